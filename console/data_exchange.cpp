@@ -1,0 +1,149 @@
+#include "data_exchange.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdio>
+
+namespace console {
+
+namespace {
+
+using K = BindingKind;
+using R = StateRecord;
+
+const std::array<Binding, 26> kBindings = {{
+    {"m_nSector", 1005, K::ListIndex, &R::m_nSector},
+    {"m_nKeyType", 1006, K::ListIndex, &R::m_nKeyType},
+    {"m_strKey", 1008, K::Text, nullptr, &R::m_strKey},
+    {"m_nReadBlock", 1007, K::ListIndex, &R::m_nReadBlock},
+    {"m_nWriteBlock", 1009, K::ListIndex, &R::m_nWriteBlock},
+    {"m_strWriteData", 1010, K::Text, nullptr, &R::m_strWriteData},
+    {"m_strNewKey", 1028, K::Text, nullptr, &R::m_strNewKey},
+    {"m_nKeySector", 1026, K::ListIndex, &R::m_nKeySector},
+    {"m_nNewKeyType", 1027, K::ListIndex, &R::m_nNewKeyType},
+    {"m_nReadValueBlock", 1016, K::ListIndex, &R::m_nReadValueBlock},
+    {"m_nWriteValueBlock", 1017, K::ListIndex, &R::m_nWriteValueBlock},
+    {"m_strValueData", 1018, K::Text, nullptr, &R::m_strValueData},
+    {"m_nIncBlock", 1020, K::ListIndex, &R::m_nIncBlock},
+    {"m_strIncData", 1021, K::Text, nullptr, &R::m_strIncData},
+    {"m_strDecData", 1024, K::Text, nullptr, &R::m_strDecData},
+    {"m_nDecBlock", 1023, K::ListIndex, &R::m_nDecBlock},
+    {"m_nBeepMs", 1031, K::DecimalInteger, &R::m_nBeepMs},
+    {"m_nBeepCount", 1037, K::DecimalInteger, &R::m_nBeepCount},
+    {"m_nBeepOnMs", 1034, K::DecimalInteger, &R::m_nBeepOnMs},
+    {"m_nBeepOffMs", 1036, K::DecimalInteger, &R::m_nBeepOffMs},
+    {"m_strApdu", 1039, K::Text, nullptr, &R::m_strApdu},
+    {"m_nEepromAddress", 1044, K::DecimalInteger, &R::m_nEepromAddress},
+    {"m_strEepromData", 1045, K::Text, nullptr, &R::m_strEepromData},
+    {"m_byEepromLength", 1048, K::DecimalByte, nullptr, nullptr, &R::m_byEepromLength},
+    {"m_nLedValue", 1042, K::DecimalInteger, &R::m_nLedValue},
+    {"m_nLedState", 1052, K::RadioIndex, &R::m_nLedState},
+}};
+
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The signed magnitude of the leading decimal number, saturated well beyond
+// the 32-bit range so that callers can clamp or reject.
+std::optional<int64_t> ReadLeadingDecimal(std::string_view text) {
+    text = text.substr(0, 63);
+    size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    constexpr int64_t kCap = int64_t{1} << 40;
+    int64_t value = 0;
+    bool any = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min(kCap, value * 10 + (text[i] - '0'));
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::string Decimal(long long value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%lld", value);
+    return buffer;
+}
+
+}  // namespace
+
+std::span<const Binding> BindingTable() { return kBindings; }
+
+std::optional<int32_t> ParseDecimalInteger(std::string_view text) {
+    const auto value = ReadLeadingDecimal(text);
+    if (!value) return std::nullopt;
+    return static_cast<int32_t>(std::clamp<int64_t>(*value, INT32_MIN, INT32_MAX));
+}
+
+std::optional<uint8_t> ParseDecimalByte(std::string_view text) {
+    const auto value = ReadLeadingDecimal(text);
+    if (!value || *value < 0 || *value > 255) return std::nullopt;
+    return static_cast<uint8_t>(*value);
+}
+
+bool PullForm(Form& form, StateRecord& record) {
+    for (const Binding& b : kBindings) {
+        switch (b.kind) {
+        case K::ListIndex:
+            record.*b.number = form.GetListIndex(b.controlId);
+            break;
+        case K::RadioIndex:
+            record.*b.number = form.GetRadioIndex(b.controlId);
+            break;
+        case K::Text:
+            record.*b.text = form.GetText(b.controlId);
+            break;
+        case K::DecimalInteger: {
+            const auto value = ParseDecimalInteger(form.GetText(b.controlId));
+            if (!value) {
+                form.Report(kPromptInteger);
+                form.FocusAndSelect(b.controlId);
+                return false;
+            }
+            record.*b.number = *value;
+            break;
+        }
+        case K::DecimalByte: {
+            const auto value = ParseDecimalByte(form.GetText(b.controlId));
+            if (!value) {
+                form.Report(kPromptByte);
+                form.FocusAndSelect(b.controlId);
+                return false;
+            }
+            record.*b.byte = *value;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+void PushForm(Form& form, const StateRecord& record) {
+    for (const Binding& b : kBindings) {
+        switch (b.kind) {
+        case K::ListIndex:
+            form.SetListIndex(b.controlId, record.*b.number);
+            break;
+        case K::RadioIndex:
+            form.SetRadioIndex(b.controlId, record.*b.number);
+            break;
+        case K::Text:
+            form.SetText(b.controlId, record.*b.text);
+            break;
+        case K::DecimalInteger:
+            form.SetText(b.controlId, Decimal(record.*b.number));
+            break;
+        case K::DecimalByte:
+            form.SetText(b.controlId, Decimal(record.*b.byte));
+            break;
+        }
+    }
+}
+
+}  // namespace console

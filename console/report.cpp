@@ -1,0 +1,15 @@
+#include "report.h"
+
+#include <cstdio>
+
+namespace console {
+
+std::string StatusText(ReaderStatus status) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "Status: %02X", static_cast<unsigned>(static_cast<uint32_t>(status)));
+    return buffer;
+}
+
+void ReportStatus(Form& form, ReaderStatus status) { form.Report(StatusText(status)); }
+
+}  // namespace console

@@ -1,0 +1,22 @@
+// The status convention: a failing ReaderStatus is shown, never interpreted.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "form.h"
+#include "reader_library.h"
+
+namespace console {
+
+// "Status: %02X" with the whole 32-bit value as unsigned hexadecimal.
+std::string StatusText(ReaderStatus status);
+void ReportStatus(Form& form, ReaderStatus status);
+
+// A count reported by the library is never trusted past the buffer the
+// console gave it.
+inline size_t ClampReportedLength(size_t reported, size_t bufferSize) {
+    return reported > bufferSize ? bufferSize : reported;
+}
+
+}  // namespace console

@@ -1,0 +1,28 @@
+#include "telvorin_console.h"
+
+#include <chrono>
+
+#include "data_exchange.h"
+
+namespace console {
+
+uint32_t SteadyTickCount() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+TelvorinConsole::TelvorinConsole(reader::ReaderApi& reader, Form& form, TickSource ticks)
+    : m_reader(reader), m_form(form), m_ticks(std::move(ticks)) {}
+
+bool TelvorinConsole::UpdateData(bool saveAndValidate) {
+    if (saveAndValidate) return PullForm(m_form, *this);
+    PushForm(m_form, *this);
+    return true;
+}
+
+void TelvorinConsole::ApplyOpenedDefaultsAndPush() {
+    ApplyOpenedDefaults(*this);
+    UpdateData(false);
+}
+
+}  // namespace console

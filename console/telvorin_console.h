@@ -1,0 +1,90 @@
+// The console: the state record and every command of the form, each run by
+// the handler named after its control. The window that shows the form routes
+// control events here; the console reaches the form only through Form and the
+// reader only through ReaderApi.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "form.h"
+#include "reader_api.h"
+#include "state_record.h"
+
+namespace console {
+
+// A millisecond tick count that may wrap, for the timed diagnostics.
+using TickSource = std::function<uint32_t()>;
+uint32_t SteadyTickCount();
+
+// The soak test's log, written in the working directory.
+inline constexpr const char* kSoakLogFileName = "a.txt";
+
+class TelvorinConsole : public StateRecord {
+public:
+    TelvorinConsole(reader::ReaderApi& reader, Form& form, TickSource ticks = SteadyTickCount);
+    virtual ~TelvorinConsole() = default;
+
+    TelvorinConsole(const TelvorinConsole&) = delete;
+    TelvorinConsole& operator=(const TelvorinConsole&) = delete;
+
+    // true pulls the form into the record (returns whether every field could
+    // be read); false pushes the record into the form (returns true).
+    bool UpdateData(bool saveAndValidate = true);
+
+    // Sets the values the form opens with and pushes them.
+    void ApplyOpenedDefaultsAndPush();
+
+    // Card activation and addressing mode.
+    void OnBnClickedRequest();
+    void OnBnClickedSelect();
+    void OnBnClickedHalt();
+    void OnCbnSelchangeSector();
+
+    // Sector login, key change, block read and write.
+    void OnBnClickedLogin();
+    void OnBnClickedChangeKey();
+    void OnBnClickedRead();
+    void OnBnClickedWrite();
+
+    // Value blocks.
+    void OnBnClickedReadValue();
+    void OnBnClickedWriteValue();
+    void OnBnClickedIncrement();
+    void OnBnClickedDecrement();
+
+    // ISO 14443-4.
+    void OnBnClickedGetAts();
+    void OnBnClickedSend();
+    void OnBnClickedDeselect();
+
+    // The reader itself.
+    void OnBnClickedVersion();
+    void OnBnClickedPowerUp();
+    void OnBnClickedPowerDown();
+    void OnBnClickedBeep();
+    void OnBnClickedRepeatBeep();
+    void OnBnClickedLed();
+
+    // The reader's EEPROM.
+    void OnBnClickedEepromRead();
+    void OnBnClickedEepromWrite();
+
+    // Hidden diagnostics.
+    void OnBnClickedVesk();
+    void OnBnClickedVesk2();
+    void OnBnClickedNoReply();
+    void OnBnClickedTest();
+
+protected:
+    reader::ReaderApi& Reader() { return m_reader; }
+    Form& GetForm() { return m_form; }
+    uint32_t Ticks() { return m_ticks(); }
+
+private:
+    reader::ReaderApi& m_reader;
+    Form& m_form;
+    TickSource m_ticks;
+};
+
+}  // namespace console

@@ -1,0 +1,31 @@
+/* Status codes of the default reader library (the simulated reader).
+ *
+ * The console never interprets a status: it shows it. These codes exist so
+ * that every failure of the simulated reader can be told apart. Append new
+ * codes at the end; never renumber one. The README lists them too. */
+#ifndef TELVORIN_READER_STATUS_H
+#define TELVORIN_READER_STATUS_H
+
+enum BriskoltStatus {
+    BRISKOLT_OK = 0x00,
+    BRISKOLT_NO_CARD = 0x01,             /* no card answered in the field */
+    BRISKOLT_WRONG_STATE = 0x02,         /* the card is not in the state the operation needs */
+    BRISKOLT_AUTH_FAILED = 0x03,         /* authentication refused: wrong key, or key unusable */
+    BRISKOLT_NOT_AUTHENTICATED = 0x04,   /* the block's sector is not the authenticated one */
+    BRISKOLT_ACCESS_DENIED = 0x05,       /* the access conditions forbid the operation */
+    BRISKOLT_BAD_ARGUMENT = 0x06,        /* an argument is outside what the operation accepts */
+    BRISKOLT_NOT_SUPPORTED = 0x07,       /* the card or reader does not offer the operation */
+    BRISKOLT_POWERED_DOWN = 0x08,        /* the reader's field is switched off */
+    BRISKOLT_NOT_VALUE_BLOCK = 0x09,     /* the block is not a valid value block */
+    BRISKOLT_VALUE_OVERFLOW = 0x0A,      /* the result leaves the signed 32-bit range */
+    BRISKOLT_INVALID_ACCESS_BITS = 0x0B, /* refused: the trailer's access bits are inconsistent */
+    BRISKOLT_BAD_COUNT = 0x0C,           /* a byte count the card cannot write */
+    BRISKOLT_NOT_ISO14443_4 = 0x0D,      /* no active ISO 14443-4 card to talk to */
+    BRISKOLT_BAD_HEX = 0x0E,             /* a hexadecimal text that cannot be read */
+    BRISKOLT_COMMAND_TOO_LONG = 0x0F,    /* an APDU longer than 253 bytes */
+    BRISKOLT_RESPONSE_TOO_LONG = 0x10,   /* the answer does not fit the caller's buffer */
+    BRISKOLT_ADDRESS_RANGE = 0x11,       /* an EEPROM address or length beyond the memory */
+    BRISKOLT_READ_ONLY = 0x12            /* the block or page is read-only or locked */
+};
+
+#endif
