@@ -1,0 +1,141 @@
+#include "data_exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "control_ids.h"
+#include "fake_form.h"
+
+namespace console {
+namespace {
+
+using testing_support::FakeForm;
+
+TEST(BindingTableTest, BindsEveryMemberInDeclarationOrder) {
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"m_nSector", 1005},        {"m_nKeyType", 1006},        {"m_strKey", 1008},      {"m_nReadBlock", 1007},
+        {"m_nWriteBlock", 1009},    {"m_strWriteData", 1010},    {"m_strNewKey", 1028},   {"m_nKeySector", 1026},
+        {"m_nNewKeyType", 1027},    {"m_nReadValueBlock", 1016}, {"m_nWriteValueBlock", 1017},
+        {"m_strValueData", 1018},   {"m_nIncBlock", 1020},       {"m_strIncData", 1021},  {"m_strDecData", 1024},
+        {"m_nDecBlock", 1023},      {"m_nBeepMs", 1031},         {"m_nBeepCount", 1037},  {"m_nBeepOnMs", 1034},
+        {"m_nBeepOffMs", 1036},     {"m_strApdu", 1039},         {"m_nEepromAddress", 1044},
+        {"m_strEepromData", 1045},  {"m_byEepromLength", 1048},  {"m_nLedValue", 1042},   {"m_nLedState", 1052}};
+    const auto table = BindingTable();
+    ASSERT_EQ(table.size(), expected.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].member, expected[i].first);
+        EXPECT_EQ(table[i].controlId, expected[i].second);
+    }
+}
+
+struct DecimalCase {
+    const char* text;
+    std::optional<int32_t> integer;
+    std::optional<int> byte;
+};
+
+class DecimalTest : public ::testing::TestWithParam<DecimalCase> {};
+
+TEST_P(DecimalTest, ReadsTheLeadingNumber) {
+    const DecimalCase& c = GetParam();
+    EXPECT_EQ(ParseDecimalInteger(c.text), c.integer);
+    const auto byte = ParseDecimalByte(c.text);
+    EXPECT_EQ(byte.has_value(), c.byte.has_value());
+    if (byte && c.byte) {
+        EXPECT_EQ(*byte, *c.byte);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DecimalTest,
+    ::testing::Values(DecimalCase{"12abc", 12, 12}, DecimalCase{" -7", -7, std::nullopt},
+                      DecimalCase{"", std::nullopt, std::nullopt}, DecimalCase{"abc", std::nullopt, std::nullopt},
+                      DecimalCase{"-", std::nullopt, std::nullopt}, DecimalCase{"255", 255, 255},
+                      DecimalCase{"256", 256, std::nullopt}, DecimalCase{"-1", -1, std::nullopt},
+                      DecimalCase{"+5", 5, 5}, DecimalCase{"007", 7, 7},
+                      // Beyond the 32-bit range the value saturates; the byte field rejects it.
+                      DecimalCase{"2147483648", INT32_MAX, std::nullopt},
+                      DecimalCase{"-99999999999999999999999", INT32_MIN, std::nullopt},
+                      DecimalCase{"99999999999999999999999999999999999999999999999999", INT32_MAX, std::nullopt}));
+
+TEST(DecimalTest, ReadsOnlyTheFirst63Characters) {
+    const std::string spaces(62, ' ');
+    EXPECT_EQ(ParseDecimalInteger(spaces + "45"), 4);
+    EXPECT_EQ(ParseDecimalInteger(std::string(63, ' ') + "4"), std::nullopt);
+}
+
+class PullPushTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int id : {1005, 1026}) {
+            for (int i = 0; i < 16; ++i) form.lists[id].items.push_back("s");
+        }
+        for (int id : {1006, 1007, 1009, 1016, 1017, 1020, 1023, 1027}) form.lists[id].items = {"a", "b", "c"};
+        PushForm(form, record);
+    }
+    FakeForm form;
+    StateRecord record;
+};
+
+TEST_F(PullPushTest, PushShowsTheRecordAndPullReadsItBack) {
+    record.m_nBeepMs = -12;
+    record.m_byEepromLength = 200;
+    record.m_nLedState = 1;
+    record.m_nSector = 7;
+    PushForm(form, record);
+    EXPECT_EQ(form.texts[ids::kBeepMsEdit], "-12");
+    EXPECT_EQ(form.texts[ids::kEepromLengthEdit], "200");
+    EXPECT_EQ(form.texts[ids::kApduEdit], "0084000004");
+    EXPECT_EQ(form.radios[ids::kLedOnRadio], 1);
+    EXPECT_EQ(form.lists[ids::kSectorList].selected, 7);
+
+    StateRecord copy;
+    EXPECT_TRUE(PullForm(form, copy));
+    EXPECT_EQ(copy.m_nBeepMs, -12);
+    EXPECT_EQ(copy.m_byEepromLength, 200);
+    EXPECT_EQ(copy.m_nLedState, 1);
+    EXPECT_EQ(copy.m_nSector, 7);
+    EXPECT_TRUE(form.reports.empty());
+}
+
+TEST_F(PullPushTest, IndexOutsideAListSelectsNothingAndPullsAsMinusOne) {
+    record.m_nReadBlock = 9;
+    PushForm(form, record);
+    EXPECT_EQ(form.lists[ids::kReadBlockList].selected, -1);
+    PullForm(form, record);
+    EXPECT_EQ(record.m_nReadBlock, -1);
+}
+
+TEST_F(PullPushTest, AFailingFieldStopsThePullThere) {
+    form.Choose(ids::kSectorList, 3);
+    form.texts[ids::kBeepMsEdit] = "40";
+    form.texts[ids::kBeepCountEdit] = "x";   // fails
+    form.texts[ids::kBeepOnMsEdit] = "77";   // after the failing field
+    form.texts[ids::kApduEdit] = "00A4";
+    form.texts[ids::kLedValueEdit] = "9";
+
+    EXPECT_FALSE(PullForm(form, record));
+    EXPECT_EQ(form.reports, std::vector<std::string>{"Enter an integer."});
+    EXPECT_EQ(form.focused, ids::kBeepCountEdit);
+    EXPECT_EQ(record.m_nSector, 3);    // bound before: new value
+    EXPECT_EQ(record.m_nBeepMs, 40);   // bound before: new value
+    EXPECT_EQ(record.m_nBeepCount, 3);  // the failing member keeps its value
+    EXPECT_EQ(record.m_nBeepOnMs, 500);
+    EXPECT_EQ(record.m_strApdu, "0084000004");
+    EXPECT_EQ(record.m_nLedValue, 1);
+    EXPECT_EQ(form.texts[ids::kBeepCountEdit], "x");  // the field keeps what was typed
+}
+
+TEST_F(PullPushTest, AByteOutOfRangePromptsWithItsOwnText) {
+    form.texts[ids::kEepromLengthEdit] = "256";
+    form.texts[ids::kLedValueEdit] = "5";
+    EXPECT_FALSE(PullForm(form, record));
+    EXPECT_EQ(form.reports, std::vector<std::string>{"Enter an integer between 0 and 255."});
+    EXPECT_EQ(form.focused, ids::kEepromLengthEdit);
+    EXPECT_EQ(record.m_byEepromLength, 1);
+    EXPECT_EQ(record.m_nLedValue, 1);
+}
+
+}  // namespace
+}  // namespace console
