@@ -47,21 +47,6 @@ bool Equal(std::span<const uint8_t> a, std::span<const uint8_t> b) {
     return std::ranges::equal(a, b);
 }
 
-}  // namespace
-
-// A short command APDU split into its fields. ne is the number of bytes the
-// terminal expects (Le 00 means 256); empty when there is no Le field.
-struct Iso7816App::Command {
-    uint8_t cla = 0;
-    uint8_t ins = 0;
-    uint8_t p1 = 0;
-    uint8_t p2 = 0;
-    std::span<const uint8_t> data;
-    std::optional<size_t> ne;
-};
-
-namespace {
-
 // Splits the body after the four header bytes. Only the short forms are
 // read: an extended length (a 00 byte where Lc would be, followed by more
 // bytes) is refused as a wrong length, as is any Lc that disagrees with the
@@ -93,6 +78,17 @@ bool ParseBody(std::span<const uint8_t> body, std::span<const uint8_t>& data,
 }
 
 }  // namespace
+
+// A short command APDU split into its fields. ne is the number of bytes the
+// terminal expects (Le 00 means 256); empty when there is no Le field.
+struct Iso7816App::Command {
+    uint8_t cla = 0;
+    uint8_t ins = 0;
+    uint8_t p1 = 0;
+    uint8_t p2 = 0;
+    std::span<const uint8_t> data;
+    std::optional<size_t> ne;
+};
 
 Iso7816App::Iso7816App(uint32_t seed) : random_(seed) {}
 

@@ -105,16 +105,13 @@ TEST(Iso7816App, SelectsItsApplicationAndTheMasterFile) {
     ExpectResponses(app, {{"00A4000C023F00", "9000"}});
     EXPECT_FALSE(app.ApplicationSelected());
 
-    const struct {
-        const char* command;
-        const char* response;
-    } mfCases[] = {
+    const Case mfCases[] = {
         {"00A4000C", "9000"},                 // no data: the master file
         {"00A40000", "6F0483023F009000"},     // with its FCI
         {"00A40000023F00", "6F0483023F009000"},
         {"00A40000023F0000", "6F0483023F009000"},
     };
-    for (const auto& c : mfCases) {
+    for (const Case& c : mfCases) {
         Send(app, kSelectApp);
         ASSERT_TRUE(app.ApplicationSelected());
         EXPECT_EQ(Send(app, c.command), c.response) << c.command;
