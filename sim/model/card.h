@@ -1,0 +1,105 @@
+// A contactless card in the reader's field: its identity and its ISO/IEC
+// 14443-3 state (idle, ready, active, halt), plus the ISO/IEC 14443-4
+// protocol state for cards that speak it. The memory commands are virtual;
+// a card kind answers NOT_SUPPORTED to those it does not have.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "access_conditions.h"
+#include "reader_library.h"
+
+namespace sim {
+
+enum class CardState {
+    Idle,      // powered, waiting for REQA or WUPA
+    Ready,     // answered REQA/WUPA, waiting for anticollision and select
+    Active,    // selected: memory commands accepted
+    Protocol,  // ISO/IEC 14443-4 activated (after RATS): only I-blocks and DESELECT
+    Halt,      // halted: answers WUPA only
+};
+
+struct CardIdentity {
+    uint16_t atqa;
+    uint8_t sak;
+    std::vector<uint8_t> uid;  // 4 or 7 bytes
+};
+
+class Card {
+public:
+    explicit Card(CardIdentity identity) : identity_(std::move(identity)) {}
+    virtual ~Card() = default;
+    Card(const Card&) = delete;
+    Card& operator=(const Card&) = delete;
+
+    const CardIdentity& Identity() const { return identity_; }
+    CardState State() const { return state_; }
+
+    // REQA. Only an idle card answers (with its ATQA) and becomes ready. A
+    // card in any other state stays silent; one that was ready or selected
+    // takes the REQA as an unexpected command and falls back to idle (to
+    // halt if it had been woken from halt), as ISO/IEC 14443-3 says.
+    std::optional<uint16_t> Request();
+    // WUPA, anticollision and select, as the reader runs them: from any state
+    // the card ends up selected (active), with no authentication and no
+    // ISO/IEC 14443-4 session.
+    void WakeUpAndSelect();
+    // HLTA: an active card halts. Any other state: WRONG_STATE, nothing changes.
+    ReaderStatus Halt();
+    // The field went off: the card loses power and comes back idle.
+    void FieldReset();
+
+    // ISO/IEC 14443-4, for cards whose SAK says they speak it. Each needs the
+    // card selected (active, or already in the protocol state); otherwise
+    // NOT_ISO14443_4.
+    bool SpeaksIso14443_4() const { return (identity_.sak & 0x20) != 0; }
+    // RATS: answers the ATS (length byte TL first) and enters the protocol
+    // state. In the protocol state the ATS received at activation is given again.
+    ReaderStatus Rats(std::vector<uint8_t>& ats);
+    // One APDU, through RATS first when the card is only active.
+    ReaderStatus Exchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response);
+    // S(DESELECT): the card goes to halt.
+    ReaderStatus Deselect();
+
+    // CardRead: 16 bytes from a block (Classic) or from four pages (Ultralight).
+    virtual ReaderStatus ReadBlock(int32_t block, std::array<uint8_t, 16>& out) = 0;
+    // CardWrite: count bytes of data (always a 16-byte buffer) to a block or page.
+    virtual ReaderStatus WriteBlock(int32_t block, std::span<const uint8_t, 16> data, int32_t count) = 0;
+
+    // MIFARE Classic commands.
+    virtual ReaderStatus Login(int32_t sector, KeyType key, std::span<const uint8_t, 6> keyBytes);
+    virtual ReaderStatus ReadValue(int32_t block, int32_t& value);
+    virtual ReaderStatus WriteValue(int32_t block, int32_t value);
+    virtual ReaderStatus Increment(int32_t block, int32_t amount);
+    virtual ReaderStatus Decrement(int32_t block, int32_t amount);
+    virtual ReaderStatus ChangeKeyA(int32_t sector, std::span<const uint8_t, 6> key);
+
+protected:
+    // OK when selected at layer 3, WRONG_STATE otherwise.
+    ReaderStatus RequireActive() const;
+    // The card stops answering (a failed authentication): back to idle, or to
+    // halt when it had been woken from halt.
+    void FallSilent();
+    // Called on every state change and on every new selection: the card
+    // forgets its authentication and its protocol session.
+    virtual void ResetSession() {}
+
+    // ISO/IEC 14443-4 cards: the ATS and the application behind the I-blocks.
+    virtual std::span<const uint8_t> Ats() const { return {}; }
+    virtual std::vector<uint8_t> ProcessApdu(std::span<const uint8_t> apdu);
+
+private:
+    void SetState(CardState state);
+    bool Iso14443_4Reachable() const;
+
+    CardIdentity identity_;
+    CardState state_ = CardState::Idle;
+    bool wokenFromHalt_ = false;  // ISO/IEC 14443-3 READY*/ACTIVE*
+};
+
+}  // namespace sim

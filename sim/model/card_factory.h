@@ -1,0 +1,43 @@
+// The card kinds the simulated reader can hold, their names and their fixed
+// identities, and the factory that makes a factory-fresh card of each kind.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "card.h"
+
+namespace sim {
+
+enum class CardKind { Classic1K, Classic4K, Ultralight, Dual, None };
+
+// "classic1k", "classic4k", "ultralight", "dual", "none", any case.
+std::optional<CardKind> ParseCardKind(std::string_view name);
+std::string_view CardKindName(CardKind kind);
+
+// Fixed identities so that every run sees the same cards.
+inline constexpr uint16_t kClassic1KAtqa = 0x0004;
+inline constexpr uint8_t kClassic1KSak = 0x08;
+inline constexpr std::array<uint8_t, 4> kClassic1KUid{0x3A, 0x51, 0x7C, 0x92};
+
+inline constexpr uint16_t kClassic4KAtqa = 0x0002;
+inline constexpr uint8_t kClassic4KSak = 0x18;
+inline constexpr std::array<uint8_t, 4> kClassic4KUid{0x4B, 0x62, 0x8D, 0xA3};
+
+inline constexpr uint16_t kUltralightAtqa = 0x0044;
+inline constexpr uint8_t kUltralightSak = 0x00;
+inline constexpr std::array<uint8_t, 7> kUltralightUid{0x04, 0x2F, 0x6A, 0x81, 0xC5, 0x3D, 0x90};
+
+inline constexpr uint16_t kDualAtqa = 0x0004;
+inline constexpr uint8_t kDualSak = 0x28;
+inline constexpr std::array<uint8_t, 4> kDualUid{0x5C, 0x73, 0x9E, 0xB4};
+
+// Bytes 8-15 of a Classic card's block 0.
+inline constexpr std::array<uint8_t, 8> kManufacturerData{'T', 'L', 'V', 'S', 'I', 'M', '0', '1'};
+
+// A factory-fresh card of that kind; nullptr for None.
+std::unique_ptr<Card> MakeCard(CardKind kind);
+
+}  // namespace sim

@@ -1,0 +1,280 @@
+#include "classic_card.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "reader_status.h"
+#include "value_block.h"
+
+namespace sim {
+
+namespace {
+
+constexpr size_t kKeyA = 0;        // trailer bytes 0-5
+constexpr size_t kAccessBits = 6;  // bytes 6-8, then the general purpose byte 9
+constexpr size_t kKeyB = 10;       // bytes 10-15
+
+bool PartDiffers(const Block& stored, std::span<const uint8_t, 16> data, size_t from, size_t to) {
+    return !std::equal(stored.begin() + from, stored.begin() + to, data.begin() + from);
+}
+
+}  // namespace
+
+ClassicCard::ClassicCard(CardIdentity identity, ClassicSize size,
+                         const std::array<uint8_t, 8>& manufacturerData)
+    : Card(std::move(identity)), layout_(size), blocks_(static_cast<size_t>(layout_.BlockCount())) {
+    const auto& id = Identity();
+    Block& block0 = At(0);
+    size_t i = 0;
+    for (uint8_t b : id.uid) {
+        block0[i++] = b;
+    }
+    if (id.uid.size() == 4) {
+        block0[i++] = static_cast<uint8_t>(id.uid[0] ^ id.uid[1] ^ id.uid[2] ^ id.uid[3]);  // BCC
+    }
+    block0[i++] = id.sak;
+    block0[i++] = static_cast<uint8_t>(id.atqa & 0xFF);
+    block0[i++] = static_cast<uint8_t>(id.atqa >> 8);
+    for (size_t m = 0; i < block0.size(); ++m) {
+        block0[i++] = manufacturerData[m];
+    }
+
+    for (int sector = 0; sector < layout_.SectorCount(); ++sector) {
+        Block& trailer = At(layout_.TrailerBlock(sector));
+        trailer.fill(0xFF);  // key A and key B
+        std::copy(kTransportAccessBits.begin(), kTransportAccessBits.end(), trailer.begin() + kAccessBits);
+        trailer[9] = kTransportGeneralPurposeByte;
+    }
+}
+
+std::optional<GroupConditions> ClassicCard::SectorConditions(int sector) const {
+    const Block& trailer = RawBlock(layout_.TrailerBlock(sector));
+    return DecodeAccessBits(std::span<const uint8_t, 3>(trailer.data() + kAccessBits, 3));
+}
+
+bool ClassicCard::KeyAllowed(Keys keys, int sector) const {
+    if (!auth_ || auth_->sector != sector) {
+        return false;
+    }
+    const auto conditions = SectorConditions(sector);
+    if (!conditions || (auth_->key == KeyType::B && KeyBReadable((*conditions)[3]))) {
+        return false;
+    }
+    return Accepts(keys, auth_->key);
+}
+
+DataBlockRights ClassicCard::DataRights(int block) const {
+    const auto conditions = SectorConditions(layout_.SectorOf(block));
+    if (!conditions) {
+        return DataBlockRightsFor(0b111);
+    }
+    return DataBlockRightsFor((*conditions)[static_cast<size_t>(layout_.GroupOf(block))]);
+}
+
+ReaderStatus ClassicCard::CheckAccess(int32_t block) const {
+    if (!layout_.ValidBlock(block)) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (!auth_ || auth_->sector != layout_.SectorOf(block)) {
+        return BRISKOLT_NOT_AUTHENTICATED;
+    }
+    return BRISKOLT_OK;
+}
+
+ReaderStatus ClassicCard::Login(int32_t sector, KeyType key, std::span<const uint8_t, 6> keyBytes) {
+    if (!layout_.ValidSector(sector)) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
+        return s;
+    }
+    const Block& trailer = RawBlock(layout_.TrailerBlock(sector));
+    const auto conditions = SectorConditions(sector);
+    const size_t offset = key == KeyType::A ? kKeyA : kKeyB;
+    const bool keyUsable = conditions && !(key == KeyType::B && KeyBReadable((*conditions)[3]));
+    if (!keyUsable || !std::equal(keyBytes.begin(), keyBytes.end(), trailer.begin() + offset)) {
+        FallSilent();  // the card stops answering until it is selected again
+        return BRISKOLT_AUTH_FAILED;
+    }
+    auth_ = Authentication{sector, key};
+    return BRISKOLT_OK;
+}
+
+ReaderStatus ClassicCard::ReadBlock(int32_t block, Block& out) {
+    if (const ReaderStatus s = CheckAccess(block); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (layout_.IsTrailer(block)) {
+        return ReadTrailer(block, out);
+    }
+    if (!KeyAllowed(DataRights(block).read, layout_.SectorOf(block))) {
+        return BRISKOLT_ACCESS_DENIED;
+    }
+    out = RawBlock(block);
+    return BRISKOLT_OK;
+}
+
+ReaderStatus ClassicCard::ReadTrailer(int block, Block& out) const {
+    const int sector = layout_.SectorOf(block);
+    const auto conditions = SectorConditions(sector);
+    if (!conditions) {
+        return BRISKOLT_ACCESS_DENIED;
+    }
+    const TrailerRights& rights = TrailerRightsFor((*conditions)[3]);
+    out = RawBlock(block);
+    std::fill(out.begin() + kKeyA, out.begin() + kAccessBits, uint8_t{0});  // key A never reads back
+    if (!KeyAllowed(rights.readAccessBits, sector)) {
+        std::fill(out.begin() + kAccessBits, out.begin() + kKeyB, uint8_t{0});
+    }
+    if (!KeyAllowed(rights.readKeyB, sector)) {
+        std::fill(out.begin() + kKeyB, out.end(), uint8_t{0});
+    }
+    return BRISKOLT_OK;
+}
+
+ReaderStatus ClassicCard::WriteBlock(int32_t block, std::span<const uint8_t, 16> data, int32_t count) {
+    if (!layout_.ValidBlock(block)) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    if (count != 16) {
+        return BRISKOLT_BAD_COUNT;
+    }
+    if (const ReaderStatus s = CheckAccess(block); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (block == 0) {
+        return BRISKOLT_READ_ONLY;  // the manufacturer block
+    }
+    if (layout_.IsTrailer(block)) {
+        return WriteTrailer(block, data);
+    }
+    if (!KeyAllowed(DataRights(block).write, layout_.SectorOf(block))) {
+        return BRISKOLT_ACCESS_DENIED;
+    }
+    std::copy(data.begin(), data.end(), At(block).begin());
+    return BRISKOLT_OK;
+}
+
+// The new access bits must be consistent (a card would block the sector for
+// good otherwise). Then every part that would change (key A; access bits
+// with the general purpose byte; key B) must be writable with the
+// authenticated key, or nothing at all is written.
+ReaderStatus ClassicCard::WriteTrailer(int block, std::span<const uint8_t, 16> data) {
+    if (!DecodeAccessBits(std::span<const uint8_t, 3>(data.data() + kAccessBits, 3))) {
+        return BRISKOLT_INVALID_ACCESS_BITS;
+    }
+    const int sector = layout_.SectorOf(block);
+    const auto conditions = SectorConditions(sector);
+    if (!conditions) {
+        return BRISKOLT_ACCESS_DENIED;
+    }
+    const TrailerRights& rights = TrailerRightsFor((*conditions)[3]);
+    const Block& stored = RawBlock(block);
+    const bool allowed =
+        (!PartDiffers(stored, data, kKeyA, kAccessBits) || KeyAllowed(rights.writeKeyA, sector)) &&
+        (!PartDiffers(stored, data, kAccessBits, kKeyB) || KeyAllowed(rights.writeAccessBits, sector)) &&
+        (!PartDiffers(stored, data, kKeyB, 16) || KeyAllowed(rights.writeKeyB, sector));
+    if (!allowed) {
+        return BRISKOLT_ACCESS_DENIED;
+    }
+    std::copy(data.begin(), data.end(), At(block).begin());
+    return BRISKOLT_OK;
+}
+
+ReaderStatus ClassicCard::CheckValueBlock(int32_t block) const {
+    if (!layout_.ValidBlock(block) || layout_.IsTrailer(block)) {
+        return BRISKOLT_BAD_ARGUMENT;  // a trailer is never a value block
+    }
+    return CheckAccess(block);
+}
+
+ReaderStatus ClassicCard::ReadValue(int32_t block, int32_t& value) {
+    if (const ReaderStatus s = CheckValueBlock(block); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (!KeyAllowed(DataRights(block).read, layout_.SectorOf(block))) {
+        return BRISKOLT_ACCESS_DENIED;
+    }
+    const auto decoded = DecodeValueBlock(RawBlock(block));
+    if (!decoded) {
+        return BRISKOLT_NOT_VALUE_BLOCK;
+    }
+    value = decoded->value;
+    return BRISKOLT_OK;
+}
+
+ReaderStatus ClassicCard::WriteValue(int32_t block, int32_t value) {
+    if (const ReaderStatus s = CheckValueBlock(block); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (block == 0) {
+        return BRISKOLT_READ_ONLY;
+    }
+    if (!KeyAllowed(DataRights(block).write, layout_.SectorOf(block))) {
+        return BRISKOLT_ACCESS_DENIED;
+    }
+    At(block) = EncodeValueBlock(value, static_cast<uint8_t>(block));
+    return BRISKOLT_OK;
+}
+
+ReaderStatus ClassicCard::Increment(int32_t block, int32_t amount) {
+    return ValueOperation(block, amount, ValueOp::Increment);
+}
+
+ReaderStatus ClassicCard::Decrement(int32_t block, int32_t amount) {
+    return ValueOperation(block, amount, ValueOp::Decrement);
+}
+
+// Increment or decrement, then transfer the result back to the same block.
+// Increment needs the increment right, and both need the
+// decrement/transfer/restore right for the transfer. The block keeps its
+// address byte.
+ReaderStatus ClassicCard::ValueOperation(int32_t block, int32_t amount, ValueOp op) {
+    if (const ReaderStatus s = CheckValueBlock(block); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (block == 0) {
+        return BRISKOLT_READ_ONLY;
+    }
+    const DataBlockRights rights = DataRights(block);
+    const int sector = layout_.SectorOf(block);
+    const bool allowed = KeyAllowed(rights.decrementTransferRestore, sector) &&
+                         (op == ValueOp::Decrement || KeyAllowed(rights.increment, sector));
+    if (!allowed) {
+        return BRISKOLT_ACCESS_DENIED;
+    }
+    const auto decoded = DecodeValueBlock(RawBlock(block));
+    if (!decoded) {
+        return BRISKOLT_NOT_VALUE_BLOCK;
+    }
+    const int64_t result = op == ValueOp::Increment ? int64_t{decoded->value} + amount
+                                                    : int64_t{decoded->value} - amount;
+    if (result < INT32_MIN || result > INT32_MAX) {
+        return BRISKOLT_VALUE_OVERFLOW;
+    }
+    At(block) = EncodeValueBlock(static_cast<int32_t>(result), decoded->address);
+    return BRISKOLT_OK;
+}
+
+ReaderStatus ClassicCard::ChangeKeyA(int32_t sector, std::span<const uint8_t, 6> key) {
+    if (!layout_.ValidSector(sector)) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (!auth_ || auth_->sector != sector) {
+        return BRISKOLT_NOT_AUTHENTICATED;
+    }
+    const auto conditions = SectorConditions(sector);
+    if (!conditions || !KeyAllowed(TrailerRightsFor((*conditions)[3]).writeKeyA, sector)) {
+        return BRISKOLT_ACCESS_DENIED;
+    }
+    std::copy(key.begin(), key.end(), At(layout_.TrailerBlock(sector)).begin() + kKeyA);
+    return BRISKOLT_OK;
+}
+
+}  // namespace sim

@@ -1,0 +1,30 @@
+#include "classic_layout.h"
+
+namespace sim {
+
+namespace {
+constexpr int kSmallSectors = 32;  // sectors of 4 blocks before the 16-block ones
+constexpr int kSmallBlocks = kSmallSectors * 4;
+}  // namespace
+
+int ClassicLayout::SectorCount() const { return size_ == ClassicSize::k1K ? 16 : 40; }
+
+int ClassicLayout::BlockCount() const { return size_ == ClassicSize::k1K ? 64 : 256; }
+
+int ClassicLayout::FirstBlock(int sector) const {
+    return sector < kSmallSectors ? sector * 4 : kSmallBlocks + (sector - kSmallSectors) * 16;
+}
+
+int ClassicLayout::BlocksInSector(int sector) const { return sector < kSmallSectors ? 4 : 16; }
+
+int ClassicLayout::SectorOf(int block) const {
+    return block < kSmallBlocks ? block / 4 : kSmallSectors + (block - kSmallBlocks) / 16;
+}
+
+int ClassicLayout::GroupOf(int block) const {
+    const int sector = SectorOf(block);
+    const int index = block - FirstBlock(sector);
+    return BlocksInSector(sector) == 4 ? index : (index == 15 ? 3 : index / 5);
+}
+
+}  // namespace sim

@@ -1,0 +1,34 @@
+// MIFARE Classic memory geometry: 1K is 16 sectors of 4 blocks; 4K is 32
+// sectors of 4 blocks (blocks 0-127) then 8 sectors of 16 blocks (128-255).
+// The last block of every sector is its trailer.
+#pragma once
+
+#include <cstdint>
+
+namespace sim {
+
+enum class ClassicSize { k1K, k4K };
+
+class ClassicLayout {
+public:
+    explicit ClassicLayout(ClassicSize size) : size_(size) {}
+
+    int SectorCount() const;
+    int BlockCount() const;
+    bool ValidBlock(int32_t block) const { return block >= 0 && block < BlockCount(); }
+    bool ValidSector(int32_t sector) const { return sector >= 0 && sector < SectorCount(); }
+
+    int FirstBlock(int sector) const;
+    int BlocksInSector(int sector) const;
+    int TrailerBlock(int sector) const { return FirstBlock(sector) + BlocksInSector(sector) - 1; }
+    int SectorOf(int block) const;
+    bool IsTrailer(int block) const { return TrailerBlock(SectorOf(block)) == block; }
+    // The access-bit group (0-3) that governs a block: in a 16-block sector
+    // groups 0-2 cover five blocks each and group 3 is the trailer.
+    int GroupOf(int block) const;
+
+private:
+    ClassicSize size_;
+};
+
+}  // namespace sim

@@ -1,0 +1,13 @@
+#include "dual_card.h"
+
+namespace sim {
+
+DualCard::DualCard(CardIdentity identity, const std::array<uint8_t, 8>& manufacturerData)
+    : ClassicCard(std::move(identity), ClassicSize::k1K, manufacturerData) {}
+
+void DualCard::ResetSession() {
+    ClassicCard::ResetSession();
+    app_.Reset();
+}
+
+}  // namespace sim

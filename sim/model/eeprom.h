@@ -1,0 +1,29 @@
+// The reader's own EEPROM: 1024 bytes, all zero at start, kept for the life
+// of the process.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "reader_library.h"
+
+namespace sim {
+
+class Eeprom {
+public:
+    static constexpr size_t kSize = 1024;
+    static constexpr size_t kMaxRead = 20;  // the caller's read buffer
+
+    // null data or negative length: BAD_ARGUMENT; past the end: ADDRESS_RANGE.
+    ReaderStatus Write(uint16_t address, int32_t length, const uint8_t* data);
+    // null out or length over 20: BAD_ARGUMENT; past the end: ADDRESS_RANGE.
+    ReaderStatus Read(uint16_t address, uint8_t length, uint8_t* out) const;
+
+    std::span<const uint8_t, kSize> Contents() const { return bytes_; }
+
+private:
+    std::array<uint8_t, kSize> bytes_{};
+};
+
+}  // namespace sim

@@ -1,0 +1,93 @@
+// The simulated reader: its RF field, LED, buzzer and EEPROM, and the one card
+// in its field. Each member function is one operation of the C interface,
+// with the same arguments; the exported functions call them.
+//
+// Checks come in this order: null pointers and arguments that do not depend
+// on the card (BAD_ARGUMENT and the like); the field (POWERED_DOWN); a card in
+// the field (NO_CARD); what the card offers (NOT_SUPPORTED, NOT_ISO14443_4);
+// the card's own argument ranges; its state (WRONG_STATE); authentication;
+// access conditions; the content.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "card.h"
+#include "eeprom.h"
+#include "reader_library.h"
+#include "sim_config.h"
+
+namespace sim {
+
+struct LedState {
+    bool on = false;
+    int32_t value = 0;
+};
+
+struct BuzzerState {
+    int32_t beepMs = 0;          // last ReaderBeep
+    uint8_t repeatCount = 0;     // last ReaderBeepRepeat
+    int32_t repeatOnMs = 0;
+    int32_t repeatOffMs = 0;
+};
+
+class Simulator {
+public:
+    static constexpr const char* kFirmwareVersion = "Briskolt sim 1.0.0";
+
+    // card may be null: an empty field. Each card exchange takes latency.
+    explicit Simulator(std::unique_ptr<Card> card, std::chrono::milliseconds latency = {});
+    explicit Simulator(const SimConfig& config);
+
+    ReaderStatus GetFirmwareVersion(char version[25]);
+    ReaderStatus MifareSelect(uint8_t uid[32], uint8_t* uidLength);
+    ReaderStatus MifareLogin(uint8_t sector, uint8_t keyType, const uint8_t key[6]);
+    ReaderStatus MifareReadBlock(uint8_t block, uint8_t data[20]);
+    ReaderStatus MifareReadValue(int32_t block, uint8_t value[25]);
+    ReaderStatus MifareWriteValue(int32_t block, const uint8_t data[16]);
+    ReaderStatus MifareIncrement(int32_t block, const uint8_t data[16]);
+    ReaderStatus MifareDecrement(int32_t block, const uint8_t data[16]);
+    ReaderStatus MifareChangeKey(int32_t sector, const uint8_t key[6]);
+    ReaderStatus MifareHalt();
+    ReaderStatus MifareRequest(uint8_t atq[2]);
+    ReaderStatus ReaderBeep(int32_t durationMs);
+    ReaderStatus ReaderBeepRepeat(uint8_t count, int32_t onMs, int32_t offMs);
+    ReaderStatus ProGetAts(uint8_t ats[256], uint8_t* atsLength);
+    ReaderStatus ProDeselect();
+    ReaderStatus ProExchange(const uint8_t command[253], int32_t commandLength, uint8_t response[256],
+                             uint8_t* responseLength);
+    ReaderStatus ProExchangeHex(const char* command, char response[508]);
+    ReaderStatus EepromWrite(uint16_t address, int32_t length, const uint8_t* data);
+    ReaderStatus EepromRead(uint16_t address, uint8_t length, uint8_t data[20]);
+    ReaderStatus ReaderPowerUp();
+    ReaderStatus ReaderPowerDown();
+    ReaderStatus ReaderSetLed(uint8_t on, int32_t value);
+    ReaderStatus CardSelect(uint8_t uid[25], uint8_t* sak, uint8_t* uidLength);
+    ReaderStatus CardRead(int32_t block, uint8_t data[25], uint8_t* length);
+    ReaderStatus CardWrite(int32_t block, const uint8_t data[16], int32_t count);
+
+    // What the reader holds, for tests.
+    bool FieldOn() const { return fieldOn_; }
+    const LedState& Led() const { return led_; }
+    const BuzzerState& Buzzer() const { return buzzer_; }
+    const Eeprom& EepromMemory() const { return eeprom_; }
+    Card* CardInField() const { return card_.get(); }
+
+private:
+    // Field on (POWERED_DOWN otherwise), the exchange's latency, a card in
+    // the field (NO_CARD otherwise).
+    ReaderStatus BeginCardExchange();
+    ReaderStatus Exchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response);
+    ReaderStatus ValueCommand(int32_t block, const uint8_t data[16],
+                              ReaderStatus (Card::*command)(int32_t, int32_t));
+
+    std::unique_ptr<Card> card_;
+    std::chrono::milliseconds latency_;
+    bool fieldOn_ = true;
+    LedState led_;
+    BuzzerState buzzer_;
+    Eeprom eeprom_;
+};
+
+}  // namespace sim
