@@ -1,0 +1,66 @@
+// Sector login, key change, and block (Classic) or page (Ultralight) read and
+// write.
+#include "hex_bytes.h"
+#include "key_type.h"
+#include "numbering.h"
+#include "report.h"
+#include "telvorin_console.h"
+
+namespace console {
+
+void TelvorinConsole::OnBnClickedLogin() {
+    UpdateData(true);
+    uint8_t key[6];
+    ParseHexBytes(m_strKey, 6, key, sizeof key);
+    const ReaderStatus status =
+        Reader().MifareLogin(static_cast<uint8_t>(m_nSector), KeyTypeByte(m_nKeyType), key);
+    if (status != 0) {
+        ReportStatus(GetForm(), status);
+        return;
+    }
+    GetForm().Report("Login success");
+}
+
+void TelvorinConsole::OnBnClickedChangeKey() {
+    UpdateData(true);
+    uint8_t key[6];
+    ParseHexBytes(m_strNewKey, 6, key, sizeof key);
+    // The row's key-type list is shown but never sent: the library decides
+    // which key it replaces.
+    const ReaderStatus status = Reader().MifareChangeKey(m_nKeySector, key);
+    if (status != 0) {
+        ReportStatus(GetForm(), status);
+        return;
+    }
+    GetForm().Report("Change success");
+}
+
+void TelvorinConsole::OnBnClickedRead() {
+    UpdateData(true);
+    const int32_t number = ReadNumber(m_bUltralight, m_nSector, m_nReadBlock);
+    uint8_t data[25] = {};
+    uint8_t length = 0;
+    const ReaderStatus status = Reader().CardRead(number, data, &length);
+    if (status != 0) {
+        ReportStatus(GetForm(), status);
+        return;
+    }
+    GetForm().Report("Read Data: " + FormatHexBytes(data, ClampReportedLength(length, sizeof data)));
+}
+
+void TelvorinConsole::OnBnClickedWrite() {
+    UpdateData(true);
+    uint8_t data[16];
+    // Every token counts, readable or not; the count is never padded to a
+    // block's size.
+    const int32_t count = ParseHexBytes(m_strWriteData, 16, data, sizeof data);
+    const int32_t number = WriteNumber(m_bUltralight, m_nSector, m_nWriteBlock);
+    const ReaderStatus status = Reader().CardWrite(number, data, count);
+    if (status != 0) {
+        ReportStatus(GetForm(), status);
+        return;
+    }
+    GetForm().Report("Write success");
+}
+
+}  // namespace console

@@ -1,0 +1,163 @@
+// The hidden diagnostics: two timed reads of twelve Classic blocks, a button
+// that does nothing, and the APDU soak test with its log file.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "hex_bytes.h"
+#include "key_type.h"
+#include "report.h"
+#include "state_record.h"
+#include "telvorin_console.h"
+
+namespace console {
+
+namespace {
+
+// The three data blocks of sectors 3 to 6; the sector trailers are skipped.
+constexpr uint8_t kDiagnosticBlocks[12] = {12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26};
+// The key type of the form's first key-type item.
+constexpr uint8_t kDiagnosticKeyType = KeyTypeByte(0);
+
+uint8_t DiagnosticSector(int position) { return static_cast<uint8_t>(position / 3 + 3); }
+
+std::string_view TrimWhiteSpace(std::string_view text) {
+    constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(kWhiteSpace);
+    return text.substr(first, last - first + 1);
+}
+
+enum class TimedReadKind {
+    RetryLogin,  // Vesk: one reselect and login after a failed login; no-icon boxes
+    NoRetry,     // Vesk 2: stops at the first failure; warning boxes
+};
+
+// Selects, then logs in and reads each diagnostic block in turn. On success
+// shows the elapsed time and then the dump; on failure shows only the
+// failure.
+void RunTimedRead(reader::ReaderApi& reader, Form& form, const TickSource& ticks, TimedReadKind kind) {
+    const bool retry = kind == TimedReadKind::RetryLogin;
+    const ReportIcon icon = retry ? ReportIcon::None : ReportIcon::Warning;
+
+    const uint32_t start = ticks();
+    uint8_t uid[32] = {};
+    uint8_t uidLength = 0;
+    if (reader.MifareSelect(uid, &uidLength) != 0) {
+        form.Report("Fail to select 1", icon);
+        return;
+    }
+
+    std::string dump;
+    for (int i = 0; i < 12; ++i) {
+        const uint8_t block = kDiagnosticBlocks[i];
+        const uint8_t sector = DiagnosticSector(i);
+        if (reader.MifareLogin(sector, kDiagnosticKeyType, kFactoryTransportKey.data()) != 0) {
+            if (!retry) {
+                form.Report("login error", icon);
+                return;
+            }
+            if (reader.MifareSelect(uid, &uidLength) != 0) {
+                form.Report("Failed to select 2", icon);
+                return;
+            }
+            if (reader.MifareLogin(sector, kDiagnosticKeyType, kFactoryTransportKey.data()) != 0) {
+                form.Report("Fail to login", icon);
+                return;
+            }
+        }
+
+        uint8_t data[20] = {};
+        const ReaderStatus status = reader.MifareReadBlock(block, data);
+        if (status != 0) {
+            if (!retry) {
+                form.Report("Read error", icon);
+                return;
+            }
+            char text[48];
+            std::snprintf(text, sizeof text, "%d: Read Error: %02X", i,
+                          static_cast<unsigned>(static_cast<uint32_t>(status)));
+            form.Report(text, icon);
+            return;
+        }
+
+        char label[16];
+        std::snprintf(label, sizeof label, "Block %d: ", block);
+        dump += label;
+        dump += FormatHexBytes(data, 16);
+        dump += '\n';
+    }
+    const uint32_t elapsed = ticks() - start;  // unsigned: a wrap in between does not matter
+
+    char timeText[32];
+    std::snprintf(timeText, sizeof timeText, "Time taken: %u", static_cast<unsigned>(elapsed));
+    form.Report(timeText, icon);
+    form.Report(std::string(TrimWhiteSpace(dump)), icon);
+}
+
+constexpr size_t kSoakPrefixSize = 16;  // "%03d: " of any int, with its zero
+
+// Writes "%03d: ", "%02X " per byte and "\r\n" into line, which holds
+// kSoakPrefixSize + 3 * count + 2 bytes; returns the line's length.
+size_t FormatSoakLine(char* line, int iteration, const uint8_t* bytes, size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    size_t n = static_cast<size_t>(std::snprintf(line, kSoakPrefixSize, "%03d: ", iteration));
+    for (size_t i = 0; i < count; ++i) {
+        line[n++] = kDigits[bytes[i] >> 4];
+        line[n++] = kDigits[bytes[i] & 0x0F];
+        line[n++] = ' ';
+    }
+    line[n++] = '\r';
+    line[n++] = '\n';
+    return n;
+}
+
+}  // namespace
+
+void TelvorinConsole::OnBnClickedVesk() {
+    RunTimedRead(Reader(), GetForm(), [this] { return Ticks(); }, TimedReadKind::RetryLogin);
+}
+
+void TelvorinConsole::OnBnClickedVesk2() {
+    RunTimedRead(Reader(), GetForm(), [this] { return Ticks(); }, TimedReadKind::NoRetry);
+    GetForm().Report("finished");
+}
+
+void TelvorinConsole::OnBnClickedNoReply() {}
+
+void TelvorinConsole::OnBnClickedTest() {
+    UpdateData(true);
+    // Space-separated byte values here, unlike Send, which hands the same
+    // field to the library as one hexadecimal text.
+    uint8_t command[253];
+    const int32_t commandLength = ParseHexBytes(m_strApdu, 253, command, sizeof command);
+
+    std::FILE* log = std::fopen(kSoakLogFileName, "wb");
+    if (log == nullptr) {
+        GetForm().Report(std::string("Cannot open ") + kSoakLogFileName + " for writing.");
+        return;
+    }
+
+    // Neither the response nor its length is cleared between exchanges.
+    uint8_t response[256] = {};
+    uint8_t responseLength = 0;
+    char line[kSoakPrefixSize + 3 * sizeof response + 2];
+    for (int k = 0; k < 1000; ++k) {
+        const ReaderStatus status = Reader().ProExchange(command, commandLength, response, &responseLength);
+        if (status != 0) {
+            const int n = std::snprintf(line, sizeof line, "%03d: Failed. Status: %02X\r\n", k,
+                                        static_cast<unsigned>(static_cast<uint32_t>(status)));
+            std::fwrite(line, 1, static_cast<size_t>(n), log);
+            break;
+        }
+        const size_t n =
+            FormatSoakLine(line, k, response, ClampReportedLength(responseLength, sizeof response));
+        std::fwrite(line, 1, n, log);
+    }
+    std::fclose(log);
+    GetForm().Report("Finish testing");
+}
+
+}  // namespace console

@@ -1,0 +1,47 @@
+// The reader's own EEPROM, read into and written from the form's Data field
+// as plain text.
+#include <cstring>
+
+#include "report.h"
+#include "telvorin_console.h"
+
+namespace console {
+
+namespace {
+
+// The read buffer keeps one byte for the terminating zero.
+constexpr size_t kEepromReadBufferSize = 20;
+constexpr uint8_t kMaxEepromReadLength = kEepromReadBufferSize - 1;
+
+}  // namespace
+
+void TelvorinConsole::OnBnClickedEepromRead() {
+    UpdateData(true);
+    if (m_byEepromLength > kMaxEepromReadLength) {
+        GetForm().Report("Read Length must be between 0 and 19.");
+        return;
+    }
+    const auto address = static_cast<uint16_t>(m_nEepromAddress);  // low 16 bits
+    uint8_t data[kEepromReadBufferSize] = {};
+    const ReaderStatus status = Reader().EepromRead(address, m_byEepromLength, data);
+    if (status != 0) {
+        ReportStatus(GetForm(), status);
+        return;
+    }
+    // The text ends at the first zero byte, and never past the buffer.
+    m_strEepromData.assign(reinterpret_cast<const char*>(data),
+                           strnlen(reinterpret_cast<const char*>(data), sizeof data));
+    UpdateData(false);
+}
+
+void TelvorinConsole::OnBnClickedEepromWrite() {
+    UpdateData(true);
+    const auto address = static_cast<uint16_t>(m_nEepromAddress);  // low 16 bits
+    // The text's bytes without a terminator; nothing limits its length.
+    const ReaderStatus status =
+        Reader().EepromWrite(address, static_cast<int32_t>(m_strEepromData.size()),
+                             reinterpret_cast<const uint8_t*>(m_strEepromData.data()));
+    GetForm().Report(status == 0 ? std::string("Write Successfully") : StatusText(status));
+}
+
+}  // namespace console

@@ -1,0 +1,66 @@
+// MIFARE Classic value blocks: read, write, increment, decrement. The block
+// is always sector * 4 + the list position, whatever the card mode.
+#include "hex_bytes.h"
+#include "numbering.h"
+#include "report.h"
+#include "telvorin_console.h"
+
+namespace console {
+
+namespace {
+
+// Sends 16 zero-filled bytes parsed from at most maxTokens tokens of text,
+// least significant byte first as typed, and reports the outcome.
+template <typename Operation>
+void SendValueBuffer(Form& form, const std::string& text, int32_t maxTokens, Operation operation,
+                     const char* successText) {
+    uint8_t data[16];
+    ParseHexBytes(text, maxTokens, data, sizeof data);
+    const ReaderStatus status = operation(data);
+    if (status != 0) {
+        ReportStatus(form, status);
+        return;
+    }
+    form.Report(successText);
+}
+
+}  // namespace
+
+void TelvorinConsole::OnBnClickedReadValue() {
+    UpdateData(true);
+    const int32_t block = ValueBlockNumber(m_nSector, m_nReadValueBlock);
+    uint8_t value[25] = {};
+    const ReaderStatus status = Reader().MifareReadValue(block, value);
+    if (status != 0) {
+        ReportStatus(GetForm(), status);
+        return;
+    }
+    GetForm().Report("Read Value: " + FormatHexBytes(value, 4));
+}
+
+void TelvorinConsole::OnBnClickedWriteValue() {
+    UpdateData(true);
+    const int32_t block = ValueBlockNumber(m_nSector, m_nWriteValueBlock);
+    // Up to 16 tokens, although the field's hint asks for four bytes.
+    SendValueBuffer(
+        GetForm(), m_strValueData, 16, [&](const uint8_t* data) { return Reader().MifareWriteValue(block, data); },
+        "Write success");
+}
+
+void TelvorinConsole::OnBnClickedIncrement() {
+    UpdateData(true);
+    const int32_t block = ValueBlockNumber(m_nSector, m_nIncBlock);
+    SendValueBuffer(
+        GetForm(), m_strIncData, 4, [&](const uint8_t* data) { return Reader().MifareIncrement(block, data); },
+        "Increment success");
+}
+
+void TelvorinConsole::OnBnClickedDecrement() {
+    UpdateData(true);
+    const int32_t block = ValueBlockNumber(m_nSector, m_nDecBlock);
+    SendValueBuffer(
+        GetForm(), m_strDecData, 4, [&](const uint8_t* data) { return Reader().MifareDecrement(block, data); },
+        "Decrement success");
+}
+
+}  // namespace console

@@ -1,0 +1,73 @@
+// A console on a recording reader and a fake form whose lists hold the items
+// the window opens with, after the opening defaults have been pushed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "control_ids.h"
+#include "fake_form.h"
+#include "hex_bytes.h"
+#include "recording_reader.h"
+#include "telvorin_console.h"
+
+namespace testing_support {
+
+class CommandTest : public ::testing::Test {
+protected:
+    CommandTest() {
+        namespace ids = console::ids;
+        FillList(ids::kSectorList, 0, 16);
+        FillList(ids::kKeySectorList, 0, 16);
+        form.AddListItem(ids::kKeyTypeList, "0xAA");
+        form.AddListItem(ids::kKeyTypeList, "0xBB");
+        form.AddListItem(ids::kNewKeyTypeList, "0xAA");
+        for (int id : {ids::kReadBlockList, ids::kReadValueBlockList}) FillList(id, 0, 4);
+        for (int id : {ids::kWriteBlockList, ids::kWriteValueBlockList, ids::kIncBlockList, ids::kDecBlockList})
+            FillList(id, 0, 3);
+        console.ApplyOpenedDefaultsAndPush();
+        form.log.clear();
+    }
+
+    // What the operator does: pick a list item or type into a field.
+    void Choose(int listId, int index) { form.Choose(listId, index); }
+    void Type(int editId, const std::string& text) { form.texts[editId] = text; }
+
+    // The tick count the console reads, one scripted value per reading; the
+    // last value repeats.
+    std::deque<uint32_t> ticks{0};
+
+    RecordingReader reader;
+    FakeForm form;
+    console::TelvorinConsole console{reader, form, [this] { return NextTick(); }};
+
+private:
+    void FillList(int id, int first, int count) {
+        for (int n = first; n < first + count; ++n) form.AddListItem(id, console::FormatBlockLabel(n));
+    }
+    uint32_t NextTick() {
+        const uint32_t t = ticks.front();
+        if (ticks.size() > 1) ticks.pop_front();
+        return t;
+    }
+};
+
+inline std::vector<uint8_t> Bytes(std::initializer_list<int> values, size_t size = 0) {
+    std::vector<uint8_t> bytes;
+    for (int v : values) bytes.push_back(static_cast<uint8_t>(v));
+    if (bytes.size() < size) bytes.resize(size, 0);
+    return bytes;
+}
+
+// "XX " repeated count times.
+inline std::string Pieces(const std::string& piece, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+}  // namespace testing_support
