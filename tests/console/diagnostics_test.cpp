@@ -167,7 +167,7 @@ public:
         if (s != 0) return s;
         const auto it = answers.find(k);
         const std::vector<uint8_t> answer = it == answers.end() ? std::vector<uint8_t>{} : it->second;
-        std::memcpy(response, answer.data(), answer.size());
+        if (!answer.empty()) std::memcpy(response, answer.data(), answer.size());
         *responseLength = static_cast<uint8_t>(answer.size());
         return s;
     }
@@ -195,7 +195,7 @@ protected:
     }
     static std::string Lines(int from, int to, const std::string& body = "") {
         std::string text;
-        char number[8];
+        char number[16];
         for (int k = from; k < to; ++k) {
             std::snprintf(number, sizeof number, "%03d: ", k);
             text += number + body + "\r\n";

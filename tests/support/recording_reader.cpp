@@ -13,7 +13,7 @@ std::vector<uint8_t> Bytes(const uint8_t* data, size_t count) {
 // Copies at most capacity bytes and answers the length to report.
 uint8_t Fill(uint8_t* out, size_t capacity, const std::vector<uint8_t>& from, std::optional<uint8_t> reported) {
     const size_t n = std::min(capacity, from.size());
-    std::memcpy(out, from.data(), n);
+    if (n != 0) std::memcpy(out, from.data(), n);  // an empty vector's data() may be null
     return reported ? *reported : static_cast<uint8_t>(n);
 }
 }  // namespace
