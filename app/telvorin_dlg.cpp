@@ -1,0 +1,177 @@
+#include "telvorin_dlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <array>
+
+#include "about_dlg.h"
+#include "app_icon.h"
+#include "control_ids.h"
+#include "main_form.h"
+#include "resource.h"
+
+namespace {
+
+namespace id = console::ids;
+using Console = console::TelvorinConsole;
+
+enum class Event { Clicked, SelectionChanged };
+
+struct Route {
+    int id;
+    Event event;
+    void (Console::*handler)();
+};
+
+// Every control event the window answers, and the handler it runs. No other
+// control raises a command: the other lists, the edits and the radio buttons
+// only change what the next pull reads.
+const std::array<Route, 27> kRoutes = {{
+    {id::kRequest, Event::Clicked, &Console::OnBnClickedRequest},
+    {id::kSelect, Event::Clicked, &Console::OnBnClickedSelect},
+    {id::kHalt, Event::Clicked, &Console::OnBnClickedHalt},
+    {id::kSectorList, Event::SelectionChanged, &Console::OnCbnSelchangeSector},
+    {id::kLogin, Event::Clicked, &Console::OnBnClickedLogin},
+    {id::kChangeKey, Event::Clicked, &Console::OnBnClickedChangeKey},
+    {id::kRead, Event::Clicked, &Console::OnBnClickedRead},
+    {id::kWrite, Event::Clicked, &Console::OnBnClickedWrite},
+    {id::kReadValue, Event::Clicked, &Console::OnBnClickedReadValue},
+    {id::kWriteValue, Event::Clicked, &Console::OnBnClickedWriteValue},
+    {id::kIncrement, Event::Clicked, &Console::OnBnClickedIncrement},
+    {id::kDecrement, Event::Clicked, &Console::OnBnClickedDecrement},
+    {id::kGetAts, Event::Clicked, &Console::OnBnClickedGetAts},
+    {id::kSend, Event::Clicked, &Console::OnBnClickedSend},
+    {id::kDeselect, Event::Clicked, &Console::OnBnClickedDeselect},
+    {id::kVersion, Event::Clicked, &Console::OnBnClickedVersion},
+    {id::kPowerUp, Event::Clicked, &Console::OnBnClickedPowerUp},
+    {id::kPowerDown, Event::Clicked, &Console::OnBnClickedPowerDown},
+    {id::kBeep, Event::Clicked, &Console::OnBnClickedBeep},
+    {id::kRepeatBeep, Event::Clicked, &Console::OnBnClickedRepeatBeep},
+    {id::kLed, Event::Clicked, &Console::OnBnClickedLed},
+    {id::kEepromRead, Event::Clicked, &Console::OnBnClickedEepromRead},
+    {id::kEepromWrite, Event::Clicked, &Console::OnBnClickedEepromWrite},
+    {id::kVesk, Event::Clicked, &Console::OnBnClickedVesk},
+    {id::kVesk2, Event::Clicked, &Console::OnBnClickedVesk2},
+    {id::kNoReply, Event::Clicked, &Console::OnBnClickedNoReply},
+    {id::kTest, Event::Clicked, &Console::OnBnClickedTest},
+}};
+
+// The string table.
+QString LoadResourceString(int resourceId) {
+    return resourceId == IDS_ABOUTBOX ? QStringLiteral("&About Telvorin...") : QString();
+}
+
+}  // namespace
+
+QPoint MinimizedIconOrigin(QSize client, QSize icon) {
+    return QPoint((client.width() - icon.width() + 1) / 2, (client.height() - icon.height() + 1) / 2);
+}
+
+CTelvorinDlg::CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks)
+    : QDialog(nullptr),
+      FormHolder(this),
+      TelvorinConsole(reader, m_qtForm, std::move(ticks)),
+      m_hIcon(LoadApplicationIcon()) {
+    setWindowTitle(QString::fromLatin1(kMainFormCaption));
+    // A caption with the window menu and the close box; no minimise or
+    // maximise box, no sizing border.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    const DialogUnits units(QApplication::font());
+    setFixedSize(units.Size(kMainFormWidth, kMainFormHeight));
+
+    CreateFormControls();
+    AddInitialListItems();
+    ConnectRoutes();
+    UpdateData(false);
+    OnInitDialog();
+}
+
+CTelvorinDlg::~CTelvorinDlg() = default;
+
+void CTelvorinDlg::CreateFormControls() {
+    m_controls = CreateControls(this, MainFormControls(), DialogUnits(QApplication::font()));
+    m_qtForm.Attach(MainFormControls(), m_controls);
+}
+
+void CTelvorinDlg::AddInitialListItems() {
+    for (const InitialListItems& list : MainFormInitialListItems()) {
+        for (const std::string& item : list.items) m_qtForm.AddListItem(list.id, item);
+    }
+}
+
+void CTelvorinDlg::ConnectRoutes() {
+    for (const Route& route : kRoutes) {
+        const auto handler = route.handler;
+        if (route.event == Event::Clicked) {
+            auto* button = qobject_cast<QPushButton*>(GetDlgItem(route.id));
+            connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        } else {
+            // Sent when the operator picks an entry, not when the program
+            // selects one.
+            auto* list = qobject_cast<QComboBox*>(GetDlgItem(route.id));
+            connect(list, &QComboBox::activated, this, [this, handler] { (this->*handler)(); });
+        }
+    }
+    connect(qobject_cast<QPushButton*>(GetDlgItem(id::kOk)), &QPushButton::clicked, this, &CTelvorinDlg::accept);
+}
+
+bool CTelvorinDlg::OnInitDialog() {
+    // The window menu of the X11 window managers cannot be extended, so the
+    // window keeps its own: Close, then a separator and the About entry.
+    m_systemMenu = new QMenu(this);
+    m_systemMenu->addAction(QStringLiteral("&Close\tAlt+F4"))->setData(SC_CLOSE);
+    const QString about = LoadResourceString(IDS_ABOUTBOX);
+    if (!about.isEmpty()) {
+        m_systemMenu->addSeparator();
+        m_systemMenu->addAction(about)->setData(IDM_ABOUTBOX);
+    }
+
+    // One icon serves as the big and the small icon.
+    setWindowIcon(m_hIcon);
+
+    ApplyOpenedDefaultsAndPush();
+    // The first control in tab order, "OK", takes the focus.
+    GetDlgItem(id::kOk)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void CTelvorinDlg::OnSysCommand(unsigned nID, std::intptr_t /*lParam*/) {
+    if ((nID & kSysCommandMask) == IDM_ABOUTBOX) {
+        CAboutDlg about(this);
+        about.exec();
+    } else if ((nID & kSysCommandMask) == SC_CLOSE) {
+        reject();
+    }
+}
+
+void CTelvorinDlg::contextMenuEvent(QContextMenuEvent* event) {
+    const QPoint where = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, 0));
+    if (const QAction* chosen = m_systemMenu->exec(where)) OnSysCommand(chosen->data().toUInt());
+}
+
+void CTelvorinDlg::accept() {
+    if (UpdateData(true)) QDialog::accept();
+}
+
+void CTelvorinDlg::paintEvent(QPaintEvent* event) { OnPaint(event); }
+
+void CTelvorinDlg::OnPaint(QPaintEvent* event) {
+    if (!isMinimized()) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    // Window managers that still draw a minimised window get the icon in the
+    // middle of the erased client area.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    const int extent = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+    const QSize icon(extent, extent);
+    painter.drawPixmap(QRect(MinimizedIconOrigin(size(), icon), icon), m_hIcon.pixmap(icon));
+}

@@ -1,0 +1,72 @@
+// The main window: the form of 89 controls over the console. The console
+// (and with it the state record and every command handler) is a base of the
+// window, so that a control's event calls the handler named after it.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QPoint>
+#include <QSize>
+#include <cstdint>
+#include <vector>
+
+#include "qt_form.h"
+#include "reader_api.h"
+#include "telvorin_console.h"
+
+class QMenu;
+
+// Where the icon of a minimised window is drawn: centred in the client area,
+// the halves rounded as integer division rounds, toward zero.
+QPoint MinimizedIconOrigin(QSize client, QSize icon);
+
+namespace detail {
+// Holds the form so that it exists before the console, which keeps a
+// reference to it, is constructed.
+struct FormHolder {
+    explicit FormHolder(QWidget* owner) : m_qtForm(owner) {}
+    QtForm m_qtForm;
+};
+}  // namespace detail
+
+class CTelvorinDlg : public QDialog, private detail::FormHolder, public console::TelvorinConsole {
+    Q_OBJECT
+public:
+    // Builds the form, fills its lists, shows the record's values and runs
+    // OnInitDialog. The window is shown by exec() or show().
+    explicit CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks = console::SteadyTickCount);
+    ~CTelvorinDlg() override;
+
+    QtForm& Form() { return m_qtForm; }
+    // The control with an ID, or nullptr.
+    QWidget* GetDlgItem(int id) const { return m_qtForm.Control(id); }
+    // The controls in template order: Controls()[n - 1] is the control # n.
+    const std::vector<QWidget*>& Controls() const { return m_controls; }
+
+    // The window menu: Close, a separator and the About entry. It opens on a
+    // right click on the form, Shift+F10 or the Menu key.
+    QMenu* GetSystemMenu() const { return m_systemMenu; }
+    // A command of the window menu. Its low four bits belong to the window
+    // manager and are ignored, as is everything above the low sixteen.
+    void OnSysCommand(unsigned nID, std::intptr_t lParam = 0);
+    QIcon OnQueryDragIcon() const { return m_hIcon; }
+
+    // OK and Enter: pull the form, and close only when every field is valid.
+    void accept() override;
+
+protected:
+    bool OnInitDialog();
+    void OnPaint(QPaintEvent* event);
+
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void CreateFormControls();
+    void AddInitialListItems();
+    void ConnectRoutes();
+
+    QIcon m_hIcon;
+    std::vector<QWidget*> m_controls;
+    QMenu* m_systemMenu = nullptr;
+};
