@@ -1,5 +1,6 @@
 // The hidden diagnostics: two timed reads of twelve Classic blocks, a button
 // that does nothing, and the APDU soak test with its log file.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,8 @@ namespace {
 constexpr uint8_t kDiagnosticBlocks[12] = {12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26};
 // The key type of the form's first key-type item.
 constexpr uint8_t kDiagnosticKeyType = KeyTypeByte(0);
+
+constexpr int kSoakExchanges = 1000;  // iterations 0 to 999: three digits in the log
 
 uint8_t DiagnosticSector(int position) { return static_cast<uint8_t>(position / 3 + 3); }
 
@@ -97,18 +100,26 @@ void RunTimedRead(reader::ReaderApi& reader, Form& form, const TickSource& ticks
     form.Report(std::string(TrimWhiteSpace(dump)), icon);
 }
 
-constexpr size_t kSoakPrefixSize = 16;  // "%03d: " of any int, with its zero
+// "%02X " of every byte value, padded to four characters so that one
+// four-byte copy places a piece (its fourth character is overwritten next).
+constexpr std::array<std::array<char, 4>, 256> kHexPieces = [] {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 4>, 256> pieces{};
+    for (size_t b = 0; b < pieces.size(); ++b) pieces[b] = {kDigits[b >> 4], kDigits[b & 0x0F], ' ', ' '};
+    return pieces;
+}();
 
-// Writes "%03d: ", "%02X " per byte and "\r\n" into line, which holds
-// kSoakPrefixSize + 3 * count + 2 bytes; returns the line's length.
+// Writes "%03d: ", "%02X " per byte and "\r\n" into line, which holds at
+// least 5 + 3 * count + 2 bytes; returns the line's length. The iteration is
+// 0 to 999.
 size_t FormatSoakLine(char* line, int iteration, const uint8_t* bytes, size_t count) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    size_t n = static_cast<size_t>(std::snprintf(line, kSoakPrefixSize, "%03d: ", iteration));
-    for (size_t i = 0; i < count; ++i) {
-        line[n++] = kDigits[bytes[i] >> 4];
-        line[n++] = kDigits[bytes[i] & 0x0F];
-        line[n++] = ' ';
-    }
+    size_t n = 0;
+    line[n++] = static_cast<char>('0' + iteration / 100 % 10);
+    line[n++] = static_cast<char>('0' + iteration / 10 % 10);
+    line[n++] = static_cast<char>('0' + iteration % 10);
+    line[n++] = ':';
+    line[n++] = ' ';
+    for (size_t i = 0; i < count; ++i, n += 3) std::memcpy(line + n, kHexPieces[bytes[i]].data(), 4);
     line[n++] = '\r';
     line[n++] = '\n';
     return n;
@@ -139,23 +150,31 @@ void TelvorinConsole::OnBnClickedTest() {
         GetForm().Report(std::string("Cannot open ") + kSoakLogFileName + " for writing.");
         return;
     }
+    std::setvbuf(log, nullptr, _IONBF, 0);  // the loop below writes whole chunks itself
 
     // Neither the response nor its length is cleared between exchanges.
     uint8_t response[256] = {};
     uint8_t responseLength = 0;
-    char line[kSoakPrefixSize + 3 * sizeof response + 2];
-    for (int k = 0; k < 1000; ++k) {
+    // Lines are gathered and written a chunk at a time: the log's cost should
+    // stay small next to the exchanges it records.
+    constexpr size_t kLongestLine = 5 + 3 * sizeof response + 2;  // longer than any failure line
+    char chunk[16 * 1024];
+    size_t used = 0;
+    for (int k = 0; k < kSoakExchanges; ++k) {
+        if (sizeof chunk - used < kLongestLine) {
+            std::fwrite(chunk, 1, used, log);
+            used = 0;
+        }
         const ReaderStatus status = Reader().ProExchange(command, commandLength, response, &responseLength);
         if (status != 0) {
-            const int n = std::snprintf(line, sizeof line, "%03d: Failed. Status: %02X\r\n", k,
-                                        static_cast<unsigned>(static_cast<uint32_t>(status)));
-            std::fwrite(line, 1, static_cast<size_t>(n), log);
+            used += static_cast<size_t>(std::snprintf(chunk + used, sizeof chunk - used,
+                                                      "%03d: Failed. Status: %02X\r\n", k,
+                                                      static_cast<unsigned>(static_cast<uint32_t>(status))));
             break;
         }
-        const size_t n =
-            FormatSoakLine(line, k, response, ClampReportedLength(responseLength, sizeof response));
-        std::fwrite(line, 1, n, log);
+        used += FormatSoakLine(chunk + used, k, response, ClampReportedLength(responseLength, sizeof response));
     }
+    std::fwrite(chunk, 1, used, log);
     std::fclose(log);
     GetForm().Report("Finish testing");
 }
