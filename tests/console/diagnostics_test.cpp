@@ -155,10 +155,12 @@ TEST_F(TimedReadTest, NoReplyDoesNothing) {
 }
 
 // A library whose answer to each exchange is chosen by its position; the
-// exchanges not listed answer nothing (length 0).
+// exchanges not listed answer nothing (length 0), or, with longAnswers, 255
+// bytes of the position's low byte.
 class ScriptedExchangeReader : public RecordingReader {
 public:
     std::map<int, std::vector<uint8_t>> answers;
+    bool longAnswers = false;
 
     ReaderStatus ProExchange(const uint8_t command[253], int32_t commandLength, uint8_t response[256],
                              uint8_t* responseLength) override {
@@ -166,7 +168,9 @@ public:
         const ReaderStatus s = RecordingReader::ProExchange(command, commandLength, response, responseLength);
         if (s != 0) return s;
         const auto it = answers.find(k);
-        const std::vector<uint8_t> answer = it == answers.end() ? std::vector<uint8_t>{} : it->second;
+        const std::vector<uint8_t> answer = it != answers.end() ? it->second
+                                            : longAnswers   ? std::vector<uint8_t>(255, static_cast<uint8_t>(k))
+                                                            : std::vector<uint8_t>{};
         if (!answer.empty()) std::memcpy(response, answer.data(), answer.size());
         *responseLength = static_cast<uint8_t>(answer.size());
         return s;
@@ -218,6 +222,25 @@ TEST_F(SoakTest, LogsOneLinePerExchangeWithTheResponseBytes) {
     EXPECT_EQ(reader.Count("ProExchange"), 1000);
     EXPECT_EQ(Log(), Lines(0, 7) + "007: 90 00 \r\n" + "008: 01 AB 90 00 \r\n" + Lines(9, 1000));
     EXPECT_EQ(form.reports, std::vector<std::string>{"Finish testing"});
+}
+
+TEST_F(SoakTest, LongAnswersAreLoggedWholeAcrossTheWholeRun) {
+    // 1000 lines of 772 bytes: far more than the log is written at once.
+    reader.longAnswers = true;
+    std::string expected;
+    char piece[8];
+    for (int k = 0; k < 1000; ++k) {
+        std::snprintf(piece, sizeof piece, "%02X ", k % 256);
+        expected += Lines(k, k + 1, Pieces(piece, 255));
+    }
+    console.OnBnClickedTest();
+    EXPECT_EQ(Log(), expected);
+
+    reader.calls.clear();
+    reader.statuses["ProExchange"] = std::deque<ReaderStatus>(500, 0);
+    reader.statuses["ProExchange"].push_back(0x0F);
+    console.OnBnClickedTest();
+    EXPECT_EQ(Log(), expected.substr(0, 500 * 772) + "500: Failed. Status: 0F\r\n");
 }
 
 TEST_F(SoakTest, SendsTheApduParsedOnceAsSpaceSeparatedBytes) {
