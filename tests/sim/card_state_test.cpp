@@ -1,0 +1,149 @@
+// ISO/IEC 14443-3 states and anticollision for every card kind, and the
+// identities the reader reports for each.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "sim_test_reader.h"
+
+namespace sim::test {
+namespace {
+
+struct Kind {
+    const char* name;
+    CardKind kind;
+    std::array<uint8_t, 2> atq;  // as returned: least significant byte first
+    uint8_t sak;
+    std::vector<uint8_t> uid;
+
+    friend void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
+};
+
+class CardStates : public ::testing::TestWithParam<Kind> {
+protected:
+    TestReader reader{GetParam().kind};
+
+    ReaderStatus Request(std::array<uint8_t, 2>* atq = nullptr) {
+        std::array<uint8_t, 2> buffer{};
+        const ReaderStatus s = reader.sim.MifareRequest(buffer.data());
+        if (atq != nullptr) {
+            *atq = buffer;
+        }
+        return s;
+    }
+};
+
+TEST_P(CardStates, RequestAnswersOnlyAnIdleCard) {
+    std::array<uint8_t, 2> atq{};
+    ASSERT_EQ(Request(&atq), BRISKOLT_OK);
+    EXPECT_EQ(atq, GetParam().atq);
+    EXPECT_EQ(reader.State(), CardState::Ready);
+    // A ready card takes a second REQA as an unexpected command: silent, back to idle.
+    EXPECT_EQ(Request(), BRISKOLT_NO_CARD);
+    EXPECT_EQ(reader.State(), CardState::Idle);
+    EXPECT_EQ(Request(), BRISKOLT_OK);
+}
+
+TEST_P(CardStates, SelectReportsTheIdentityFromIdleOrReady) {
+    for (bool requestFirst : {false, true}) {
+        TestReader fresh(GetParam().kind);
+        if (requestFirst) {
+            uint8_t atq[2];
+            ASSERT_EQ(fresh.sim.MifareRequest(atq), BRISKOLT_OK);
+        }
+        uint8_t uid[25];
+        std::fill(std::begin(uid), std::end(uid), 0xCC);
+        uint8_t sak = 0xCC;
+        uint8_t length = 0;
+        ASSERT_EQ(fresh.sim.CardSelect(uid, &sak, &length), BRISKOLT_OK);
+        EXPECT_EQ(std::vector<uint8_t>(uid, uid + length), GetParam().uid);
+        EXPECT_EQ(uid[length], 0xCC) << "nothing past the UID";
+        EXPECT_EQ(sak, GetParam().sak);
+        EXPECT_EQ(fresh.State(), CardState::Active);
+
+        uint8_t uid32[32]{};
+        uint8_t length32 = 0;
+        ASSERT_EQ(fresh.sim.MifareSelect(uid32, &length32), BRISKOLT_OK);
+        EXPECT_EQ(std::vector<uint8_t>(uid32, uid32 + length32), GetParam().uid);
+    }
+}
+
+TEST_P(CardStates, HaltedCardIgnoresRequestUntilSelectWakesIt) {
+    EXPECT_EQ(reader.sim.MifareHalt(), BRISKOLT_WRONG_STATE) << "idle card cannot be halted";
+    ASSERT_EQ(reader.Select(), BRISKOLT_OK);
+    ASSERT_EQ(reader.sim.MifareHalt(), BRISKOLT_OK);
+    EXPECT_EQ(reader.State(), CardState::Halt);
+    EXPECT_EQ(Request(), BRISKOLT_NO_CARD);
+    EXPECT_EQ(reader.sim.MifareHalt(), BRISKOLT_WRONG_STATE);
+    Bytes16 page{};
+    EXPECT_EQ(reader.Read(4, page), BRISKOLT_WRONG_STATE);
+    EXPECT_EQ(reader.State(), CardState::Halt);
+    ASSERT_EQ(reader.Select(), BRISKOLT_OK);
+    EXPECT_EQ(reader.State(), CardState::Active);
+}
+
+TEST_P(CardStates, PowerDownDropsTheCardToIdle) {
+    ASSERT_EQ(reader.Select(), BRISKOLT_OK);
+    ASSERT_EQ(reader.sim.ReaderPowerDown(), BRISKOLT_OK);
+    EXPECT_EQ(reader.Select(), BRISKOLT_POWERED_DOWN);
+    EXPECT_EQ(Request(), BRISKOLT_POWERED_DOWN);
+    ASSERT_EQ(reader.sim.ReaderPowerUp(), BRISKOLT_OK);
+    EXPECT_EQ(reader.State(), CardState::Idle);
+    Bytes16 data{};
+    EXPECT_EQ(reader.Read(4, data), BRISKOLT_WRONG_STATE);
+    EXPECT_EQ(Request(), BRISKOLT_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllKinds, CardStates,
+    ::testing::Values(Kind{"classic1k", CardKind::Classic1K, {0x04, 0x00}, 0x08, {0x3A, 0x51, 0x7C, 0x92}},
+                      Kind{"classic4k", CardKind::Classic4K, {0x02, 0x00}, 0x18, {0x4B, 0x62, 0x8D, 0xA3}},
+                      Kind{"ultralight", CardKind::Ultralight, {0x44, 0x00}, 0x00,
+                           {0x04, 0x2F, 0x6A, 0x81, 0xC5, 0x3D, 0x90}},
+                      Kind{"dual", CardKind::Dual, {0x04, 0x00}, 0x28, {0x5C, 0x73, 0x9E, 0xB4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EmptyField, CardCommandsFindNoCard) {
+    TestReader reader(CardKind::None);
+    uint8_t atq[2];
+    EXPECT_EQ(reader.sim.MifareRequest(atq), BRISKOLT_NO_CARD);
+    EXPECT_EQ(reader.Select(), BRISKOLT_NO_CARD);
+    EXPECT_EQ(reader.sim.MifareHalt(), BRISKOLT_NO_CARD);
+    EXPECT_EQ(reader.Login(0, kKeyA), BRISKOLT_NO_CARD);
+    EXPECT_EQ(reader.sim.ProDeselect(), BRISKOLT_NO_CARD);
+}
+
+// A failed authentication silences the card: it falls back to idle, or to
+// halt when a select had woken it from halt, and only a select revives it.
+TEST(FailedAuthentication, CardMustBeSelectedAgain) {
+    const Key wrong{1, 2, 3, 4, 5, 6};
+    for (bool wokenFromHalt : {false, true}) {
+        SCOPED_TRACE(wokenFromHalt ? "woken from halt" : "from idle");
+        TestReader reader(CardKind::Classic1K);
+        ASSERT_EQ(reader.Select(), BRISKOLT_OK);
+        if (wokenFromHalt) {
+            ASSERT_EQ(reader.sim.MifareHalt(), BRISKOLT_OK);
+            ASSERT_EQ(reader.Select(), BRISKOLT_OK);
+        }
+        ASSERT_EQ(reader.Login(1, kKeyA), BRISKOLT_OK);
+        EXPECT_EQ(reader.Login(1, kKeyA, wrong), BRISKOLT_AUTH_FAILED);
+        EXPECT_EQ(reader.State(), wokenFromHalt ? CardState::Halt : CardState::Idle);
+        Bytes16 data{};
+        EXPECT_EQ(reader.Read(4, data), BRISKOLT_WRONG_STATE) << "the earlier login is gone";
+        EXPECT_EQ(reader.Login(1, kKeyA), BRISKOLT_WRONG_STATE);
+        ASSERT_EQ(reader.Open(1, kKeyA), BRISKOLT_OK);
+        EXPECT_EQ(reader.Read(4, data), BRISKOLT_OK);
+    }
+}
+
+TEST(Selection, ReselectingForgetsTheLogin) {
+    TestReader reader(CardKind::Classic1K);
+    ASSERT_EQ(reader.Open(1, kKeyA), BRISKOLT_OK);
+    ASSERT_EQ(reader.Select(), BRISKOLT_OK);
+    Bytes16 data{};
+    EXPECT_EQ(reader.Read(4, data), BRISKOLT_NOT_AUTHENTICATED);
+}
+
+}  // namespace
+}  // namespace sim::test

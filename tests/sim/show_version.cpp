@@ -1,0 +1,15 @@
+// Prints the firmware version of whichever reader library the loader found.
+#include <cstdio>
+
+#include "reader_library.h"
+
+int main() {
+    char version[25] = {};
+    const ReaderStatus status = GetFirmwareVersion(version);
+    if (status != 0) {
+        std::printf("status %d\n", static_cast<int>(status));
+        return 1;
+    }
+    std::printf("%s\n", version);
+    return 0;
+}
