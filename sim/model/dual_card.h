@@ -13,7 +13,7 @@ class DualCard final : public ClassicCard {
 public:
     // TL T0 TA TB TC, then 8 historical bytes ("TELVORIN"):
     //   T0 0x78: TA, TB and TC follow, FSCI 8 (the card takes frames of 256 bytes)
-    //   TA 0x80: 106 kbit/s only, each direction may differ
+    //   TA 0x80: 106 kbit/s only, the same divisor both ways
     //   TB 0x81: FWI 8 (about 77 ms), SFGI 1
     //   TC 0x02: CID supported, NAD not
     static constexpr std::array<uint8_t, 13> kAts{0x0D, 0x78, 0x80, 0x81, 0x02, 'T', 'E',
