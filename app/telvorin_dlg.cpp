@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "about_dlg.h"
 #include "app_icon.h"
 #include "control_ids.h"
+#include "list_accessibility.h"
 #include "main_form.h"
 #include "resource.h"
 
@@ -86,6 +88,7 @@ CTelvorinDlg::CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks)
     const DialogUnits units(QApplication::font());
     setFixedSize(units.Size(kMainFormWidth, kMainFormHeight));
 
+    InstallNamedListAccessibility();
     CreateFormControls();
     AddInitialListItems();
     ConnectRoutes();
@@ -152,7 +155,19 @@ void CTelvorinDlg::OnSysCommand(unsigned nID, std::intptr_t /*lParam*/) {
 }
 
 void CTelvorinDlg::contextMenuEvent(QContextMenuEvent* event) {
-    const QPoint where = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, 0));
+    ShowSystemMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, 0)));
+}
+
+void CTelvorinDlg::keyPressEvent(QKeyEvent* event) {
+    // The Menu key arrives as a context menu event; Shift+F10 does not.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CTelvorinDlg::ShowSystemMenu(const QPoint& where) {
     if (const QAction* chosen = m_systemMenu->exec(where)) OnSysCommand(chosen->data().toUInt());
 }
 

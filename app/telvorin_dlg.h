@@ -60,11 +60,13 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateFormControls();
     void AddInitialListItems();
     void ConnectRoutes();
+    void ShowSystemMenu(const QPoint& where);
 
     QIcon m_hIcon;
     std::vector<QWidget*> m_controls;
