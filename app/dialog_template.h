@@ -40,7 +40,12 @@ struct ControlTemplate {
 // real advances, which is how dialog base units have always been measured.
 // The font's declared average (QFontMetrics::averageCharWidth, the OS/2
 // xAvgCharWidth field) is 6 px for DejaVu Sans at 9 pt while its letters
-// average 7.4 px, and a third of the form's captions would not fit with it.
+// average 7.4 px: with it, fifteen captions of the form, labels and buttons,
+// would be cut off.
+//
+// The font is the platform's default UI font, QApplication::font(): under
+// Xvfb or a desktop without settings of its own that is "Sans Serif" at 9
+// points, which fontconfig resolves to DejaVu Sans.
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
