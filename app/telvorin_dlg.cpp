@@ -88,6 +88,9 @@ CTelvorinDlg::CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks)
     const DialogUnits units(QApplication::font());
     setFixedSize(units.Size(kMainFormWidth, kMainFormHeight));
 
+    // What opening a dialog from its template does: the controls in template
+    // order, the lists' initial items, a push of the record as constructed;
+    // then the window's own initialisation.
     InstallNamedListAccessibility();
     CreateFormControls();
     AddInitialListItems();
