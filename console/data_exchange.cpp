@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "c_space.h"
+
 namespace console {
 
 namespace {
@@ -41,14 +43,12 @@ const std::array<Binding, 26> kBindings = {{
     {"m_nLedState", 1052, K::RadioIndex, &R::m_nLedState},
 }};
 
-bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 // The signed magnitude of the leading decimal number, saturated well beyond
 // the 32-bit range so that callers can clamp or reject.
 std::optional<int64_t> ReadLeadingDecimal(std::string_view text) {
     text = text.substr(0, 63);
     size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i])) ++i;
+    while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';

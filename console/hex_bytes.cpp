@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "c_space.h"
+
 namespace console {
 
 namespace {
@@ -15,13 +17,11 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 // Reads a token as "%X" does and returns its value modulo 256, or 0 when it
 // holds no number. Only the last two digits matter, so any length is safe.
 uint8_t TokenByte(std::string_view token) {
     size_t i = 0;
-    while (i < token.size() && IsCSpace(token[i])) ++i;
+    while (i < token.size() && IsSpace(token[i])) ++i;
     bool negative = false;
     if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
         negative = token[i] == '-';

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "console_fixture.h"
+#include "command_fixture.h"
 
 namespace {
 
 using namespace console::ids;
-using testing_support::ConsoleFixture;
 
 std::vector<std::string> Labels(int first, int count) {
     std::vector<std::string> labels;
@@ -13,7 +12,7 @@ std::vector<std::string> Labels(int first, int count) {
     return labels;
 }
 
-using ActivationTest = ConsoleFixture;
+using ActivationTest = testing_support::CommandTest;
 
 TEST_F(ActivationTest, OpensInClassicModeWithTheOpenedDefaults) {
     EXPECT_FALSE(console.m_bUltralight);
@@ -53,9 +52,9 @@ TEST_F(ActivationTest, UltralightSelectReportsFirstThenReshapesTheForm) {
     EXPECT_EQ(form.log.front(), "report:" + form.reports[0]);
     EXPECT_TRUE(console.m_bUltralight);
     for (int id : kClassicOnlyButtons) EXPECT_FALSE(form.IsEnabled(id)) << id;
-    EXPECT_EQ(Items(kReadBlockList), Labels(0, 16));
-    EXPECT_EQ(Items(kWriteBlockList), Labels(4, 12));
-    EXPECT_EQ(Items(kReadValueBlockList), Labels(0, 4));  // value lists untouched
+    EXPECT_EQ(form.lists[kReadBlockList].items, Labels(0, 16));
+    EXPECT_EQ(form.lists[kWriteBlockList].items, Labels(4, 12));
+    EXPECT_EQ(form.lists[kReadValueBlockList].items, Labels(0, 4));  // value lists untouched
     EXPECT_EQ(form.texts[kWriteDataEdit], "00 01 02 03");
     EXPECT_EQ(form.lists[kReadBlockList].selected, 0);
     EXPECT_EQ(form.texts[kKeyEdit], "FF FF FF FF FF FF");
@@ -64,7 +63,7 @@ TEST_F(ActivationTest, UltralightSelectReportsFirstThenReshapesTheForm) {
     form.Choose(kReadBlockList, 9);
     console.UpdateData(true);
     console.OnBnClickedSelect();
-    EXPECT_EQ(Items(kReadBlockList), Labels(0, 16));
+    EXPECT_EQ(form.lists[kReadBlockList].items, Labels(0, 16));
     EXPECT_EQ(form.lists[kReadBlockList].selected, 9);
 }
 
@@ -82,9 +81,9 @@ TEST_F(ActivationTest, ClassicSelectRefillsForTheShownSectorAndKeepsOtherEdits) 
 
         EXPECT_FALSE(console.m_bUltralight) << int(sak);
         for (int id : kClassicOnlyButtons) EXPECT_TRUE(form.IsEnabled(id)) << id;
-        EXPECT_EQ(Items(kReadBlockList), Labels(8, 4));
-        EXPECT_EQ(Items(kWriteBlockList), Labels(8, 3));
-        EXPECT_EQ(Items(kDecBlockList), Labels(8, 3));
+        EXPECT_EQ(form.lists[kReadBlockList].items, Labels(8, 4));
+        EXPECT_EQ(form.lists[kWriteBlockList].items, Labels(8, 3));
+        EXPECT_EQ(form.lists[kDecBlockList].items, Labels(8, 3));
         EXPECT_EQ(form.lists[kIncBlockList].selected, 1);
         EXPECT_EQ(form.texts[kWriteDataEdit], "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F");
         EXPECT_EQ(form.texts[kKeyEdit], "11 22");
@@ -103,7 +102,7 @@ TEST_F(ActivationTest, FailedSelectChangesNothing) {
 
     EXPECT_EQ(form.log, std::vector<std::string>{"report:Status: FFFFFFFF"});
     EXPECT_TRUE(console.m_bUltralight);
-    EXPECT_EQ(Items(kReadBlockList), Labels(0, 16));
+    EXPECT_EQ(form.lists[kReadBlockList].items, Labels(0, 16));
 }
 
 TEST_F(ActivationTest, SelectShowsExactlyTheReportedUidBytes) {
@@ -129,10 +128,10 @@ TEST_F(ActivationTest, SectorChangeRefillsSixListsAndResetsReadAndWrite) {
     console.OnCbnSelchangeSector();
 
     EXPECT_EQ(console.m_nSector, 15);
-    EXPECT_EQ(Items(kReadBlockList), Labels(60, 4));
-    EXPECT_EQ(Items(kReadValueBlockList), Labels(60, 4));
+    EXPECT_EQ(form.lists[kReadBlockList].items, Labels(60, 4));
+    EXPECT_EQ(form.lists[kReadValueBlockList].items, Labels(60, 4));
     for (int id : {kWriteBlockList, kWriteValueBlockList, kIncBlockList, kDecBlockList})
-        EXPECT_EQ(Items(id), Labels(60, 3)) << id;
+        EXPECT_EQ(form.lists[id].items, Labels(60, 3)) << id;
     EXPECT_EQ(form.lists[kReadBlockList].selected, 0);
     EXPECT_EQ(form.lists[kWriteBlockList].selected, 0);
     EXPECT_EQ(form.lists[kReadValueBlockList].selected, 3);  // value lists keep their positions
@@ -146,7 +145,7 @@ TEST_F(ActivationTest, SectorChangeInUltralightModeKeepsTheModeAndButtons) {
     form.Choose(kSectorList, 1);
     console.OnCbnSelchangeSector();
     EXPECT_TRUE(console.m_bUltralight);
-    EXPECT_EQ(Items(kReadBlockList), Labels(4, 4));
+    EXPECT_EQ(form.lists[kReadBlockList].items, Labels(4, 4));
     EXPECT_FALSE(form.IsEnabled(kLogin));
 }
 
@@ -155,7 +154,7 @@ TEST_F(ActivationTest, SectorChangeRefillsEvenWhenALaterFieldFails) {
     form.texts[kBeepMsEdit] = "abc";
     console.OnCbnSelchangeSector();
     EXPECT_EQ(form.reports, std::vector<std::string>{"Enter an integer."});
-    EXPECT_EQ(Items(kReadBlockList), Labels(16, 4));
+    EXPECT_EQ(form.lists[kReadBlockList].items, Labels(16, 4));
     EXPECT_EQ(form.texts[kBeepMsEdit], "1");  // the push shows the record again
 }
 
