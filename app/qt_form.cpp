@@ -11,6 +11,15 @@
 #include <QRadioButton>
 #include <cassert>
 
+namespace {
+// The console works in bytes, one character per byte, as the reader's EEPROM
+// text is: Latin-1 keeps every byte value through a read and a write back.
+std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
+QString Characters(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+}  // namespace
+
 QString ApplicationTitle() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
 void ShowReportBox(QWidget* owner, const QString& text, console::ReportIcon icon) {
@@ -42,14 +51,14 @@ Widget* QtForm::As(int id) const {
 }
 
 std::string QtForm::GetText(int id) const {
-    if (auto* edit = As<QLineEdit>(id)) return edit->text().toStdString();
-    if (auto* button = As<QAbstractButton>(id)) return button->text().toStdString();
-    if (auto* label = As<QLabel>(id)) return label->text().toStdString();
+    if (auto* edit = As<QLineEdit>(id)) return Bytes(edit->text());
+    if (auto* button = As<QAbstractButton>(id)) return Bytes(button->text());
+    if (auto* label = As<QLabel>(id)) return Bytes(label->text());
     return {};
 }
 
 void QtForm::SetText(int id, const std::string& text) {
-    const QString value = QString::fromStdString(text);
+    const QString value = Characters(text);
     if (auto* edit = As<QLineEdit>(id)) {
         edit->setText(value);
     } else if (auto* button = As<QAbstractButton>(id)) {
@@ -75,7 +84,7 @@ void QtForm::ClearList(int id) {
 void QtForm::AddListItem(int id, const std::string& text) {
     auto* list = As<QComboBox>(id);
     if (list == nullptr) return;
-    const QString item = QString::fromStdString(text);
+    const QString item = Characters(text);
     int position = list->count();
     if (m_sortedLists.contains(id)) {
         // Sorted lists keep their entries in case-insensitive text order; an
@@ -121,5 +130,5 @@ void QtForm::Report(const std::string& text, console::ReportIcon icon) {
         m_reportSink(text, icon);
         return;
     }
-    ShowReportBox(m_owner, QString::fromStdString(text), icon);
+    ShowReportBox(m_owner, Characters(text), icon);
 }

@@ -486,6 +486,19 @@ private slots:
         }
     }
 
+    // EEPROM text is one character per byte: every byte value read comes back
+    // unchanged when the field is written.
+    void eepromTextKeepsEveryByte() {
+        m_reader->eepromData = {'A', 0xE9, 0x80, 0xFF};
+        Edit(id::kEepromLengthEdit)->setText(QStringLiteral("4"));
+        Operate(id::kEepromRead);
+        QCOMPARE(Edit(id::kEepromDataEdit)->text(), QString::fromLatin1("A\xE9\x80\xFF", 4));
+        Operate(id::kEepromWrite);
+        const std::vector<uint8_t> written = {'A', 0xE9, 0x80, 0xFF};
+        QCOMPARE(m_reader->Last("EepromWrite").bytes, written);
+        QCOMPARE(m_reader->Last("EepromWrite").args.at(1), int64_t{4});
+    }
+
     void sectorListRoutesToSectorChange() {
         List(id::kReadBlockList)->setCurrentIndex(2);
         Operate(id::kSectorList);
