@@ -54,12 +54,7 @@ void TelvorinConsole::OnBnClickedSelect() {
 }
 
 void TelvorinConsole::OnBnClickedHalt() {
-    const ReaderStatus status = Reader().MifareHalt();
-    if (status != 0) {
-        ReportStatus(GetForm(), status);
-        return;
-    }
-    GetForm().Report("Halt success");
+    ReportOutcome(GetForm(), Reader().MifareHalt(), "Halt success");
 }
 
 void TelvorinConsole::OnCbnSelchangeSector() {

@@ -12,13 +12,8 @@ void TelvorinConsole::OnBnClickedLogin() {
     UpdateData(true);
     uint8_t key[6];
     ParseHexBytes(m_strKey, 6, key, sizeof key);
-    const ReaderStatus status =
-        Reader().MifareLogin(static_cast<uint8_t>(m_nSector), KeyTypeByte(m_nKeyType), key);
-    if (status != 0) {
-        ReportStatus(GetForm(), status);
-        return;
-    }
-    GetForm().Report("Login success");
+    ReportOutcome(GetForm(), Reader().MifareLogin(static_cast<uint8_t>(m_nSector), KeyTypeByte(m_nKeyType), key),
+                  "Login success");
 }
 
 void TelvorinConsole::OnBnClickedChangeKey() {
@@ -27,12 +22,7 @@ void TelvorinConsole::OnBnClickedChangeKey() {
     ParseHexBytes(m_strNewKey, 6, key, sizeof key);
     // The row's key-type list is shown but never sent: the library decides
     // which key it replaces.
-    const ReaderStatus status = Reader().MifareChangeKey(m_nKeySector, key);
-    if (status != 0) {
-        ReportStatus(GetForm(), status);
-        return;
-    }
-    GetForm().Report("Change success");
+    ReportOutcome(GetForm(), Reader().MifareChangeKey(m_nKeySector, key), "Change success");
 }
 
 void TelvorinConsole::OnBnClickedRead() {
@@ -55,12 +45,7 @@ void TelvorinConsole::OnBnClickedWrite() {
     // block's size.
     const int32_t count = ParseHexBytes(m_strWriteData, 16, data, sizeof data);
     const int32_t number = WriteNumber(m_bUltralight, m_nSector, m_nWriteBlock);
-    const ReaderStatus status = Reader().CardWrite(number, data, count);
-    if (status != 0) {
-        ReportStatus(GetForm(), status);
-        return;
-    }
-    GetForm().Report("Write success");
+    ReportOutcome(GetForm(), Reader().CardWrite(number, data, count), "Write success");
 }
 
 }  // namespace console

@@ -6,18 +6,6 @@
 
 namespace console {
 
-namespace {
-
-void ReportOutcome(Form& form, ReaderStatus status, const char* successText) {
-    if (status != 0) {
-        ReportStatus(form, status);
-        return;
-    }
-    form.Report(successText);
-}
-
-}  // namespace
-
 void TelvorinConsole::OnBnClickedVersion() {
     char version[25] = {};
     const ReaderStatus status = Reader().GetFirmwareVersion(version);

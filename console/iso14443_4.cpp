@@ -36,12 +36,7 @@ void TelvorinConsole::OnBnClickedSend() {
 }
 
 void TelvorinConsole::OnBnClickedDeselect() {
-    const ReaderStatus status = Reader().ProDeselect();
-    if (status != 0) {
-        ReportStatus(GetForm(), status);
-        return;
-    }
-    GetForm().Report("Deselect success");
+    ReportOutcome(GetForm(), Reader().ProDeselect(), "Deselect success");
 }
 
 }  // namespace console

@@ -12,4 +12,12 @@ std::string StatusText(ReaderStatus status) {
 
 void ReportStatus(Form& form, ReaderStatus status) { form.Report(StatusText(status)); }
 
+void ReportOutcome(Form& form, ReaderStatus status, const char* successText) {
+    if (status != 0) {
+        ReportStatus(form, status);
+        return;
+    }
+    form.Report(successText);
+}
+
 }  // namespace console

@@ -12,6 +12,8 @@ namespace console {
 // "Status: %02X" with the whole 32-bit value as unsigned hexadecimal.
 std::string StatusText(ReaderStatus status);
 void ReportStatus(Form& form, ReaderStatus status);
+// The fixed success sentence on status 0, the status report otherwise.
+void ReportOutcome(Form& form, ReaderStatus status, const char* successText);
 
 // A count reported by the library is never trusted past the buffer the
 // console gave it.

@@ -16,12 +16,7 @@ void SendValueBuffer(Form& form, const std::string& text, int32_t maxTokens, Ope
                      const char* successText) {
     uint8_t data[16];
     ParseHexBytes(text, maxTokens, data, sizeof data);
-    const ReaderStatus status = operation(data);
-    if (status != 0) {
-        ReportStatus(form, status);
-        return;
-    }
-    form.Report(successText);
+    ReportOutcome(form, operation(data), successText);
 }
 
 }  // namespace
