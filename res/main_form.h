@@ -1,5 +1,5 @@
-// The main form (dialog 102): its size, its 89 controls in template order and
-// the items its lists hold when the window opens.
+// The main form's template (dialog 102): its size, its 89 controls in
+// template order and the items its lists hold when the window opens.
 #pragma once
 
 #include <span>
