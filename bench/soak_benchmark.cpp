@@ -19,6 +19,7 @@
 #include "form.h"
 #include "hex_bytes.h"
 #include "library_reader.h"
+#include "unsupported_reader.h"
 #include "report.h"
 #include "telvorin_console.h"
 
@@ -61,40 +62,15 @@ private:
 // A reader whose every exchange answers the same six bytes at once: the soak
 // test against it costs what the console itself costs. It offers nothing
 // else.
-class InstantReader final : public reader::ReaderApi {
+class InstantReader final : public reader::UnsupportedReader {
 public:
-    ReaderStatus ProExchange(const uint8_t*, int32_t, uint8_t response[256], uint8_t* responseLength) override {
+    ReaderStatus ProExchange(const uint8_t*, int32_t, uint8_t response[BRISKOLT_RESPONSE_SIZE],
+                             uint8_t* responseLength) override {
         static constexpr uint8_t kAnswer[6] = {0x1F, 0x2E, 0x3D, 0x4C, 0x90, 0x00};
         std::memcpy(response, kAnswer, sizeof kAnswer);
         *responseLength = sizeof kAnswer;
         return 0;
     }
-
-    static constexpr ReaderStatus kNotOffered = 0x07;
-    ReaderStatus GetFirmwareVersion(char*) override { return kNotOffered; }
-    ReaderStatus MifareSelect(uint8_t*, uint8_t*) override { return kNotOffered; }
-    ReaderStatus MifareLogin(uint8_t, uint8_t, const uint8_t*) override { return kNotOffered; }
-    ReaderStatus MifareReadBlock(uint8_t, uint8_t*) override { return kNotOffered; }
-    ReaderStatus MifareReadValue(int32_t, uint8_t*) override { return kNotOffered; }
-    ReaderStatus MifareWriteValue(int32_t, const uint8_t*) override { return kNotOffered; }
-    ReaderStatus MifareIncrement(int32_t, const uint8_t*) override { return kNotOffered; }
-    ReaderStatus MifareDecrement(int32_t, const uint8_t*) override { return kNotOffered; }
-    ReaderStatus MifareChangeKey(int32_t, const uint8_t*) override { return kNotOffered; }
-    ReaderStatus MifareHalt() override { return kNotOffered; }
-    ReaderStatus MifareRequest(uint8_t*) override { return kNotOffered; }
-    ReaderStatus ReaderBeep(int32_t) override { return kNotOffered; }
-    ReaderStatus ReaderBeepRepeat(uint8_t, int32_t, int32_t) override { return kNotOffered; }
-    ReaderStatus ProGetAts(uint8_t*, uint8_t*) override { return kNotOffered; }
-    ReaderStatus ProDeselect() override { return kNotOffered; }
-    ReaderStatus ProExchangeHex(const char*, char*) override { return kNotOffered; }
-    ReaderStatus EepromWrite(uint16_t, int32_t, const uint8_t*) override { return kNotOffered; }
-    ReaderStatus EepromRead(uint16_t, uint8_t, uint8_t*) override { return kNotOffered; }
-    ReaderStatus ReaderPowerUp() override { return kNotOffered; }
-    ReaderStatus ReaderPowerDown() override { return kNotOffered; }
-    ReaderStatus ReaderSetLed(uint8_t, int32_t) override { return kNotOffered; }
-    ReaderStatus CardSelect(uint8_t*, uint8_t*, uint8_t*) override { return kNotOffered; }
-    ReaderStatus CardRead(int32_t, uint8_t*, uint8_t*) override { return kNotOffered; }
-    ReaderStatus CardWrite(int32_t, const uint8_t*, int32_t) override { return kNotOffered; }
 };
 
 struct Bench {

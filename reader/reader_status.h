@@ -1,8 +1,10 @@
-/* Status codes of the default reader library (the simulated reader).
+/* Status codes of every reader library of this project: the simulated
+ * reader, and the libraries for real readers, which append the failures only
+ * they can meet.
  *
  * The console never interprets a status: it shows it. These codes exist so
- * that every failure of the simulated reader can be told apart. Append new
- * codes at the end; never renumber one. The README lists them too. */
+ * that every failure can be told apart. Append new codes at the end; never
+ * renumber one. The README lists them too. */
 #ifndef TELVORIN_READER_STATUS_H
 #define TELVORIN_READER_STATUS_H
 

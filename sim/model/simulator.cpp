@@ -10,16 +10,6 @@
 
 namespace sim {
 
-namespace {
-
-constexpr uint8_t kKeyTypeA = 0xAA;
-constexpr uint8_t kKeyTypeB = 0xBB;
-constexpr size_t kVersionBuffer = 25;
-constexpr size_t kMaxResponse = 255;  // the length is reported in one byte
-constexpr size_t kHexResponseBuffer = 508;
-
-}  // namespace
-
 Simulator::Simulator(std::unique_ptr<Card> card, std::chrono::milliseconds latency)
     : card_(std::move(card)), latency_(latency) {}
 
@@ -35,17 +25,17 @@ ReaderStatus Simulator::BeginCardExchange() {
     return card_ ? BRISKOLT_OK : BRISKOLT_NO_CARD;
 }
 
-ReaderStatus Simulator::GetFirmwareVersion(char version[25]) {
+ReaderStatus Simulator::GetFirmwareVersion(char version[BRISKOLT_VERSION_SIZE]) {
     if (version == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
-    static_assert(std::char_traits<char>::length(kFirmwareVersion) < kVersionBuffer);
-    std::memset(version, 0, kVersionBuffer);
+    static_assert(std::char_traits<char>::length(kFirmwareVersion) < BRISKOLT_VERSION_SIZE);
+    std::memset(version, 0, BRISKOLT_VERSION_SIZE);
     std::memcpy(version, kFirmwareVersion, std::strlen(kFirmwareVersion));
     return BRISKOLT_OK;
 }
 
-ReaderStatus Simulator::MifareRequest(uint8_t atq[2]) {
+ReaderStatus Simulator::MifareRequest(uint8_t atq[BRISKOLT_ATQ_SIZE]) {
     if (atq == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
@@ -61,7 +51,7 @@ ReaderStatus Simulator::MifareRequest(uint8_t atq[2]) {
     return BRISKOLT_OK;
 }
 
-ReaderStatus Simulator::CardSelect(uint8_t uid[25], uint8_t* sak, uint8_t* uidLength) {
+ReaderStatus Simulator::CardSelect(uint8_t uid[BRISKOLT_CARD_UID_SIZE], uint8_t* sak, uint8_t* uidLength) {
     if (uid == nullptr || sak == nullptr || uidLength == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
@@ -76,7 +66,7 @@ ReaderStatus Simulator::CardSelect(uint8_t uid[25], uint8_t* sak, uint8_t* uidLe
     return BRISKOLT_OK;
 }
 
-ReaderStatus Simulator::MifareSelect(uint8_t uid[32], uint8_t* uidLength) {
+ReaderStatus Simulator::MifareSelect(uint8_t uid[BRISKOLT_MIFARE_UID_SIZE], uint8_t* uidLength) {
     uint8_t sak = 0;
     return CardSelect(uid, &sak, uidLength);
 }
@@ -88,18 +78,18 @@ ReaderStatus Simulator::MifareHalt() {
     return card_->Halt();
 }
 
-ReaderStatus Simulator::MifareLogin(uint8_t sector, uint8_t keyType, const uint8_t key[6]) {
-    if (key == nullptr || (keyType != kKeyTypeA && keyType != kKeyTypeB)) {
+ReaderStatus Simulator::MifareLogin(uint8_t sector, uint8_t keyType, const uint8_t key[BRISKOLT_KEY_SIZE]) {
+    if (key == nullptr || (keyType != BRISKOLT_KEY_TYPE_A && keyType != BRISKOLT_KEY_TYPE_B)) {
         return BRISKOLT_BAD_ARGUMENT;
     }
     if (const ReaderStatus s = BeginCardExchange(); s != BRISKOLT_OK) {
         return s;
     }
-    return card_->Login(sector, keyType == kKeyTypeA ? KeyType::A : KeyType::B,
+    return card_->Login(sector, keyType == BRISKOLT_KEY_TYPE_A ? KeyType::A : KeyType::B,
                         std::span<const uint8_t, 6>(key, 6));
 }
 
-ReaderStatus Simulator::CardRead(int32_t block, uint8_t data[25], uint8_t* length) {
+ReaderStatus Simulator::CardRead(int32_t block, uint8_t data[BRISKOLT_CARD_READ_SIZE], uint8_t* length) {
     if (data == nullptr || length == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
@@ -115,12 +105,12 @@ ReaderStatus Simulator::CardRead(int32_t block, uint8_t data[25], uint8_t* lengt
     return BRISKOLT_OK;
 }
 
-ReaderStatus Simulator::MifareReadBlock(uint8_t block, uint8_t data[20]) {
+ReaderStatus Simulator::MifareReadBlock(uint8_t block, uint8_t data[BRISKOLT_READ_BLOCK_SIZE]) {
     uint8_t length = 0;
     return CardRead(block, data, &length);  // 16 bytes: fits the 20-byte buffer
 }
 
-ReaderStatus Simulator::CardWrite(int32_t block, const uint8_t data[16], int32_t count) {
+ReaderStatus Simulator::CardWrite(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE], int32_t count) {
     if (data == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
@@ -131,7 +121,7 @@ ReaderStatus Simulator::CardWrite(int32_t block, const uint8_t data[16], int32_t
     return card_->WriteBlock(block, std::span<const uint8_t, 16>(data, 16), count);
 }
 
-ReaderStatus Simulator::MifareReadValue(int32_t block, uint8_t value[25]) {
+ReaderStatus Simulator::MifareReadValue(int32_t block, uint8_t value[BRISKOLT_VALUE_SIZE]) {
     if (value == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
@@ -146,7 +136,7 @@ ReaderStatus Simulator::MifareReadValue(int32_t block, uint8_t value[25]) {
     return BRISKOLT_OK;
 }
 
-ReaderStatus Simulator::ValueCommand(int32_t block, const uint8_t data[16],
+ReaderStatus Simulator::ValueCommand(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE],
                                      ReaderStatus (Card::*command)(int32_t, int32_t)) {
     if (data == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
@@ -157,19 +147,19 @@ ReaderStatus Simulator::ValueCommand(int32_t block, const uint8_t data[16],
     return (card_.get()->*command)(block, ReadInt32Le(data));  // bytes 4-15 are not used
 }
 
-ReaderStatus Simulator::MifareWriteValue(int32_t block, const uint8_t data[16]) {
+ReaderStatus Simulator::MifareWriteValue(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
     return ValueCommand(block, data, &Card::WriteValue);
 }
 
-ReaderStatus Simulator::MifareIncrement(int32_t block, const uint8_t data[16]) {
+ReaderStatus Simulator::MifareIncrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
     return ValueCommand(block, data, &Card::Increment);
 }
 
-ReaderStatus Simulator::MifareDecrement(int32_t block, const uint8_t data[16]) {
+ReaderStatus Simulator::MifareDecrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
     return ValueCommand(block, data, &Card::Decrement);
 }
 
-ReaderStatus Simulator::MifareChangeKey(int32_t sector, const uint8_t key[6]) {
+ReaderStatus Simulator::MifareChangeKey(int32_t sector, const uint8_t key[BRISKOLT_KEY_SIZE]) {
     if (key == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
@@ -179,7 +169,7 @@ ReaderStatus Simulator::MifareChangeKey(int32_t sector, const uint8_t key[6]) {
     return card_->ChangeKeyA(sector, std::span<const uint8_t, 6>(key, 6));
 }
 
-ReaderStatus Simulator::ProGetAts(uint8_t ats[256], uint8_t* atsLength) {
+ReaderStatus Simulator::ProGetAts(uint8_t ats[BRISKOLT_ATS_SIZE], uint8_t* atsLength) {
     if (ats == nullptr || atsLength == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
@@ -209,7 +199,7 @@ ReaderStatus Simulator::Exchange(std::span<const uint8_t> apdu, std::vector<uint
     return card_->Exchange(apdu, response);
 }
 
-ReaderStatus Simulator::ProExchange(const uint8_t command[253], int32_t commandLength, uint8_t response[256],
+ReaderStatus Simulator::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength, uint8_t response[BRISKOLT_RESPONSE_SIZE],
                                     uint8_t* responseLength) {
     if (command == nullptr || response == nullptr || responseLength == nullptr || commandLength < 0) {
         return BRISKOLT_BAD_ARGUMENT;
@@ -222,7 +212,7 @@ ReaderStatus Simulator::ProExchange(const uint8_t command[253], int32_t commandL
     if (const ReaderStatus s = Exchange(apdu, answer); s != BRISKOLT_OK) {
         return s;
     }
-    if (answer.size() > kMaxResponse) {
+    if (answer.size() > BRISKOLT_MAX_RESPONSE_LENGTH) {
         return BRISKOLT_RESPONSE_TOO_LONG;
     }
     std::copy(answer.begin(), answer.end(), response);
@@ -230,7 +220,7 @@ ReaderStatus Simulator::ProExchange(const uint8_t command[253], int32_t commandL
     return BRISKOLT_OK;
 }
 
-ReaderStatus Simulator::ProExchangeHex(const char* command, char response[508]) {
+ReaderStatus Simulator::ProExchangeHex(const char* command, char response[BRISKOLT_HEX_RESPONSE_SIZE]) {
     if (response == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
@@ -243,14 +233,14 @@ ReaderStatus Simulator::ProExchangeHex(const char* command, char response[508]) 
     if (const ReaderStatus s = Exchange(apdu, answer); s != BRISKOLT_OK) {
         return s;
     }
-    return FormatResponseHex(answer, response, kHexResponseBuffer);
+    return FormatResponseHex(answer, response, BRISKOLT_HEX_RESPONSE_SIZE);
 }
 
 ReaderStatus Simulator::EepromWrite(uint16_t address, int32_t length, const uint8_t* data) {
     return eeprom_.Write(address, length, data);
 }
 
-ReaderStatus Simulator::EepromRead(uint16_t address, uint8_t length, uint8_t data[20]) {
+ReaderStatus Simulator::EepromRead(uint16_t address, uint8_t length, uint8_t data[BRISKOLT_EEPROM_READ_SIZE]) {
     return eeprom_.Read(address, length, data);
 }
 

@@ -40,32 +40,10 @@ public:
     explicit Simulator(std::unique_ptr<Card> card, std::chrono::milliseconds latency = {});
     explicit Simulator(const SimConfig& config);
 
-    ReaderStatus GetFirmwareVersion(char version[25]);
-    ReaderStatus MifareSelect(uint8_t uid[32], uint8_t* uidLength);
-    ReaderStatus MifareLogin(uint8_t sector, uint8_t keyType, const uint8_t key[6]);
-    ReaderStatus MifareReadBlock(uint8_t block, uint8_t data[20]);
-    ReaderStatus MifareReadValue(int32_t block, uint8_t value[25]);
-    ReaderStatus MifareWriteValue(int32_t block, const uint8_t data[16]);
-    ReaderStatus MifareIncrement(int32_t block, const uint8_t data[16]);
-    ReaderStatus MifareDecrement(int32_t block, const uint8_t data[16]);
-    ReaderStatus MifareChangeKey(int32_t sector, const uint8_t key[6]);
-    ReaderStatus MifareHalt();
-    ReaderStatus MifareRequest(uint8_t atq[2]);
-    ReaderStatus ReaderBeep(int32_t durationMs);
-    ReaderStatus ReaderBeepRepeat(uint8_t count, int32_t onMs, int32_t offMs);
-    ReaderStatus ProGetAts(uint8_t ats[256], uint8_t* atsLength);
-    ReaderStatus ProDeselect();
-    ReaderStatus ProExchange(const uint8_t command[253], int32_t commandLength, uint8_t response[256],
-                             uint8_t* responseLength);
-    ReaderStatus ProExchangeHex(const char* command, char response[508]);
-    ReaderStatus EepromWrite(uint16_t address, int32_t length, const uint8_t* data);
-    ReaderStatus EepromRead(uint16_t address, uint8_t length, uint8_t data[20]);
-    ReaderStatus ReaderPowerUp();
-    ReaderStatus ReaderPowerDown();
-    ReaderStatus ReaderSetLed(uint8_t on, int32_t value);
-    ReaderStatus CardSelect(uint8_t uid[25], uint8_t* sak, uint8_t* uidLength);
-    ReaderStatus CardRead(int32_t block, uint8_t data[25], uint8_t* length);
-    ReaderStatus CardWrite(int32_t block, const uint8_t data[16], int32_t count);
+    // The 25 operations.
+#define BRISKOLT_SIM_OPERATION(name, params, args) ReaderStatus name params;
+    BRISKOLT_OPERATIONS(BRISKOLT_SIM_OPERATION)
+#undef BRISKOLT_SIM_OPERATION
 
     // What the reader holds, for tests.
     bool FieldOn() const { return fieldOn_; }
@@ -79,7 +57,7 @@ private:
     // the field (NO_CARD otherwise).
     ReaderStatus BeginCardExchange();
     ReaderStatus Exchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response);
-    ReaderStatus ValueCommand(int32_t block, const uint8_t data[16],
+    ReaderStatus ValueCommand(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE],
                               ReaderStatus (Card::*command)(int32_t, int32_t));
 
     std::unique_ptr<Card> card_;

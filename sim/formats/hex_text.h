@@ -13,7 +13,7 @@
 namespace sim {
 
 // Longest command APDU the reader passes on.
-inline constexpr size_t kMaxCommandBytes = 253;
+inline constexpr size_t kMaxCommandBytes = BRISKOLT_COMMAND_SIZE;
 
 // Parses an APDU written as hexadecimal text: pairs of hex digits of either
 // case. Spaces and tabs are skipped before, between and after byte pairs but

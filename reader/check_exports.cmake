@@ -1,11 +1,7 @@
 # Fails unless LIBRARY defines exactly the 25 reader operations as dynamic
 # symbols. Run with -DNM=<nm> -DLIBRARY=<shared library>.
-set(expected
-    GetFirmwareVersion MifareSelect MifareLogin MifareReadBlock MifareReadValue
-    MifareWriteValue MifareIncrement MifareDecrement MifareChangeKey MifareHalt
-    MifareRequest ReaderBeep ReaderBeepRepeat ProGetAts ProDeselect ProExchange
-    ProExchangeHex EepromWrite EepromRead ReaderPowerUp ReaderPowerDown ReaderSetLed
-    CardSelect CardRead CardWrite)
+include(${CMAKE_CURRENT_LIST_DIR}/ReaderOperations.cmake)
+set(expected ${BRISKOLT_OPERATION_NAMES})
 
 execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result)
@@ -24,10 +20,6 @@ endforeach()
 
 list(SORT expected)
 list(SORT found)
-list(LENGTH expected expectedCount)
-if(NOT expectedCount EQUAL 25)
-    message(FATAL_ERROR "the expected list itself does not hold 25 names")
-endif()
 if(NOT found STREQUAL expected)
     message(FATAL_ERROR "${LIBRARY} exports\n  ${found}\ninstead of\n  ${expected}")
 endif()
