@@ -3,31 +3,35 @@
  * they can meet.
  *
  * The console never interprets a status: it shows it. These codes exist so
- * that every failure can be told apart. Append new codes at the end; never
- * renumber one. The README lists them too. */
+ * that every failure can be told apart. BRISKOLT_STATUSES is their one list,
+ * X(name, code, meaning); append new codes at the end, never renumber one.
+ * The README's table holds the same list. */
 #ifndef TELVORIN_READER_STATUS_H
 #define TELVORIN_READER_STATUS_H
 
-enum BriskoltStatus {
-    BRISKOLT_OK = 0x00,
-    BRISKOLT_NO_CARD = 0x01,             /* no card answered in the field */
-    BRISKOLT_WRONG_STATE = 0x02,         /* the card is not in the state the operation needs */
-    BRISKOLT_AUTH_FAILED = 0x03,         /* authentication refused: wrong key, or key unusable */
-    BRISKOLT_NOT_AUTHENTICATED = 0x04,   /* the block's sector is not the authenticated one */
-    BRISKOLT_ACCESS_DENIED = 0x05,       /* the access conditions forbid the operation */
-    BRISKOLT_BAD_ARGUMENT = 0x06,        /* an argument is outside what the operation accepts */
-    BRISKOLT_NOT_SUPPORTED = 0x07,       /* the card or reader does not offer the operation */
-    BRISKOLT_POWERED_DOWN = 0x08,        /* the reader's field is switched off */
-    BRISKOLT_NOT_VALUE_BLOCK = 0x09,     /* the block is not a valid value block */
-    BRISKOLT_VALUE_OVERFLOW = 0x0A,      /* the result leaves the signed 32-bit range */
-    BRISKOLT_INVALID_ACCESS_BITS = 0x0B, /* refused: the trailer's access bits are inconsistent */
-    BRISKOLT_BAD_COUNT = 0x0C,           /* a byte count the card cannot write */
-    BRISKOLT_NOT_ISO14443_4 = 0x0D,      /* no active ISO 14443-4 card to talk to */
-    BRISKOLT_BAD_HEX = 0x0E,             /* a hexadecimal text that cannot be read */
-    BRISKOLT_COMMAND_TOO_LONG = 0x0F,    /* an APDU longer than 253 bytes */
-    BRISKOLT_RESPONSE_TOO_LONG = 0x10,   /* the answer does not fit the caller's buffer */
-    BRISKOLT_ADDRESS_RANGE = 0x11,       /* an EEPROM address or length beyond the memory */
-    BRISKOLT_READ_ONLY = 0x12            /* the block or page is read-only or locked */
-};
+#define BRISKOLT_STATUSES(X)                                                                   \
+    X(OK, 0x00, "success")                                                                       \
+    X(NO_CARD, 0x01, "no card answered in the field")                                            \
+    X(WRONG_STATE, 0x02, "the card is not in the state the operation needs")                     \
+    X(AUTH_FAILED, 0x03, "authentication refused: wrong key, or key unusable")                   \
+    X(NOT_AUTHENTICATED, 0x04, "the block's sector is not the authenticated one")                \
+    X(ACCESS_DENIED, 0x05, "the access conditions forbid the operation")                         \
+    X(BAD_ARGUMENT, 0x06, "an argument is outside what the operation accepts")                   \
+    X(NOT_SUPPORTED, 0x07, "the card or reader does not offer the operation")                    \
+    X(POWERED_DOWN, 0x08, "the reader's field is switched off")                                  \
+    X(NOT_VALUE_BLOCK, 0x09, "the block is not a valid value block")                             \
+    X(VALUE_OVERFLOW, 0x0A, "the result leaves the signed 32-bit range")                         \
+    X(INVALID_ACCESS_BITS, 0x0B, "refused: the trailer's access bits are inconsistent")          \
+    X(BAD_COUNT, 0x0C, "a byte count the card cannot write")                                     \
+    X(NOT_ISO14443_4, 0x0D, "no active ISO 14443-4 card to talk to")                             \
+    X(BAD_HEX, 0x0E, "a hexadecimal text that cannot be read")                                   \
+    X(COMMAND_TOO_LONG, 0x0F, "an APDU longer than 253 bytes")                                   \
+    X(RESPONSE_TOO_LONG, 0x10, "the answer does not fit the caller's buffer")                    \
+    X(ADDRESS_RANGE, 0x11, "an EEPROM address or length beyond the memory")                      \
+    X(READ_ONLY, 0x12, "the block or page is read-only or locked")
+
+#define BRISKOLT_STATUS_ENUMERATOR_(name, code, meaning) BRISKOLT_##name = code,
+enum BriskoltStatus { BRISKOLT_STATUSES(BRISKOLT_STATUS_ENUMERATOR_) };
+#undef BRISKOLT_STATUS_ENUMERATOR_
 
 #endif
