@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -226,13 +227,16 @@ TEST(PcscFixture, FailsWithTheReason) {
         {"pcscd exits", pcscdDies, "pcscd could not start: it exited with status 1"},
         {"no card in time", noCard, "the card did not appear in 'Telvorin Virtual PCD 00 00' within 800 ms"},
     };
+    const char* before = std::getenv("PCSCLITE_CSOCK_NAME");
+    const std::string socketBefore = before != nullptr ? before : "(unset)";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PcscFixture fixture;
         EXPECT_FALSE(fixture.Start(c.options));
         EXPECT_NE(fixture.Error().find(c.reason), std::string::npos) << fixture.Error();
         EXPECT_TRUE(Children().empty());
-        EXPECT_EQ(std::getenv("PCSCLITE_CSOCK_NAME"), nullptr) << "the client socket setting is restored";
+        const char* after = std::getenv("PCSCLITE_CSOCK_NAME");
+        EXPECT_EQ(after != nullptr ? after : "(unset)", socketBefore) << "the client socket setting is restored";
     }
 }
 
