@@ -180,6 +180,12 @@ TEST(PcscFixture, FaultsReachPcscdAndRecover) {
     EXPECT_EQ(seen.atr, expectedAtr);
     EXPECT_EQ(seen.uid, dualUid);
 
+    PcscFixture another;  // the client socket is one per process
+    EXPECT_FALSE(another.Start());
+    EXPECT_NE(another.Error().find("another PcscFixture is running in this process"), std::string::npos)
+        << another.Error();
+    EXPECT_EQ(ConnectAndAskUid(fixture.ReaderName()).uid, dualUid) << "the first one is untouched";
+
     const pid_t first = fixture.VirtualReaderPid();
     ASSERT_TRUE(fixture.KillVirtualReader()) << fixture.Error();
     EXPECT_FALSE(Alive(first));
