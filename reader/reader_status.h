@@ -28,7 +28,8 @@
     X(COMMAND_TOO_LONG, 0x0F, "an APDU longer than 253 bytes")                                   \
     X(RESPONSE_TOO_LONG, 0x10, "the answer does not fit the caller's buffer")                    \
     X(ADDRESS_RANGE, 0x11, "an EEPROM address or length beyond the memory")                      \
-    X(READ_ONLY, 0x12, "the block or page is read-only or locked")
+    X(READ_ONLY, 0x12, "the block or page is read-only or locked")                             \
+    X(TRACE_TARGET_UNAVAILABLE, 0x20, "the trace library's target cannot be loaded or lacks an operation")
 
 #define BRISKOLT_STATUS_ENUMERATOR_(name, code, meaning) BRISKOLT_##name = code,
 enum BriskoltStatus { BRISKOLT_STATUSES(BRISKOLT_STATUS_ENUMERATOR_) };
