@@ -20,11 +20,12 @@ ReaderStatus PcscReader::ReadBinary(int32_t block, std::array<uint8_t, 16>& out)
     if (const ReaderStatus s = conn_.Exchange(command, a); s != BRISKOLT_OK) {
         return Track(s);
     }
-    if (a.sw != kSwOk) {
+    // 62 82: fewer bytes than asked, which is no block either.
+    if (a.sw != kSwOk && a.sw != kSwShortData) {
         return DecodeStatusWord(a.sw, CommandKind::Read);
     }
     if (a.data.size() != out.size()) {
-        return BRISKOLT_PCSC_TRANSPORT;  // 16 bytes asked, 16 bytes or nothing
+        return BRISKOLT_PCSC_TRANSPORT;  // 16 bytes asked: 16 bytes or nothing
     }
     std::copy(a.data.begin(), a.data.end(), out.begin());
     return BRISKOLT_OK;

@@ -21,6 +21,7 @@ enum class CommandKind {
 };
 
 inline constexpr uint16_t kSwOk = 0x9000;
+inline constexpr uint16_t kSwShortData = 0x6282;  // fewer bytes than Le asked; they follow anyway
 
 // The reader status for a status word; BRISKOLT_OK only for 90 00.
 ReaderStatus DecodeStatusWord(uint16_t sw, CommandKind kind);
