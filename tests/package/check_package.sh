@@ -78,8 +78,6 @@ launcher)
     # loader which libbriskolt.so.1 the console would load.
     launcher="$root/usr/bin/telvorin"
     lib=$(cd "$root"/usr/lib/*/telvorin && pwd -P)
-    pcsc_installed=no
-    [ -e "$lib/pcsc/libbriskolt.so.1" ] && pcsc_installed=yes
     run_case() {  # expected-status, expected-output-pattern, arguments...
         expected_status=$1
         pattern=$2
@@ -97,14 +95,18 @@ launcher)
         --trace --print-library
     run_case 0 "library: $lib/trace/libbriskolt.so.1\|trace target: $lib/sim/libbriskolt.so.1\|trace file: calls.log" \
         --print-library --reader=sim --trace=calls.log
-    if [ $pcsc_installed = yes ]; then
-        run_case 0 "library: $lib/pcsc/libbriskolt.so.1" --reader pcsc --print-library
-        run_case 0 "library: $lib/trace/libbriskolt.so.1\|trace target: $lib/pcsc/libbriskolt.so.1\|trace file: stderr" \
-            --reader pcsc --trace --print-library
-    else
-        run_case 1 "telvorin: the pcsc reader library is not installed \($lib/pcsc/libbriskolt.so.1\)" \
-            --reader pcsc --print-library
-    fi
+    # The real readers' libraries are packaged when they were built; a
+    # missing one is reported as such.
+    for reader in pcsc nfc; do
+        if [ -e "$lib/$reader/libbriskolt.so.1" ]; then
+            run_case 0 "library: $lib/$reader/libbriskolt.so.1" --reader $reader --print-library
+            run_case 0 "library: $lib/trace/libbriskolt.so.1\|trace target: $lib/$reader/libbriskolt.so.1\|trace file: stderr" \
+                --reader $reader --trace --print-library
+        else
+            run_case 1 "telvorin: the $reader reader library is not installed \($lib/$reader/libbriskolt.so.1\)" \
+                --reader $reader --print-library
+        fi
+    done
     run_case 0 "telvorin [0-9.]+" --version
     run_case 0 "Usage: telvorin .*--reader.*--trace.*" --help
     run_case 2 "telvorin: unknown option '--bogus'\|Try 'telvorin --help'." --bogus
