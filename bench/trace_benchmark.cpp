@@ -99,9 +99,9 @@ bool TraceRecordsTheSoak(Bench& b, const std::filesystem::path& traceFile) {
     std::ifstream trace(traceFile);
     int exchanges = 0;
     for (std::string line; std::getline(trace, line);) {
-        if (line.find(" ProExchange(") != std::string::npos && line.find("-> 0x00 BRISKOLT_OK {") != std::string::npos) {
-            ++exchanges;
-        }
+        const bool answered = line.find(" ProExchange(") != std::string::npos &&
+                              line.find("-> 0x00 BRISKOLT_OK {") != std::string::npos;
+        if (answered) ++exchanges;
     }
     if (exchanges != kExchanges || b.traced.form.lastReport != "Finish testing") {
         std::printf("trace benchmark: the traced soak test left %d answered exchanges in the trace and reported "
