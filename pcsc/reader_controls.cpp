@@ -26,6 +26,9 @@ ReaderStatus PcscReader::GetFirmwareVersion(char version[BRISKOLT_VERSION_SIZE])
         return BRISKOLT_BAD_ARGUMENT;
     }
     std::string text;
+    if (!conn_.IsOpen() && !fieldOff_ && conn_.Open(Disposition::Leave) != BRISKOLT_OK) {
+        ForgetCard();  // no card to connect through: the reader's attributes may still answer
+    }
     if (conn_.IsOpen() && conn_.Caps().vendor) {
         text = conn_.Caps().firmware;
     } else {
