@@ -29,6 +29,7 @@ struct Sequence {
     const char* card;
     std::vector<Call> calls;
     std::vector<Difference> differences = {};
+    bool vendorCommands = true;  // false: a reader that knows only the PC/SC storage-card commands
 };
 
 void PrintTo(const Sequence& s, std::ostream* os) { *os << s.name; }
@@ -99,6 +100,31 @@ std::vector<Sequence> Sequences() {
          {{0, {BRISKOLT_OK, kVirtualReaderFirmware}, "the reader's own firmware text"},
           {7, {BRISKOLT_NOT_SUPPORTED, ""}, "a PC/SC reader has no user EEPROM"},
           {8, {BRISKOLT_NOT_SUPPORTED, ""}, "a PC/SC reader has no user EEPROM"}}},
+        // A reader without the vendor set: the fallbacks, and NOT_SUPPORTED
+        // where there is none.
+        {"part3_only_classic1k", "classic1k",
+         {Request(), Select(), Login(1, kA, kFF), WriteValue(5, 100), ReadValue(5), Increment(5, 1), Decrement(5, 1),
+          Write(4, kData), Read(4), ChangeKey(1, kKeyA2), Halt(), Read(4), Select(), Login(1, kA, kKeyA2), Read(5),
+          Firmware(), Beep(100), BeepRepeat(2, 100, 100), Led(1, 1), PowerDown(), Read(4), Select(), PowerUp(),
+          Select(), Login(1, kA, kKeyA2), ReadValue(5)},
+         {{0, {BRISKOLT_NOT_SUPPORTED, ""}, "no anticollision to read the ATQA from"},
+          {5, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor value command, no direct transmit"},
+          {6, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor value command, no direct transmit"},
+          {15, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor firmware text, no vendor attributes"},
+          {16, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor buzzer command"},
+          {17, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor buzzer command"},
+          {18, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor LED command"}},
+         false},
+        {"part3_only_dual", "dual",
+         {Select(), Ats(), Exchange("00 A4 00 0C 02 3F 00"), Login(1, kA, kFF), Deselect(), Exchange("00 84 00 00 04"),
+          Select(), Login(1, kA, kFF), Ats()},
+         {{0, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, "the SAK from the ATR: an ISO 14443-4 card"},
+          {1, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, "the ATS's historical bytes by GET DATA, not the whole ATS"},
+          {3, {BRISKOLT_NOT_SUPPORTED, ""}, "SAK 20 tells of no Classic memory"},
+          {6, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, "the SAK from the ATR: an ISO 14443-4 card"},
+          {7, {BRISKOLT_NOT_SUPPORTED, ""}, "SAK 20 tells of no Classic memory"},
+          {8, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, "the ATS's historical bytes by GET DATA, not the whole ATS"}},
+         false},
     };
 }
 
@@ -107,7 +133,7 @@ class PcscDifferentialTest : public ::testing::TestWithParam<Sequence> {};
 TEST_P(PcscDifferentialTest, OutcomesAgreeExceptTheListedDifferences) {
     const Sequence& sequence = GetParam();
     LiveReaders live;
-    const std::string error = live.Start({sequence.card, true});
+    const std::string error = live.Start({sequence.card, sequence.vendorCommands});
     ASSERT_TRUE(error.empty()) << error;
     for (size_t i = 0; i < sequence.calls.size(); ++i) {
         const Call& call = sequence.calls[i];
