@@ -394,6 +394,17 @@ std::vector<OpCase> ActivationAndIsoCases() {
              return s;
          },
          BRISKOLT_OK},
+        {"trailer_write_passed_through_keeps_the_guard", kVn, kDual, {},
+         [](Reader& r, Outputs& o) {
+             return r.ProExchangeHex("FFD6000710 FFFFFFFFFFFF 000000 69 FFFFFFFFFFFF", o.text.data());
+         },
+         BRISKOLT_INVALID_ACCESS_BITS},
+        {"data_block_write_passed_through", kVn, kDual, {S("FF D6 00 06 10 " + Zeros(16), "90 00")},
+         [](Reader& r, Outputs& o) {
+             const auto apdu = Bytes("FF D6 00 06 10 " + Zeros(16));
+             return r.ProExchange(apdu.data(), static_cast<int32_t>(apdu.size()), o.bytes.data(), &o.length);
+         },
+         BRISKOLT_OK, "90 00"},
         {"bad_hex_sends_nothing", kP3, kDual, {},
          [](Reader& r, Outputs& o) { return r.ProExchangeHex("00 8", o.text.data()); }, BRISKOLT_BAD_HEX},
         {"deselect_through_the_pn53x", kVn, kDual, {S("FF 00 00 00 03 D4 44 01", "D5 45 00 90 00")},
