@@ -431,6 +431,8 @@ std::vector<OpCase> ActivationAndIsoCases() {
          BRISKOLT_NOT_SUPPORTED},
         {"beep_rounds_up_to_tenths", kVn, k1K, {S("FF 00 40 00 04 03 00 01 01", "90 00")},
          [](Reader& r, Outputs&) { return r.ReaderBeep(250); }, BRISKOLT_OK},
+        {"beep_longer_than_the_command_can_say", kVn, k1K, {S("FF 00 40 00 04 FF 00 01 01", "90 00")},
+         [](Reader& r, Outputs&) { return r.ReaderBeep(INT32_MAX); }, BRISKOLT_OK},
         {"repeat_beep", kVn, k1K, {S("FF 00 40 00 04 02 05 03 01", "90 00")},
          [](Reader& r, Outputs&) { return r.ReaderBeepRepeat(3, 200, 500); }, BRISKOLT_OK},
         {"led_green", kVn, k1K, {S("FF 00 40 0E 04 00 00 00 00", "90 02")},

@@ -86,6 +86,17 @@ TEST_F(PcscReaderTest, SelectResetsTheCardOfAnOpenConnection) {
     ExpectScriptPlayed();
 }
 
+TEST_F(PcscReaderTest, WithoutTheVendorTextFirmwareIsTheReadersVendorNameAndVersion) {
+    ASSERT_EQ(Select(ReaderKind::Part3, CardKind::Classic1K), BRISKOLT_OK);
+    transport.attribResult = PcscResult::Ok;
+    transport.vendorName = Bytes("41 43 4D 45 20 43 6F 6E 74 61 63 74 6C 65 73 73 20 55 53 42 00");  // "ACME Contactless USB"
+    char version[BRISKOLT_VERSION_SIZE];
+    ASSERT_EQ(reader.GetFirmwareVersion(version), BRISKOLT_OK);
+    // 0x01020005, cut to the 24 characters the buffer holds.
+    EXPECT_STREQ(version, "ACME Contactless USB 1.2");
+    ExpectScriptPlayed();
+}
+
 // Before any Select: an empty field is NO_CARD, a card in it is idle.
 TEST_F(PcscReaderTest, BeforeSelectTheCardIsIdleAndNothingIsSent) {
     const uint8_t key[6] = {};
