@@ -20,7 +20,7 @@
 #include "card_info.h"
 #include "classic_rules.h"
 #include "connection.h"
-#include "unsupported_reader.h"
+#include "reader_api.h"
 
 namespace pcsc {
 
