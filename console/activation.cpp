@@ -10,7 +10,7 @@
 namespace console {
 
 void TelvorinConsole::OnBnClickedRequest() {
-    uint8_t atq[2] = {0, 0};
+    uint8_t atq[BRISKOLT_ATQ_SIZE] = {};
     const ReaderStatus status = Reader().MifareRequest(atq);
     if (status != 0) {
         ReportStatus(GetForm(), status);
@@ -22,7 +22,7 @@ void TelvorinConsole::OnBnClickedRequest() {
 }
 
 void TelvorinConsole::OnBnClickedSelect() {
-    uint8_t uid[25] = {};
+    uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
     uint8_t sak = 0;
     uint8_t uidLength = 0;
     const ReaderStatus status = Reader().CardSelect(uid, &sak, &uidLength);

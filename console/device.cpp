@@ -7,7 +7,7 @@
 namespace console {
 
 void TelvorinConsole::OnBnClickedVersion() {
-    char version[25] = {};
+    char version[BRISKOLT_VERSION_SIZE] = {};
     const ReaderStatus status = Reader().GetFirmwareVersion(version);
     if (status != 0) {
         ReportStatus(GetForm(), status);

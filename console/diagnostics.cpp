@@ -46,7 +46,7 @@ void RunTimedRead(reader::ReaderApi& reader, Form& form, const TickSource& ticks
     const ReportIcon icon = retry ? ReportIcon::None : ReportIcon::Warning;
 
     const uint32_t start = ticks();
-    uint8_t uid[32] = {};
+    uint8_t uid[BRISKOLT_MIFARE_UID_SIZE] = {};
     uint8_t uidLength = 0;
     if (reader.MifareSelect(uid, &uidLength) != 0) {
         form.Report("Fail to select 1", icon);
@@ -72,7 +72,7 @@ void RunTimedRead(reader::ReaderApi& reader, Form& form, const TickSource& ticks
             }
         }
 
-        uint8_t data[20] = {};
+        uint8_t data[BRISKOLT_READ_BLOCK_SIZE] = {};
         const ReaderStatus status = reader.MifareReadBlock(block, data);
         if (status != 0) {
             if (!retry) {
@@ -89,7 +89,7 @@ void RunTimedRead(reader::ReaderApi& reader, Form& form, const TickSource& ticks
         char label[16];
         std::snprintf(label, sizeof label, "Block %d: ", block);
         dump += label;
-        dump += FormatHexBytes(data, 16);
+        dump += FormatHexBytes(data, BRISKOLT_BLOCK_SIZE);
         dump += '\n';
     }
     const uint32_t elapsed = ticks() - start;  // unsigned: a wrap in between does not matter
@@ -142,8 +142,8 @@ void TelvorinConsole::OnBnClickedTest() {
     UpdateData(true);
     // Space-separated byte values here, unlike Send, which hands the same
     // field to the library as one hexadecimal text.
-    uint8_t command[253];
-    const int32_t commandLength = ParseHexBytes(m_strApdu, 253, command, sizeof command);
+    uint8_t command[BRISKOLT_COMMAND_SIZE];
+    const int32_t commandLength = ParseHexBytes(m_strApdu, BRISKOLT_COMMAND_SIZE, command, sizeof command);
 
     std::FILE* log = std::fopen(kSoakLogFileName, "wb");
     if (log == nullptr) {
@@ -153,7 +153,7 @@ void TelvorinConsole::OnBnClickedTest() {
     std::setvbuf(log, nullptr, _IONBF, 0);  // the loop below writes whole chunks itself
 
     // Neither the response nor its length is cleared between exchanges.
-    uint8_t response[256] = {};
+    uint8_t response[BRISKOLT_RESPONSE_SIZE] = {};
     uint8_t responseLength = 0;
     // Lines are gathered and written a chunk at a time: the log's cost should
     // stay small next to the exchanges it records.

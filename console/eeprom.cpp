@@ -10,8 +10,7 @@ namespace console {
 namespace {
 
 // The read buffer keeps one byte for the terminating zero.
-constexpr size_t kEepromReadBufferSize = 20;
-constexpr uint8_t kMaxEepromReadLength = kEepromReadBufferSize - 1;
+constexpr uint8_t kMaxEepromReadLength = BRISKOLT_EEPROM_READ_SIZE - 1;
 
 }  // namespace
 
@@ -22,7 +21,7 @@ void TelvorinConsole::OnBnClickedEepromRead() {
         return;
     }
     const auto address = static_cast<uint16_t>(m_nEepromAddress);  // low 16 bits
-    uint8_t data[kEepromReadBufferSize] = {};
+    uint8_t data[BRISKOLT_EEPROM_READ_SIZE] = {};
     const ReaderStatus status = Reader().EepromRead(address, m_byEepromLength, data);
     if (status != 0) {
         ReportStatus(GetForm(), status);

@@ -10,7 +10,7 @@
 namespace console {
 
 void TelvorinConsole::OnBnClickedGetAts() {
-    uint8_t ats[256] = {};
+    uint8_t ats[BRISKOLT_ATS_SIZE] = {};
     uint8_t length = 0;
     const ReaderStatus status = Reader().ProGetAts(ats, &length);
     if (status != 0) {
@@ -26,7 +26,7 @@ void TelvorinConsole::OnBnClickedSend() {
     UpdateData(true);
     // The text goes to the library exactly as typed; reading it is the
     // library's business.
-    char response[508] = {};
+    char response[BRISKOLT_HEX_RESPONSE_SIZE] = {};
     const ReaderStatus status = Reader().ProExchangeHex(m_strApdu.c_str(), response);
     if (status != 0) {
         ReportStatus(GetForm(), status);
