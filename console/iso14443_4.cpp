@@ -27,7 +27,7 @@ void TelvorinConsole::OnBnClickedSend() {
     // The text goes to the library exactly as typed; reading it is the
     // library's business.
     char response[BRISKOLT_HEX_RESPONSE_SIZE] = {};
-    const ReaderStatus status = Reader().ProExchangeHex(m_strApdu.c_str(), response);
+    const ReaderStatus status = Reader().ProExchangeHex(m_record.m_strApdu.c_str(), response);
     if (status != 0) {
         ReportStatus(GetForm(), status);
         return;

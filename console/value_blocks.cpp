@@ -13,8 +13,8 @@ namespace {
 // it, Increment and Decrement send their amount in it.
 constexpr int32_t kValueBytes = 4;
 
-// Sends a block of zero-filled bytes parsed from at most maxTokens tokens of text,
-// least significant byte first as typed, and reports the outcome.
+// Sends a block of zero-filled bytes parsed from at most maxTokens tokens of
+// text, least significant byte first as typed, and reports the outcome.
 template <typename Operation>
 void SendValueBuffer(Form& form, const std::string& text, int32_t maxTokens, Operation operation,
                      const char* successText) {
@@ -27,7 +27,7 @@ void SendValueBuffer(Form& form, const std::string& text, int32_t maxTokens, Ope
 
 void TelvorinConsole::OnBnClickedReadValue() {
     UpdateData(true);
-    const int32_t block = ValueBlockNumber(m_nSector, m_nReadValueBlock);
+    const int32_t block = ValueBlockNumber(m_record.m_nSector, m_record.m_nReadValueBlock);
     uint8_t value[BRISKOLT_VALUE_SIZE] = {};
     const ReaderStatus status = Reader().MifareReadValue(block, value);
     if (status != 0) {
@@ -39,27 +39,27 @@ void TelvorinConsole::OnBnClickedReadValue() {
 
 void TelvorinConsole::OnBnClickedWriteValue() {
     UpdateData(true);
-    const int32_t block = ValueBlockNumber(m_nSector, m_nWriteValueBlock);
+    const int32_t block = ValueBlockNumber(m_record.m_nSector, m_record.m_nWriteValueBlock);
     // Up to 16 tokens, although the field's hint asks for four bytes.
     SendValueBuffer(
-        GetForm(), m_strValueData, BRISKOLT_BLOCK_SIZE, [&](const uint8_t* data) { return Reader().MifareWriteValue(block, data); },
-        "Write success");
+        GetForm(), m_record.m_strValueData, BRISKOLT_BLOCK_SIZE,
+        [&](const uint8_t* data) { return Reader().MifareWriteValue(block, data); }, "Write success");
 }
 
 void TelvorinConsole::OnBnClickedIncrement() {
     UpdateData(true);
-    const int32_t block = ValueBlockNumber(m_nSector, m_nIncBlock);
+    const int32_t block = ValueBlockNumber(m_record.m_nSector, m_record.m_nIncBlock);
     SendValueBuffer(
-        GetForm(), m_strIncData, kValueBytes, [&](const uint8_t* data) { return Reader().MifareIncrement(block, data); },
-        "Increment success");
+        GetForm(), m_record.m_strIncData, kValueBytes,
+        [&](const uint8_t* data) { return Reader().MifareIncrement(block, data); }, "Increment success");
 }
 
 void TelvorinConsole::OnBnClickedDecrement() {
     UpdateData(true);
-    const int32_t block = ValueBlockNumber(m_nSector, m_nDecBlock);
+    const int32_t block = ValueBlockNumber(m_record.m_nSector, m_record.m_nDecBlock);
     SendValueBuffer(
-        GetForm(), m_strDecData, kValueBytes, [&](const uint8_t* data) { return Reader().MifareDecrement(block, data); },
-        "Decrement success");
+        GetForm(), m_record.m_strDecData, kValueBytes,
+        [&](const uint8_t* data) { return Reader().MifareDecrement(block, data); }, "Decrement success");
 }
 
 }  // namespace console

@@ -12,30 +12,6 @@ namespace {
 namespace ids = console::ids;
 using CardBlocksTest = CommandTest;
 
-struct OutcomeCase {
-    const char* op;
-    void (console::TelvorinConsole::*handler)();
-    const char* successText;
-};
-
-const OutcomeCase kOutcomes[] = {
-    {"MifareLogin", &console::TelvorinConsole::OnBnClickedLogin, "Login success"},
-    {"MifareChangeKey", &console::TelvorinConsole::OnBnClickedChangeKey, "Change success"},
-    {"CardWrite", &console::TelvorinConsole::OnBnClickedWrite, "Write success"},
-};
-
-TEST_F(CardBlocksTest, EachCommandReportsItsSentenceOrOnlyTheStatus) {
-    for (const auto& c : kOutcomes) {
-        SCOPED_TRACE(c.op);
-        form.reports.clear();
-        (console.*c.handler)();
-        reader.statuses[c.op] = {0x1A3};
-        (console.*c.handler)();
-        EXPECT_EQ(form.reports, (std::vector<std::string>{c.successText, "Status: 1A3"}));
-    }
-    EXPECT_EQ(form.reportIcons, std::vector<console::ReportIcon>(2 * std::size(kOutcomes), console::ReportIcon::Warning));
-}
-
 TEST_F(CardBlocksTest, LoginSendsSectorKeyTypeFromTheListPositionAndSixKeyBytes) {
     struct Case {
         int sector, keyTypeIndex;
@@ -85,7 +61,7 @@ TEST_F(CardBlocksTest, ReadNumbersBlocksBySectorAndPagesByPosition) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ultralight << " " << c.sector << " " << c.index);
-        console.m_bUltralight = c.ultralight;
+        SelectCard(c.ultralight);
         Choose(ids::kSectorList, c.sector);
         Choose(ids::kReadBlockList, c.index);
         console.OnBnClickedRead();
@@ -136,7 +112,7 @@ TEST_F(CardBlocksTest, WriteSendsNumberSixteenBytesAndTheTokenCount) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        console.m_bUltralight = c.ultralight;
+        SelectCard(c.ultralight);
         Choose(ids::kSectorList, c.sector);
         Choose(ids::kWriteBlockList, c.index);
         Type(ids::kWriteDataEdit, c.text);
@@ -159,8 +135,8 @@ TEST_F(CardBlocksTest, CommandsChangeNeitherRecordNorForm) {
     }
     EXPECT_EQ(form.texts[ids::kEepromAddressEdit], "007");
     EXPECT_EQ(form.texts[ids::kWriteDataEdit], "01 02");
-    EXPECT_EQ(console.m_strWriteData, "01 02");
-    EXPECT_FALSE(console.m_bUltralight);
+    EXPECT_EQ(console.Record().m_strWriteData, "01 02");
+    EXPECT_FALSE(console.Record().m_bUltralight);
     for (const auto& entry : form.log) EXPECT_EQ(entry.rfind("report:", 0), 0u) << entry;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -162,8 +163,8 @@ public:
     std::map<int, std::vector<uint8_t>> answers;
     bool longAnswers = false;
 
-    ReaderStatus ProExchange(const uint8_t command[253], int32_t commandLength, uint8_t response[256],
-                             uint8_t* responseLength) override {
+    ReaderStatus ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength,
+                             uint8_t response[BRISKOLT_RESPONSE_SIZE], uint8_t* responseLength) override {
         const int k = Count("ProExchange");
         const ReaderStatus s = RecordingReader::ProExchange(command, commandLength, response, responseLength);
         if (s != 0) return s;
@@ -177,24 +178,24 @@ public:
     }
 };
 
-// Runs each test in a fresh empty working directory.
+// A fresh empty folder, removed with everything in it.
+struct TemporaryFolder {
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "telvorin-soak-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+    }
+    ~TemporaryFolder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+// Each test logs into a fresh empty folder of its own.
 class SoakTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "telvorin-soak-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
-        console.ApplyOpenedDefaultsAndPush();
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(directory_);
-    }
+    void SetUp() override { console.ApplyOpenedDefaultsAndPush(); }
 
-    static std::string Log() {
-        std::ifstream in(console::kSoakLogFileName, std::ios::binary);
+    std::string Log() const {
+        std::ifstream in(folder.path / console::kSoakLogFileName, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     static std::string Lines(int from, int to, const std::string& body = "") {
@@ -207,14 +208,19 @@ protected:
         return text;
     }
 
+    TemporaryFolder folder;
     ScriptedExchangeReader reader;
     FakeForm form;
-    console::TelvorinConsole console{reader, form};
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path directory_;
+    console::TelvorinConsole console{reader, form, console::SteadyTickCount, folder.path};
 };
+
+TEST(SoakLogTest, WithoutAFolderTheLogGoesToTheWorkingDirectory) {
+    RecordingReader reader;
+    FakeForm form;
+    EXPECT_EQ(console::TelvorinConsole(reader, form).SoakLogPath(), std::filesystem::path("a.txt"));
+    EXPECT_EQ(console::TelvorinConsole(reader, form, console::SteadyTickCount, "/tmp/x").SoakLogPath(),
+              std::filesystem::path("/tmp/x/a.txt"));
+}
 
 TEST_F(SoakTest, LogsOneLinePerExchangeWithTheResponseBytes) {
     reader.answers = {{7, Bytes({0x90, 0x00})}, {8, Bytes({0x01, 0xAB, 0x90, 0x00})}};
@@ -300,7 +306,7 @@ TEST_F(SoakTest, ASecondRunLeavesOnlyItsOwnLines) {
 }
 
 TEST_F(SoakTest, AnUnopenableLogMakesNoExchange) {
-    std::filesystem::create_directory(console::kSoakLogFileName);
+    std::filesystem::create_directory(folder.path / console::kSoakLogFileName);
     console.OnBnClickedTest();
     EXPECT_EQ(form.reports, std::vector<std::string>{"Cannot open a.txt for writing."});
     EXPECT_EQ(form.reportIcons, std::vector<ReportIcon>{ReportIcon::Warning});

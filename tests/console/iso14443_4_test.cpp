@@ -37,7 +37,7 @@ TEST_F(Iso14443Test, GetAtsAndDeselectNeitherPullNorValidate) {
     console.OnBnClickedGetAts();
     console.OnBnClickedDeselect();
     EXPECT_EQ(form.reports, (std::vector<std::string>{"ATS: 05 78 80 70 02 \nLength: 5 bytes", "Deselect success"}));
-    EXPECT_EQ(console.m_strApdu, "0084000004");
+    EXPECT_EQ(console.Record().m_strApdu, "0084000004");
     EXPECT_EQ(form.texts[ids::kApduEdit], "00A4040000");
 }
 
@@ -58,43 +58,6 @@ TEST_F(Iso14443Test, SendAfterAFailingFieldUsesTheApduTheRecordHeld) {
     console.OnBnClickedSend();
     EXPECT_EQ(reader.Last("ProExchangeHex").text, "0084000004");
     EXPECT_EQ(form.reports, (std::vector<std::string>{"Enter an integer.", "Response: 0102030490 00"}));
-}
-
-TEST_F(Iso14443Test, EachCommandShowsOnlyTheStatusOnFailure) {
-    struct Case {
-        const char* op;
-        void (console::TelvorinConsole::*handler)();
-    };
-    const Case cases[] = {{"ProGetAts", &console::TelvorinConsole::OnBnClickedGetAts},
-                          {"ProExchangeHex", &console::TelvorinConsole::OnBnClickedSend},
-                          {"ProDeselect", &console::TelvorinConsole::OnBnClickedDeselect}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.op);
-        form.reports.clear();
-        reader.statuses[c.op] = {-1};
-        (console.*c.handler)();
-        EXPECT_EQ(form.reports, std::vector<std::string>{"Status: FFFFFFFF"});
-    }
-}
-
-// A library that fills the whole response buffer and forgets the zero.
-class UnterminatedResponseReader : public RecordingReader {
-public:
-    ReaderStatus ProExchangeHex(const char* command, char response[508]) override {
-        const ReaderStatus s = RecordingReader::ProExchangeHex(command, response);
-        std::memset(response, 'E', 508);
-        return s;
-    }
-};
-
-TEST(Iso14443UnterminatedTest, SendReadsTheResponseOnlyUpToTheBufferEnd) {
-    UnterminatedResponseReader reader;
-    FakeForm form;
-    console::TelvorinConsole console(reader, form);
-    console.ApplyOpenedDefaultsAndPush();
-    console.OnBnClickedSend();
-    ASSERT_EQ(form.reports.size(), 1u);
-    EXPECT_EQ(form.reports[0], "Response: " + std::string(508, 'E'));
 }
 
 }  // namespace

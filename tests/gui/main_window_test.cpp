@@ -24,7 +24,8 @@
 
 #include "about_dlg.h"
 #include "control_ids.h"
-#include "main_form.h"
+#include "list_accessibility.h"
+#include "main_form_template.h"
 #include "modal_watch.h"
 #include "recording_reader.h"
 #include "telvorin_dlg.h"
@@ -67,7 +68,7 @@ QStringList Labels(int first, int count) {
 // Every list's items, to see that nothing refilled them.
 std::map<int, QStringList> ListSnapshot(const CTelvorinDlg& dlg) {
     std::map<int, QStringList> lists;
-    for (const ControlTemplate& row : MainFormControls()) {
+    for (const ControlTemplate& row : MainFormTemplate()) {
         if (auto* list = qobject_cast<QComboBox*>(dlg.GetDlgItem(row.id))) lists[row.id] = Items(list);
     }
     return lists;
@@ -205,14 +206,15 @@ private:
 
 private slots:
     void initTestCase() {
-        // The soak test writes its log into the working directory.
         QVERIFY(m_workDir.isValid());
-        QDir::setCurrent(m_workDir.path());
+        // As the program does at start-up.
+        InstallNamedListAccessibility();
     }
 
     void init() {
         m_reader = std::make_unique<RecordingReader>();
-        m_dlg = std::make_unique<CTelvorinDlg>(*m_reader);
+        // The soak test writes its log into a folder of the test's own.
+        m_dlg = std::make_unique<CTelvorinDlg>(*m_reader, console::SteadyTickCount, m_workDir.path().toStdString());
         m_reports.clear();
         m_icons.clear();
         m_dlg->Form().SetReportSink([this](const std::string& text, console::ReportIcon icon) {
@@ -416,7 +418,7 @@ private slots:
         ShowActive();
         QCOMPARE(QApplication::focusWidget(), Item(id::kOk));
         std::vector<QWidget*> expected;
-        for (const ControlTemplate& row : MainFormControls()) {
+        for (const ControlTemplate& row : MainFormTemplate()) {
             if (IsTabStop(row)) expected.push_back(m_dlg->Controls().at(row.number - 1));
         }
         QCOMPARE(expected.size(), size_t{48});
@@ -614,7 +616,7 @@ private slots:
         QVERIFY(m_reports.empty());
         QVERIFY(!m_dlg->isVisible());
         QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
-        QCOMPARE(m_dlg->m_nBeepMs, 70);  // the closing pull read the form
+        QCOMPARE(m_dlg->Console().Record().m_nBeepMs, 70);  // the closing pull read the form
         QVERIFY(m_reader->calls.empty());
     }
 
@@ -660,7 +662,7 @@ private slots:
                 texts << label->text();
                 hasIcon = hasIcon || !label->pixmap().isNull();
             }
-            QVERIFY(texts.contains(QStringLiteral("Telvorin Version 1.0.0.6")));
+            QVERIFY(texts.contains(QStringLiteral("Telvorin Version " TELVORIN_VERSION)));
             QVERIFY(hasIcon);
             QPushButton* ok = box->findChild<QPushButton*>();
             QCOMPARE(ok->text(), QStringLiteral("OK"));
@@ -813,7 +815,7 @@ private slots:
     void everyInputHasItsOwnName() {
         std::set<QString> names;
         int inputs = 0;
-        for (const ControlTemplate& row : MainFormControls()) {
+        for (const ControlTemplate& row : MainFormTemplate()) {
             if (row.kind != ControlKind::Edit && row.kind != ControlKind::List && row.kind != ControlKind::SortedList) {
                 continue;
             }
