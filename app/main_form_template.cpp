@@ -9,12 +9,14 @@ std::span<const ControlTemplate> MainFormTemplate() {
     static const std::vector<ControlTemplate> rows = [] {
         const auto controls = console::MainFormControls();
         const auto places = MainFormPlaces();
-        if (controls.size() != places.size()) qFatal("main form: %zu controls, %zu places", controls.size(), places.size());
+        if (controls.size() != places.size()) {
+            qFatal("main form: %zu controls but %zu places", controls.size(), places.size());
+        }
         std::vector<ControlTemplate> merged;
         for (size_t i = 0; i < controls.size(); ++i) {
             const console::FormControl& c = controls[i];
             const ControlPlace& p = places[i];
-            if (c.number != p.number) qFatal("main form: row %zu is control #%d but places #%d", i, c.number, p.number);
+            if (c.number != p.number) qFatal("main form: control #%d placed as #%d", c.number, p.number);
             merged.push_back({c.number, c.id, c.kind, c.caption, p.x, p.y, p.w, p.h, c.accessibleName});
         }
         return merged;

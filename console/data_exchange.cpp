@@ -49,13 +49,8 @@ const std::array<Binding, 26> kBindings = {{
 // the 32-bit range so that callers can clamp or reject.
 std::optional<int64_t> ReadLeadingDecimal(std::string_view text) {
     text = text.substr(0, 63);
-    size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = SkipSpaceAndSign(text, negative);
     constexpr int64_t kCap = int64_t{1} << 40;
     int64_t value = 0;
     bool any = false;

@@ -21,13 +21,8 @@ int HexDigitValue(char c) {
 // Reads a token as "%X" does and returns its value modulo 256, or 0 when it
 // holds no number. Only the last two digits matter, so any length is safe.
 uint8_t TokenByte(std::string_view token) {
-    size_t i = 0;
-    while (i < token.size() && IsSpace(token[i])) ++i;
     bool negative = false;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-        negative = token[i] == '-';
-        ++i;
-    }
+    size_t i = SkipSpaceAndSign(token, negative);
     // "0x" is a prefix only when a hex digit follows; otherwise the 0 is the number.
     if (i + 2 < token.size() && token[i] == '0' && (token[i + 1] == 'x' || token[i + 1] == 'X') &&
         HexDigitValue(token[i + 2]) >= 0) {

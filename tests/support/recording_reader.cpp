@@ -110,7 +110,8 @@ ReaderStatus RecordingReader::ProDeselect() { return Record("ProDeselect"); }
 ReaderStatus RecordingReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength,
                                           uint8_t response[BRISKOLT_RESPONSE_SIZE],
                                           uint8_t* responseLength) {
-    const size_t n = commandLength < 0 ? 0 : std::min<size_t>(static_cast<size_t>(commandLength), BRISKOLT_COMMAND_SIZE);
+    const size_t n =
+        commandLength < 0 ? 0 : std::min<size_t>(static_cast<size_t>(commandLength), BRISKOLT_COMMAND_SIZE);
     const ReaderStatus s = Record("ProExchange", {commandLength}, Bytes(command, n));
     if (s == 0) *responseLength = Fill(response, BRISKOLT_RESPONSE_SIZE, exchangeResponse, reportedLength);
     return s;
