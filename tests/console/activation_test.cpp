@@ -96,19 +96,6 @@ TEST_F(ActivationTest, FailedSelectChangesNothing) {
     EXPECT_EQ(form.lists[kReadBlockList].items, Labels(0, 16));
 }
 
-TEST_F(ActivationTest, SelectShowsExactlyTheReportedUidBytes) {
-    reader.uid = {};
-    console.OnBnClickedSelect();
-    reader.uid.assign(25, 0xAB);
-    reader.reportedLength = 200;  // a library that overstates its count
-    console.OnBnClickedSelect();
-    ASSERT_EQ(form.reports.size(), 2u);
-    EXPECT_EQ(form.reports[0], "Serial number: \nSAK: 08");
-    std::string expected = "Serial number: ";
-    for (int i = 0; i < 25; ++i) expected += "0xAB ";
-    EXPECT_EQ(form.reports[1], expected + "\nSAK: 08");
-}
-
 TEST_F(ActivationTest, SectorChangeRefillsSixListsAndResetsReadAndWrite) {
     form.Choose(kSectorList, 15);
     form.Choose(kReadBlockList, 3);

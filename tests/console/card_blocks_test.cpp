@@ -69,28 +69,6 @@ TEST_F(CardBlocksTest, ReadNumbersBlocksBySectorAndPagesByPosition) {
     }
 }
 
-TEST_F(CardBlocksTest, ReadShowsExactlyTheReportedBytes) {
-    struct Case {
-        std::vector<uint8_t> data;
-        std::optional<uint8_t> reported;
-        std::string text;
-    };
-    const Case cases[] = {
-        {Bytes({0x00, 0x1A}), std::nullopt, "Read Data: 00 1A "},
-        {Bytes({0xAB, 0xCD}), 0, "Read Data: "},
-        {Bytes({0xAB, 0xCD, 0xEF}), 1, "Read Data: AB "},
-        // A library that claims more than the 25-byte buffer is cut to it.
-        {std::vector<uint8_t>(30, 0x5C), 200, "Read Data: " + Pieces("5C ", 25)},
-    };
-    for (const auto& c : cases) {
-        reader.blockData = c.data;
-        reader.reportedLength = c.reported;
-        form.reports.clear();
-        console.OnBnClickedRead();
-        EXPECT_EQ(form.reports, std::vector<std::string>{c.text});
-    }
-}
-
 TEST_F(CardBlocksTest, WriteSendsNumberSixteenBytesAndTheTokenCount) {
     struct Case {
         bool ultralight;

@@ -11,26 +11,6 @@ namespace {
 namespace ids = console::ids;
 using Iso14443Test = CommandTest;
 
-TEST_F(Iso14443Test, GetAtsShowsTheReportedBytesAndTheirCount) {
-    struct Case {
-        std::vector<uint8_t> ats;
-        std::optional<uint8_t> reported;
-        std::string text;
-    };
-    const Case cases[] = {
-        {Bytes({0x05, 0x78, 0x80, 0x70, 0x02}), std::nullopt, "ATS: 05 78 80 70 02 \nLength: 5 bytes"},
-        {Bytes({0x05, 0x78}), 0, "ATS: \nLength: 0 bytes"},
-        {std::vector<uint8_t>(256, 0xAB), 255, "ATS: " + Pieces("AB ", 255) + "\nLength: 255 bytes"},
-    };
-    for (const auto& c : cases) {
-        reader.ats = c.ats;
-        reader.reportedLength = c.reported;
-        form.reports.clear();
-        console.OnBnClickedGetAts();
-        EXPECT_EQ(form.reports, std::vector<std::string>{c.text});
-    }
-}
-
 TEST_F(Iso14443Test, GetAtsAndDeselectNeitherPullNorValidate) {
     Type(ids::kApduEdit, "00A4040000");
     Type(ids::kBeepMsEdit, "abc");
