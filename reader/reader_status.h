@@ -6,8 +6,7 @@
  * that every failure can be told apart. BRISKOLT_STATUSES is their one list,
  * X(name, code, meaning); append new codes at the end, never renumber one.
  * The README's table holds the same list. */
-#ifndef TELVORIN_READER_STATUS_H
-#define TELVORIN_READER_STATUS_H
+#pragma once
 
 #define BRISKOLT_STATUSES(X)                                                                   \
     X(OK, 0x00, "success")                                                                       \
@@ -42,5 +41,3 @@
 #define BRISKOLT_STATUS_ENUMERATOR_(name, code, meaning) BRISKOLT_##name = code,
 enum BriskoltStatus { BRISKOLT_STATUSES(BRISKOLT_STATUS_ENUMERATOR_) };
 #undef BRISKOLT_STATUS_ENUMERATOR_
-
-#endif
