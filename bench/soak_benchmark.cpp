@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "control_ids.h"
 #include "hex_bytes.h"
 #include "library_reader.h"
 #include "recording_reporter.h"
