@@ -28,7 +28,12 @@
     X(COMMAND_TOO_LONG, 0x0F, "an APDU longer than 253 bytes")                                   \
     X(RESPONSE_TOO_LONG, 0x10, "the answer does not fit the caller's buffer")                    \
     X(ADDRESS_RANGE, 0x11, "an EEPROM address or length beyond the memory")                      \
-    X(READ_ONLY, 0x12, "the block or page is read-only or locked")
+    X(READ_ONLY, 0x12, "the block or page is read-only or locked")                              \
+    X(DEVICE_UNAVAILABLE, 0x24, "no reader device could be opened")                              \
+    X(DEVICE_LOST, 0x25, "the reader device failed; it is reopened on the next Select")          \
+    X(DEVICE_TIMEOUT, 0x26, "the reader device did not answer in time")                          \
+    X(CHIP_ERROR, 0x27, "the reader chip reported an error the card layer does not explain")     \
+    X(TRAILER_UNREADABLE, 0x28, "the trailer's access bits or key B cannot be read back to keep them")
 
 #define BRISKOLT_STATUS_ENUMERATOR_(name, code, meaning) BRISKOLT_##name = code,
 enum BriskoltStatus { BRISKOLT_STATUSES(BRISKOLT_STATUS_ENUMERATOR_) };

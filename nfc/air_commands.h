@@ -1,0 +1,31 @@
+// The card commands the library sends through libnfc, each in the framing it
+// needs: a short frame (REQA) as raw bits with no CRC, HLTA and RATS as raw
+// frames whose CRC the chip adds, and the MIFARE and ISO/IEC 14443-4
+// exchanges through the chip's own target handling (InDataExchange).
+//
+// Each returns libnfc's result: the byte (or bit) count, or a negative
+// libnfc error code.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct nfc_device;
+
+namespace nfc_reader {
+
+// Every exchange with a card gives up after this long (never 0: libnfc
+// would wait for ever on a silent device).
+inline constexpr int kCardTimeoutMs = 300;
+
+// REQA (0x26, 7 bits); the ATQA, least significant byte first, in atqa.
+int SendReqa(nfc_device& device, uint8_t atqa[2]);
+// HLTA (50 00 + CRC). A halted card does not answer: NFC_ERFTRANS is success.
+int SendHlta(nfc_device& device);
+// RATS (E0 50 + CRC: FSDI 256 bytes, CID 0); the ATS, length byte first.
+int SendRats(nfc_device& device, std::vector<uint8_t>& ats);
+// Bytes to the selected target through the chip (MIFARE commands, APDUs).
+int ExchangeThroughChip(nfc_device& device, std::span<const uint8_t> command, std::vector<uint8_t>& answer);
+
+}  // namespace nfc_reader
