@@ -21,6 +21,8 @@ inline constexpr int kCardTimeoutMs = 300;
 
 // REQA (0x26, 7 bits); the ATQA, least significant byte first, in atqa.
 int SendReqa(nfc_device& device, uint8_t atqa[2]);
+// WUPA (0x52, 7 bits): as REQA, and a halted card answers too.
+int SendWupa(nfc_device& device, uint8_t atqa[2]);
 // HLTA (50 00 + CRC). A halted card does not answer: NFC_ERFTRANS is success.
 int SendHlta(nfc_device& device);
 // RATS (E0 50 + CRC: FSDI 256 bytes, CID 0); the ATS, length byte first.

@@ -59,14 +59,22 @@ ReaderStatus NfcReader::GetFirmwareVersion(char version[BRISKOLT_VERSION_SIZE]) 
     if (version == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
-    auto result = link_.Run([](nfc_device& device, std::vector<uint8_t>& out) {
-        // libnfc names a PN53x "<driver name> - <chip> v<version>.<revision>".
-        std::string name = nfc_device_get_name(&device);
-        if (const auto dash = name.rfind(" - "); dash != std::string::npos) {
-            name.erase(0, dash + 3);
+    auto result = link_.Run([](nfc_device& device, std::vector<uint8_t>& out) -> ReaderStatus {
+        // libnfc describes the chip on a line "chip: PN532 v1.6".
+        char* about = nullptr;
+        if (const int res = nfc_device_get_information_about(&device, &about); res < 0) {
+            return DeviceFailure(res);
         }
-        name.resize(std::min<size_t>(name.size(), BRISKOLT_VERSION_SIZE - 1));
-        out.assign(name.begin(), name.end());
+        const std::string text = about;
+        nfc_free(about);
+        const std::string prefix = "chip: ";
+        const auto at = text.find(prefix);
+        if (at == std::string::npos) {
+            return BRISKOLT_CHIP_ERROR;
+        }
+        std::string chip = text.substr(at + prefix.size());
+        chip.resize(std::min({chip.find('\n'), chip.size(), size_t{BRISKOLT_VERSION_SIZE - 1}}));
+        out.assign(chip.begin(), chip.end());
         return BRISKOLT_OK;
     });
     if (result.status == BRISKOLT_OK) {
@@ -101,13 +109,19 @@ ReaderStatus NfcReader::MifareRequest(uint8_t atq[BRISKOLT_ATQ_SIZE]) {
     return result.status;
 }
 
-// Anticollision and select by the chip (InListPassiveTarget, one type A
-// target at 106 kbit/s), which wakes a halted card. out: UID then SAK.
+// WUPA, then anticollision and select by the chip (InListPassiveTarget, one
+// type A target at 106 kbit/s). The WUPA wakes a halted card; one that was
+// selected takes it as an unexpected command and falls back to idle, where
+// the chip's own activation finds it. out: UID then SAK.
 ReaderStatus NfcReader::Select(nfc_device& device, std::vector<uint8_t>& out) {
     if (!fieldOn_) {
         return BRISKOLT_POWERED_DOWN;
     }
     field_.Deselected();
+    uint8_t atqa[2];
+    if (const int res = SendWupa(device, atqa); res < 0 && res != NFC_ERFTRANS) {
+        return DeviceFailure(res);
+    }
     nfc_target target{};
     const int res = nfc_initiator_select_passive_target(&device, {NMT_ISO14443A, NBR_106}, nullptr, 0, &target);
     if (res < 0) {
