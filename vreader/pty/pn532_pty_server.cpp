@@ -28,14 +28,22 @@ void WriteAll(int fd, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-void ServePn532(PtyPort& port, const FrameHandler& handle, const std::atomic<bool>& stop) {
+void ServePn532(PtyPort& port, const FrameHandler& handle, int stopFd) {
     Pn532UartDeframer deframer;
     std::vector<uint8_t> lastAnswer;
     uint8_t buffer[512];
-    while (!stop.load()) {
-        pollfd pfd{port.MasterFd(), POLLIN, 0};
-        const int ready = poll(&pfd, 1, 100);
-        if (ready <= 0 || (pfd.revents & POLLIN) == 0) {
+    for (;;) {
+        pollfd pfds[2] = {{port.MasterFd(), POLLIN, 0}, {stopFd, POLLIN, 0}};
+        if (poll(pfds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if ((pfds[1].revents & POLLIN) != 0) {
+            return;
+        }
+        if ((pfds[0].revents & POLLIN) == 0) {
             continue;
         }
         const ssize_t n = read(port.MasterFd(), buffer, sizeof buffer);

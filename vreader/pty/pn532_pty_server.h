@@ -3,7 +3,6 @@
 // pn532_uart driver), over the same PN53x engine as the USB front end.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -16,8 +15,8 @@ class PtyPort;
 // One host frame body in, one answer body out (the engine's Handle).
 using FrameHandler = std::function<std::vector<uint8_t>(std::span<const uint8_t> body)>;
 
-// Serves frames on the port until stop is set (checked at least every
-// 100 ms). Each host frame gets the ACK and the answer in one write.
-void ServePn532(PtyPort& port, const FrameHandler& handle, const std::atomic<bool>& stop);
+// Serves frames on the port until stopFd becomes readable (a signalfd for
+// SIGTERM/SIGINT). Each host frame gets the ACK and the answer in one write.
+void ServePn532(PtyPort& port, const FrameHandler& handle, int stopFd);
 
 }  // namespace vreader

@@ -76,14 +76,22 @@ std::optional<std::vector<uint8_t>> Pn532UartDeframer::NextFrame() {
 std::vector<uint8_t> AckFrame() { return {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00}; }
 
 std::vector<uint8_t> AnswerFrame(std::span<const uint8_t> body) {
-    std::vector<uint8_t> frame{0x00, 0x00, 0xFF};
+    std::vector<uint8_t> frame;
+    frame.reserve(body.size() + 10);
+    frame.push_back(0x00);
+    frame.push_back(0x00);
+    frame.push_back(0xFF);
     if (body.size() <= 254) {
         const auto len = static_cast<uint8_t>(body.size());
         frame.push_back(len);
         frame.push_back(static_cast<uint8_t>(0x100 - len));
     } else {
         const uint8_t lengthBytes[] = {static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size() & 0xFF)};
-        frame.insert(frame.end(), {0xFF, 0xFF, lengthBytes[0], lengthBytes[1], Checksum(lengthBytes)});
+        frame.push_back(0xFF);
+        frame.push_back(0xFF);
+        frame.push_back(lengthBytes[0]);
+        frame.push_back(lengthBytes[1]);
+        frame.push_back(Checksum(lengthBytes));
     }
     frame.insert(frame.end(), body.begin(), body.end());
     frame.push_back(Checksum(body));
