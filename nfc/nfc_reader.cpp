@@ -110,18 +110,21 @@ ReaderStatus NfcReader::MifareRequest(uint8_t atq[BRISKOLT_ATQ_SIZE]) {
 }
 
 // WUPA, then anticollision and select by the chip (InListPassiveTarget, one
-// type A target at 106 kbit/s). The WUPA wakes a halted card; one that was
-// selected takes it as an unexpected command and falls back to idle, where
-// the chip's own activation finds it. out: UID then SAK.
+// type A target at 106 kbit/s, whose REQA a halted card ignores). The WUPA
+// wakes a halted card. A card this library holds selected gets no WUPA (it
+// would take it as an unexpected command and fall silent): the chip selects
+// it again directly. out: UID then SAK.
 ReaderStatus NfcReader::Select(nfc_device& device, std::vector<uint8_t>& out) {
     if (!fieldOn_) {
         return BRISKOLT_POWERED_DOWN;
     }
-    field_.Deselected();
-    uint8_t atqa[2];
-    if (const int res = SendWupa(device, atqa); res < 0 && res != NFC_ERFTRANS) {
-        return DeviceFailure(res);
+    if (!field_.active) {
+        uint8_t atqa[2];
+        if (const int res = SendWupa(device, atqa); IsDeviceError(res)) {
+            return DeviceFailure(res);
+        }
     }
+    field_.Deselected();
     nfc_target target{};
     const int res = nfc_initiator_select_passive_target(&device, {NMT_ISO14443A, NBR_106}, nullptr, 0, &target);
     if (res < 0) {
