@@ -46,8 +46,12 @@ TaskResult DeviceLink::Run(Task task) {
     hasJob_ = true;
     changed_.notify_all();
     if (!changed_.wait_until(lock, deadline, [&] { return doneJob_ >= job; })) {
+        // A task given up on never runs later: its caller has its answer.
         abandonedJob_ = job;
-        if (device_ != nullptr) {
+        if (hasJob_) {
+            hasJob_ = false;
+            pending_ = nullptr;
+        } else if (device_ != nullptr) {
             nfc_abort_command(device_);
         }
         return {BRISKOLT_DEVICE_TIMEOUT, {}};
@@ -69,7 +73,10 @@ void DeviceLink::WorkerLoop() {
         lock.unlock();
 
         TaskResult result{OpenIfClosed(), {}};
-        if (result.status == BRISKOLT_OK) {
+        lock.lock();
+        const bool givenUp = abandonedJob_ == job;  // while the device was opening
+        lock.unlock();
+        if (result.status == BRISKOLT_OK && !givenUp) {
             result.status = task(*device_, result.bytes);
         }
 
