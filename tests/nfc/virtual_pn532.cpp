@@ -25,7 +25,7 @@ VirtualPn532::VirtualPn532(const std::string& card) {
     }
     directory_ = pattern;
     const std::string pathFile = directory_ + "/pty";
-    std::vector<std::string> args{TELVORIN_VREADER_PTY, "--card", card, "--pty=" + pathFile};
+    std::vector<std::string> args{TELVORIN_VREADER, "--card", card, "--pty=" + pathFile};
     std::vector<char*> argv;
     for (auto& arg : args) {
         argv.push_back(arg.data());

@@ -1,0 +1,31 @@
+// The command line of telvorin-vreader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "card_factory.h"
+
+namespace vreader {
+
+struct VreaderOptions {
+    sim::CardKind card = sim::CardKind::Dual;
+    std::vector<uint8_t> uid;  // empty: the kind's own UID
+    std::string host = "127.0.0.1";
+    uint16_t port = 35963;
+    int latencyMs = 0;
+    bool vendorCommands = true;
+    // --pty[=FILE]: a PN532 on a pseudo-terminal instead of vpcd; the slave's
+    // path goes to stdout and, when given, to FILE.
+    bool pty = false;
+    std::string ptyPathFile;
+    bool help = false;
+};
+
+// The options, or the message that says what is wrong with them.
+std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace vreader
