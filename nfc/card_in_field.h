@@ -5,6 +5,7 @@
 // order, before anything goes over the air.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -35,6 +36,7 @@ struct SelectedCard {
 struct Authentication {
     int sector;
     sim::KeyType key;
+    std::array<uint8_t, 6> keyBytes;  // a key change keeps key B, which a key B login proves
 };
 
 struct CardInField {

@@ -10,8 +10,7 @@
 #include "hex_text.h"
 #include "libnfc_status.h"
 #include "reader_status.h"
-#include "trailer_guard.h"
-#include "value_amount.h"
+#include "classic_rules.h"
 #include "value_block.h"
 
 namespace nfc_reader {
@@ -228,7 +227,7 @@ ReaderStatus NfcReader::MifareLogin(uint8_t sector, uint8_t keyType, const uint8
                 field_.Deselected();  // the card stops answering until it is selected again
                 return BRISKOLT_AUTH_FAILED;
             }
-            field_.auth = Authentication{sector, keyA ? sim::KeyType::A : sim::KeyType::B};
+            field_.auth = Authentication{sector, keyA ? sim::KeyType::A : sim::KeyType::B, keyBytes};
             return BRISKOLT_OK;
         })
         .status;
@@ -415,7 +414,7 @@ ReaderStatus NfcReader::MifareWriteValue(int32_t block, const uint8_t data[BRISK
 // The card's own INCREMENT or DECREMENT into its transfer buffer, then
 // TRANSFER back to the same block. The block is read first: the format and
 // the result's range are checked before the card changes anything.
-ReaderStatus NfcReader::ValueStep(nfc_device& device, int32_t block, uint32_t amount, bool increment) {
+ReaderStatus NfcReader::ValueStep(nfc_device& device, int32_t block, int32_t amount, bool increment) {
     if (field_.card && field_.card->IsClassic() && field_.card->Layout().ValidBlock(block) &&
         field_.card->Layout().IsTrailer(block)) {
         return BRISKOLT_BAD_ARGUMENT;
@@ -435,11 +434,12 @@ ReaderStatus NfcReader::ValueStep(nfc_device& device, int32_t block, uint32_t am
         return BRISKOLT_NOT_VALUE_BLOCK;
     }
     int32_t after = 0;
-    if (const ReaderStatus s = sim::ValueAfterStep(decoded->value, amount, increment, after); s != BRISKOLT_OK) {
+    const auto change = increment ? sim::ValueChange::Increment : sim::ValueChange::Decrement;
+    if (const ReaderStatus s = sim::ApplyValueChange(decoded->value, amount, change, after); s != BRISKOLT_OK) {
         return s;
     }
     std::vector<uint8_t> step{increment ? kMifareIncrement : kMifareDecrement, static_cast<uint8_t>(block), 0, 0, 0, 0};
-    sim::WriteInt32Le(static_cast<int32_t>(amount), step.data() + 2);
+    sim::WriteInt32Le(amount, step.data() + 2);
     std::vector<uint8_t> answer;
     if (const int res = ExchangeThroughChip(device, step, answer); res < 0) {
         return Refusal(res, BRISKOLT_ACCESS_DENIED);
@@ -452,11 +452,11 @@ ReaderStatus NfcReader::ValueStep(nfc_device& device, int32_t block, uint32_t am
 }
 
 ReaderStatus NfcReader::MifareIncrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
-    uint32_t amount = 0;
+    int32_t amount = 0;
     if (data == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
-    if (const ReaderStatus s = sim::ValueAmount(data, amount); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = sim::CheckValueAmount(data, amount); s != BRISKOLT_OK) {
         return s;
     }
     return link_
@@ -467,11 +467,11 @@ ReaderStatus NfcReader::MifareIncrement(int32_t block, const uint8_t data[BRISKO
 }
 
 ReaderStatus NfcReader::MifareDecrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
-    uint32_t amount = 0;
+    int32_t amount = 0;
     if (data == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
-    if (const ReaderStatus s = sim::ValueAmount(data, amount); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = sim::CheckValueAmount(data, amount); s != BRISKOLT_OK) {
         return s;
     }
     return link_
@@ -483,7 +483,7 @@ ReaderStatus NfcReader::MifareDecrement(int32_t block, const uint8_t data[BRISKO
 
 // MIFARE has no command for key A alone: the trailer is read back with the
 // logged-in key and written whole, with the new key A and everything else
-// as it was (refused when the access bits or key B cannot be read back).
+// as it was (refused when the access bits or key B are not known).
 ReaderStatus NfcReader::MifareChangeKey(int32_t sector, const uint8_t key[BRISKOLT_KEY_SIZE]) {
     if (key == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
@@ -506,9 +506,10 @@ ReaderStatus NfcReader::MifareChangeKey(int32_t sector, const uint8_t key[BRISKO
             if (const ReaderStatus s = ReadBlock16(device, trailer, readBack); s != BRISKOLT_OK) {
                 return s;
             }
-            std::array<uint8_t, 16> written{};
-            if (const ReaderStatus s = sim::ComposeKeyAChange(std::span<const uint8_t, 16>(readBack.data(), 16),
-                                                              field_.auth->key, newKey, written);
+            sim::TrailerBytes written{};
+            const sim::ClassicLogin login{field_.auth->sector, field_.auth->key, field_.auth->keyBytes};
+            if (const ReaderStatus s =
+                    sim::ComposeKeyAChange(std::span<const uint8_t, 16>(readBack.data(), 16), login, newKey, written);
                 s != BRISKOLT_OK) {
                 return s;
             }

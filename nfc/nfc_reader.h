@@ -53,7 +53,7 @@ private:
     ReaderStatus CheckClassicBlock(int32_t block) const;
     ReaderStatus ReadBlock16(nfc_device& device, int block, std::vector<uint8_t>& out);
     ReaderStatus WriteBlock16(nfc_device& device, int block, const uint8_t* data);
-    ReaderStatus ValueStep(nfc_device& device, int32_t block, uint32_t amount, bool increment);
+    ReaderStatus ValueStep(nfc_device& device, int32_t block, int32_t amount, bool increment);
     ReaderStatus ActivateIso14443_4(nfc_device& device);
     ReaderStatus Exchange(std::vector<uint8_t> apdu, std::vector<uint8_t>& answer);
     ReaderStatus SetField(bool on);

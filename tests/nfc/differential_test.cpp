@@ -59,7 +59,12 @@ std::vector<Session> Sessions() {
          {Select(), Login(2, true), Write(11, Trailer(kTransportKey, {0xFF, 0x07, 0x81}, 0x69, kTransportKey)),
           Read(11), ChangeKey(2, kNewKey), ChangeKey(3, kNewKey), Read(11), Select(), Login(2, true),
           Select(), Login(2, true, kNewKey), Read(8), Login(3, true),
-          Write(15, Trailer(kTransportKey, transport, 0x42, kNewKey)), Read(15), Select(), Login(3, false, kNewKey)}},
+          Write(15, Trailer(kTransportKey, transport, 0x42, kNewKey)), Read(15), Select(), Login(3, false, kNewKey),
+          // Trailer condition 011: key B writes key A, and nobody reads key B
+          // (the key change takes key B from the login).
+          Select(), Login(1, true), Write(7, Trailer(kTransportKey, Bits({0, 0, 0, 3}), 0x69, kNewKey)), Select(),
+          Login(1, false, kNewKey), Read(7), ChangeKey(1, kWrongKey), Select(), Login(1, true, kWrongKey), Read(4),
+          ChangeKey(1, kNewKey)}},
         {"classic4k",
          sim::CardKind::Classic4K,
          {Select(), Login(32, true), Write(130, Pattern(0x40)), Read(130), Read(143), Read(128), Login(39, true),
@@ -119,11 +124,6 @@ std::vector<Difference> Differences() {
          "BRISKOLT_WRONG_STATE"},
         {"login_unseen_empty_field", sim::CardKind::None, {Select()}, Login(0, true), "BRISKOLT_NO_CARD",
          "BRISKOLT_WRONG_STATE"},
-        // Trailer condition 011: key B writes key A, and nobody reads key B.
-        {"key_change_would_lose_key_b", sim::CardKind::Classic1K,
-         {Select(), Login(1, true), Write(7, Trailer(kTransportKey, Bits({0, 0, 0, 3}), 0x69, kTransportKey)),
-          Select(), Login(1, false)},
-         ChangeKey(1, kNewKey), "BRISKOLT_OK", "BRISKOLT_TRAILER_UNREADABLE"},
     };
 }
 

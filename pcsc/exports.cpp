@@ -1,0 +1,22 @@
+// The library's 25 exported functions: one process-wide PC/SC reader over
+// libpcsclite, configured from the environment at first use.
+#include <memory>
+
+#include "exported_reader.h"
+#include "locked_reader.h"
+#include "pcsc_reader.h"
+#include "pcsclite_transport.h"
+
+namespace {
+
+reader::ReaderApi& ProcessReader() {
+    // Destroyed at exit or unload, which ends the connection and the context.
+    static const std::unique_ptr<pcsc::Transport> transport = pcsc::MakePcscliteTransport();
+    static pcsc::PcscReader reader(*transport, pcsc::PcscConfigFromEnvironment());
+    static pcsc::LockedReader locked(reader);
+    return locked;
+}
+
+}  // namespace
+
+BRISKOLT_EXPORT_READER_API(ProcessReader())
