@@ -19,15 +19,22 @@ namespace nfc_reader {
 // would wait for ever on a silent device).
 inline constexpr int kCardTimeoutMs = 300;
 
+// The framing the device was last set to, so that an exchange in the same
+// framing as the one before costs no property calls. Forget it when the
+// device is opened again.
+struct FramingState {
+    int current = -1;  // none known
+};
+
 // REQA (0x26, 7 bits); the ATQA, least significant byte first, in atqa.
-int SendReqa(nfc_device& device, uint8_t atqa[2]);
+int SendReqa(nfc_device& device, FramingState& framing, uint8_t atqa[2]);
 // WUPA (0x52, 7 bits): as REQA, and a halted card answers too.
-int SendWupa(nfc_device& device, uint8_t atqa[2]);
+int SendWupa(nfc_device& device, FramingState& framing, uint8_t atqa[2]);
 // HLTA (50 00 + CRC). A halted card does not answer: NFC_ERFTRANS is success.
-int SendHlta(nfc_device& device);
+int SendHlta(nfc_device& device, FramingState& framing);
 // RATS (E0 50 + CRC: FSDI 256 bytes, CID 0); the ATS, length byte first.
-int SendRats(nfc_device& device, std::vector<uint8_t>& ats);
+int SendRats(nfc_device& device, FramingState& framing, std::vector<uint8_t>& ats);
 // Bytes to the selected target through the chip (MIFARE commands, APDUs).
-int ExchangeThroughChip(nfc_device& device, std::span<const uint8_t> command, std::vector<uint8_t>& answer);
+int ExchangeThroughChip(nfc_device& device, FramingState& framing, std::span<const uint8_t> command, std::vector<uint8_t>& answer);
 
 }  // namespace nfc_reader

@@ -3,109 +3,117 @@
 #include <nfc/nfc.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "libnfc_status.h"
 #include "reader_status.h"
 
 namespace nfc_reader {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the watchdog looks at a running task.
+constexpr std::chrono::milliseconds kWatchPeriod{20};
+
+}  // namespace
+
 DeviceLink::DeviceLink(std::string connstring, std::chrono::milliseconds budget, OpenedHook onOpened)
     : connstring_(std::move(connstring)), budget_(budget), onOpened_(std::move(onOpened)) {
-    worker_ = std::thread([this] { WorkerLoop(); });
+    watchdog_ = std::thread([this] { WatchdogLoop(); });
 }
 
 DeviceLink::~DeviceLink() {
     {
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         stopping_ = true;
         changed_.notify_all();
-        // A task blocked on a silent device is aborted until it gives up.
-        while (busy_) {
-            if (device_ != nullptr) {
-                nfc_abort_command(device_);
+    }
+    watchdog_.join();  // it closes the device and leaves libnfc
+}
+
+TaskResult DeviceLink::Run(const Task& task) {
+    const auto deadline = Clock::now() + budget_;
+    std::unique_lock call(callMutex_, std::defer_lock);
+    if (!call.try_lock_until(deadline)) {
+        return {BRISKOLT_DEVICE_TIMEOUT, {}};
+    }
+    nfc_device* device = nullptr;
+    {
+        std::unique_lock lock(mutex_);
+        // A device being closed or opened for an earlier call.
+        if (!changed_.wait_until(lock, deadline, [this] { return toClose_ == nullptr && !opening_; })) {
+            return {BRISKOLT_DEVICE_TIMEOUT, {}};
+        }
+        if (device_ == nullptr) {
+            openWanted_ = true;
+            opening_ = true;
+            changed_.notify_all();
+            // An open that ends late still keeps its device for the next call.
+            if (!changed_.wait_until(lock, deadline, [this] { return !opening_; })) {
+                return {BRISKOLT_DEVICE_TIMEOUT, {}};
             }
-            changed_.wait_for(lock, std::chrono::milliseconds(100));
+            if (device_ == nullptr) {
+                return {openStatus_, {}};
+            }
         }
+        device = device_;
+        inUse_ = device;
+        deadline_ = deadline;
     }
-    worker_.join();
-}
-
-TaskResult DeviceLink::Run(Task task) {
-    std::unique_lock lock(mutex_);
-    const auto deadline = std::chrono::steady_clock::now() + budget_;
-    // The previous task may still run (abandoned by its caller, or closing the device).
-    if (!changed_.wait_until(lock, deadline, [this] { return !busy_ && !hasJob_; })) {
-        if (device_ != nullptr) {
-            nfc_abort_command(device_);
-        }
-        return {BRISKOLT_DEVICE_TIMEOUT, {}};
-    }
-    const uint64_t job = ++lastJob_;
-    pending_ = std::move(task);
-    hasJob_ = true;
-    changed_.notify_all();
-    if (!changed_.wait_until(lock, deadline, [&] { return doneJob_ >= job; })) {
-        // A task given up on never runs later: its caller has its answer.
-        abandonedJob_ = job;
-        if (hasJob_) {
-            hasJob_ = false;
-            pending_ = nullptr;
-        } else if (device_ != nullptr) {
-            nfc_abort_command(device_);
-        }
-        return {BRISKOLT_DEVICE_TIMEOUT, {}};
-    }
-    return std::move(result_);
-}
-
-void DeviceLink::WorkerLoop() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || hasJob_; });
-        if (stopping_) {
-            break;
-        }
-        Task task = std::move(pending_);
-        hasJob_ = false;
-        busy_ = true;
-        const uint64_t job = lastJob_;
-        lock.unlock();
-
-        TaskResult result{OpenIfClosed(), {}};
-        lock.lock();
-        const bool givenUp = abandonedJob_ == job;  // while the device was opening
-        lock.unlock();
-        if (result.status == BRISKOLT_OK && !givenUp) {
-            result.status = task(*device_, result.bytes);
-        }
-
-        lock.lock();
-        result_ = std::move(result);
-        doneJob_ = job;
-        const bool close = ClosesDevice(result_.status) || abandonedJob_ == job;
+    TaskResult result{BRISKOLT_OK, {}};
+    result.status = task(*device, result.bytes);
+    std::lock_guard lock(mutex_);
+    inUse_ = nullptr;
+    if (ClosesDevice(result.status)) {
+        // Closing a silent device waits on it: the watchdog does that.
+        toClose_ = device_;
+        device_ = nullptr;
         changed_.notify_all();
-        if (close) {
-            // The caller already has its answer; closing a silent device takes a while.
+    }
+    return result;
+}
+
+void DeviceLink::WatchdogLoop() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        changed_.wait_for(lock, kWatchPeriod);
+        if (inUse_ != nullptr && Clock::now() > deadline_) {
+            // Repeated each period: an abort that falls between two of
+            // libnfc's reads is lost.
+            nfc_abort_command(inUse_);
+        }
+        if (nfc_device* closing = toClose_) {
             lock.unlock();
-            CloseDevice();
+            nfc_close(closing);
             lock.lock();
+            toClose_ = nullptr;
+            changed_.notify_all();
         }
-        busy_ = false;
-        changed_.notify_all();
+        if (openWanted_) {
+            openWanted_ = false;
+            lock.unlock();
+            nfc_device* opened = nullptr;
+            const ReaderStatus status = Open(opened);
+            lock.lock();
+            device_ = opened;
+            openStatus_ = status;
+            opening_ = false;
+            changed_.notify_all();
+        }
     }
+    nfc_device* device = device_;
+    device_ = nullptr;
     lock.unlock();
-    CloseDevice();
+    if (device != nullptr) {
+        nfc_close(device);
+    }
     if (context_ != nullptr) {
         nfc_exit(context_);
-        context_ = nullptr;
     }
 }
 
-ReaderStatus DeviceLink::OpenIfClosed() {
-    if (device_ != nullptr) {
-        return BRISKOLT_OK;
-    }
+ReaderStatus DeviceLink::Open(nfc_device*& opened) {
     if (context_ == nullptr) {
         nfc_init(&context_);
         if (context_ == nullptr) {
@@ -130,20 +138,8 @@ ReaderStatus DeviceLink::OpenIfClosed() {
         return s;
     }
     lastComplaint_.clear();
-    std::lock_guard lock(mutex_);
-    device_ = device;
+    opened = device;
     return BRISKOLT_OK;
-}
-
-void DeviceLink::CloseDevice() {
-    nfc_device* device = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        std::swap(device, device_);
-    }
-    if (device != nullptr) {
-        nfc_close(device);
-    }
 }
 
 // One line on stderr per new failure, so that a console retrying a missing

@@ -1,14 +1,13 @@
-// The one libnfc device a reader library drives, owned by a worker thread.
+// The one libnfc device a reader library drives, and the bound on every
+// call to it.
 //
-// Every libnfc call runs on the worker; a caller hands it a task and waits at
-// most the call budget. A task that overruns is aborted (nfc_abort_command)
-// and the caller gets DEVICE_TIMEOUT at once; a task that fails at the device
-// level (I/O error, timeout) makes the worker close the device, and the next
-// task opens it again. So no caller ever waits on a silent or vanished
-// device for longer than the budget.
-//
-// Tasks write their results into the job's own buffer, never into the
-// caller's memory: a task may outlive its caller's wait.
+// A task runs on its caller's thread, so an exchange costs what libnfc
+// costs. A watchdog thread aborts a task (nfc_abort_command) that overruns
+// the call budget, and the same thread opens and closes the device, which
+// can take over a second on a silent device: a caller waits for that at
+// most until its budget is spent, then has DEVICE_TIMEOUT. A task that fails
+// at the device level (I/O error, timeout, abort) hands the device over to
+// be closed; the next call opens it again.
 #pragma once
 
 #include <chrono>
@@ -35,7 +34,8 @@ struct TaskResult {
 class DeviceLink {
 public:
     using Task = std::function<ReaderStatus(nfc_device& device, std::vector<uint8_t>& out)>;
-    // Runs on the worker right after each successful open, before the task.
+    // Runs on the watchdog thread right after each successful open; the
+    // caller that asked for the device waits for it.
     using OpenedHook = std::function<ReaderStatus(nfc_device& device)>;
 
     // connstring empty: libnfc's default device.
@@ -45,34 +45,34 @@ public:
     DeviceLink& operator=(const DeviceLink&) = delete;
 
     // Opens the device when it is closed, then runs the task; returns within
-    // the budget.
-    TaskResult Run(Task task);
+    // the budget (and the watchdog's period). One call at a time.
+    TaskResult Run(const Task& task);
 
 private:
-    void WorkerLoop();
-    ReaderStatus OpenIfClosed();  // on the worker
-    void CloseDevice();           // on the worker
+    void WatchdogLoop();
+    ReaderStatus Open(nfc_device*& device);  // on the watchdog thread
     void Complain(const std::string& message);
 
     const std::string connstring_;
     const std::chrono::milliseconds budget_;
     OpenedHook onOpened_;
 
+    std::timed_mutex callMutex_;  // one call at a time
+
     std::mutex mutex_;
     std::condition_variable changed_;
-    Task pending_;
-    bool hasJob_ = false;
-    bool busy_ = false;
+    nfc_device* device_ = nullptr;  // open and idle, or in use by the current call
+    nfc_device* inUse_ = nullptr;   // the device a task runs on, for the watchdog
+    std::chrono::steady_clock::time_point deadline_;  // of the task running on inUse_
+    bool openWanted_ = false;
+    bool opening_ = false;
+    ReaderStatus openStatus_ = 0;
+    nfc_device* toClose_ = nullptr;
     bool stopping_ = false;
-    uint64_t lastJob_ = 0;
-    uint64_t doneJob_ = 0;
-    uint64_t abandonedJob_ = 0;
-    TaskResult result_{0, {}};
-    nfc_device* device_ = nullptr;  // written by the worker under mutex_; aborted by callers
-    std::string lastComplaint_;
 
-    nfc_context* context_ = nullptr;  // worker only
-    std::thread worker_;
+    nfc_context* context_ = nullptr;  // watchdog thread only
+    std::string lastComplaint_;       // watchdog thread only
+    std::thread watchdog_;
 };
 
 }  // namespace nfc_reader

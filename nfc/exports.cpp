@@ -1,6 +1,6 @@
 // The 25 operations of the reader library, each handed to the process-wide
-// libnfc reader, made at first use. The reader serialises calls itself (one
-// device worker).
+// libnfc reader, made at first use. The reader serialises calls itself (its
+// device link runs one call at a time).
 #include "exported_reader.h"
 #include "nfc_config.h"
 #include "nfc_reader.h"

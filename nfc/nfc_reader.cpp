@@ -43,6 +43,7 @@ NfcReader::NfcReader(std::string connstring)
 // answers), no automatic RATS (ProGetAts sends it), the field as the caller
 // last set it. The card it finds is not selected.
 ReaderStatus NfcReader::OnOpened(nfc_device& device) {
+    framing_ = FramingState{};
     field_.Deselected();
     field_.card.reset();
     for (const auto& [property, value] : {std::pair{NP_INFINITE_SELECT, false}, std::pair{NP_AUTO_ISO14443_4, false},
@@ -95,7 +96,7 @@ ReaderStatus NfcReader::MifareRequest(uint8_t atq[BRISKOLT_ATQ_SIZE]) {
         // it as an unexpected command).
         field_.Deselected();
         uint8_t atqa[2] = {};
-        const int res = SendReqa(device, atqa);
+        const int res = SendReqa(device, framing_, atqa);
         if (res < 0) {
             return Refusal(res, BRISKOLT_NO_CARD);
         }
@@ -119,7 +120,7 @@ ReaderStatus NfcReader::Select(nfc_device& device, std::vector<uint8_t>& out) {
     }
     if (!field_.active) {
         uint8_t atqa[2];
-        if (const int res = SendWupa(device, atqa); IsDeviceError(res)) {
+        if (const int res = SendWupa(device, framing_, atqa); IsDeviceError(res)) {
             return DeviceFailure(res);
         }
     }
@@ -183,7 +184,7 @@ ReaderStatus NfcReader::MifareHalt() {
                 return BRISKOLT_WRONG_STATE;
             }
             field_.Deselected();
-            const int res = SendHlta(device);
+            const int res = SendHlta(device, framing_);
             return res < 0 ? DeviceFailure(res) : BRISKOLT_OK;
         })
         .status;
@@ -219,7 +220,7 @@ ReaderStatus NfcReader::MifareLogin(uint8_t sector, uint8_t keyType, const uint8
             command.insert(command.end(), field_.card->AuthUid(), field_.card->AuthUid() + 4);
             field_.auth.reset();
             std::vector<uint8_t> answer;
-            const int res = ExchangeThroughChip(device, command, answer);
+            const int res = ExchangeThroughChip(device, framing_, command, answer);
             if (res < 0) {
                 if (IsDeviceError(res)) {
                     return DeviceFailure(res);
@@ -258,7 +259,7 @@ ReaderStatus NfcReader::CheckClassicBlock(int32_t block) const {
 
 ReaderStatus NfcReader::ReadBlock16(nfc_device& device, int block, std::vector<uint8_t>& out) {
     const uint8_t command[] = {kMifareRead, static_cast<uint8_t>(block)};
-    const int res = ExchangeThroughChip(device, command, out);
+    const int res = ExchangeThroughChip(device, framing_, command, out);
     if (res < 0) {
         return Refusal(res, BRISKOLT_ACCESS_DENIED);
     }
@@ -269,7 +270,7 @@ ReaderStatus NfcReader::WriteBlock16(nfc_device& device, int block, const uint8_
     std::vector<uint8_t> command{kMifareWrite, static_cast<uint8_t>(block)};
     command.insert(command.end(), data, data + 16);
     std::vector<uint8_t> answer;
-    const int res = ExchangeThroughChip(device, command, answer);
+    const int res = ExchangeThroughChip(device, framing_, command, answer);
     return res < 0 ? Refusal(res, BRISKOLT_ACCESS_DENIED) : BRISKOLT_OK;
 }
 
@@ -336,7 +337,7 @@ ReaderStatus NfcReader::CardWrite(int32_t block, const uint8_t data[BRISKOLT_BLO
                 const uint8_t command[] = {kUltralightWrite, static_cast<uint8_t>(block), bytes[0], bytes[1],
                                            bytes[2], bytes[3]};
                 std::vector<uint8_t> answer;
-                const int res = ExchangeThroughChip(device, command, answer);
+                const int res = ExchangeThroughChip(device, framing_, command, answer);
                 return res < 0 ? Refusal(res, BRISKOLT_READ_ONLY) : BRISKOLT_OK;  // a locked page
             }
             if (field_.card && field_.card->IsClassic() && field_.card->Layout().ValidBlock(block) && count != 16) {
@@ -441,11 +442,11 @@ ReaderStatus NfcReader::ValueStep(nfc_device& device, int32_t block, int32_t amo
     std::vector<uint8_t> step{increment ? kMifareIncrement : kMifareDecrement, static_cast<uint8_t>(block), 0, 0, 0, 0};
     sim::WriteInt32Le(amount, step.data() + 2);
     std::vector<uint8_t> answer;
-    if (const int res = ExchangeThroughChip(device, step, answer); res < 0) {
+    if (const int res = ExchangeThroughChip(device, framing_, step, answer); res < 0) {
         return Refusal(res, BRISKOLT_ACCESS_DENIED);
     }
     const uint8_t transfer[] = {kMifareTransfer, static_cast<uint8_t>(block)};
-    if (const int res = ExchangeThroughChip(device, transfer, answer); res < 0) {
+    if (const int res = ExchangeThroughChip(device, framing_, transfer, answer); res < 0) {
         return Refusal(res, BRISKOLT_ACCESS_DENIED);
     }
     return BRISKOLT_OK;
@@ -531,7 +532,7 @@ ReaderStatus NfcReader::ActivateIso14443_4(nfc_device& device) {
         return BRISKOLT_OK;
     }
     std::vector<uint8_t> ats;
-    if (const int res = SendRats(device, ats); res < 0) {
+    if (const int res = SendRats(device, framing_, ats); res < 0) {
         return Refusal(res, BRISKOLT_NOT_ISO14443_4);
     }
     field_.protocol = true;
@@ -566,7 +567,7 @@ ReaderStatus NfcReader::Exchange(std::vector<uint8_t> apdu, std::vector<uint8_t>
         if (const ReaderStatus s = ActivateIso14443_4(device); s != BRISKOLT_OK) {
             return s;
         }
-        const int res = ExchangeThroughChip(device, apdu, out);
+        const int res = ExchangeThroughChip(device, framing_, apdu, out);
         if (res == NFC_EOVFLOW) {
             return BRISKOLT_RESPONSE_TOO_LONG;
         }

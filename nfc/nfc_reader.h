@@ -5,12 +5,13 @@
 // the power operations, and the chip's name for the firmware version. The
 // reader has no buzzer, LED or EEPROM: NOT_SUPPORTED.
 //
-// Arguments are checked on the caller's thread; everything that touches the
-// card state or the device runs as one task on the device's worker.
+// Arguments are checked first; everything that touches the card state or the
+// device runs as one task of the device link, which bounds it.
 #pragma once
 
 #include <string>
 
+#include "air_commands.h"
 #include "card_in_field.h"
 #include "device_link.h"
 #include "unsupported_reader.h"
@@ -45,7 +46,7 @@ public:
     ReaderStatus ReaderPowerDown() override;
 
 private:
-    // Everything below runs on the worker.
+    // Everything below runs inside the device link's tasks.
     ReaderStatus OnOpened(nfc_device& device);
     ReaderStatus Select(nfc_device& device, std::vector<uint8_t>& out);
     // Field on, a selected MIFARE Classic card, the block in range and in
@@ -60,7 +61,8 @@ private:
 
     bool fieldOn_ = true;
     CardInField field_;
-    DeviceLink link_;  // last: its worker uses the members above
+    FramingState framing_;
+    DeviceLink link_;  // last: its tasks use the members above
 };
 
 }  // namespace nfc_reader
