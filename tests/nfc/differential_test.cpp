@@ -124,6 +124,15 @@ std::vector<Difference> Differences() {
          "BRISKOLT_WRONG_STATE"},
         {"login_unseen_empty_field", sim::CardKind::None, {Select()}, Login(0, true), "BRISKOLT_NO_CARD",
          "BRISKOLT_WRONG_STATE"},
+        {"ats_unseen_empty_field", sim::CardKind::None, {Select()}, Ats(), "BRISKOLT_NO_CARD",
+         "BRISKOLT_NOT_ISO14443_4"},
+        // Block 4 read-only (data condition 010) and not a value block: the
+        // library reads it first and finds the format wrong before the card
+        // would refuse the command.
+        {"increment_of_a_read_only_plain_block", sim::CardKind::Classic1K,
+         {Select(), Login(1, true), Write(7, Trailer(kTransportKey, Bits({2, 0, 0, 1}), 0x69, kTransportKey)),
+          Select(), Login(1, true)},
+         Increment(4, 1), "BRISKOLT_ACCESS_DENIED", "BRISKOLT_NOT_VALUE_BLOCK"},
     };
 }
 
