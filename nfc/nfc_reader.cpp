@@ -133,9 +133,11 @@ ReaderStatus NfcReader::Select(nfc_device& device, std::vector<uint8_t>& out) {
     if (res == 0) {
         return BRISKOLT_NO_CARD;
     }
+    // libnfc's target structures are packed: copy the fields, bind no reference.
     const nfc_iso14443a_info& info = target.nti.nai;
+    const size_t uidLength = info.szUidLen;
     SelectedCard card;
-    card.uid.assign(info.abtUid, info.abtUid + std::min<size_t>(info.szUidLen, sizeof info.abtUid));
+    card.uid.assign(info.abtUid, info.abtUid + std::min(uidLength, sizeof info.abtUid));
     card.sak = info.btSak;
     if (card.uid.size() < 4) {
         return BRISKOLT_CHIP_ERROR;

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +13,6 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace nfc_test {
 
@@ -31,12 +29,21 @@ VirtualPn532::VirtualPn532(const std::string& card) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    // The reader dies with this thread, even when the test crashes: an
+    // orphan would hold ctest's output pipe open. Between fork and exec only
+    // system calls.
+    const std::string logPath = directory_ + "/stderr";
+    pid_ = fork();
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int devNull = open("/dev/null", O_WRONLY);
+        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid_ < 0) {
         std::filesystem::remove_all(directory_);
         throw std::runtime_error("cannot start " + args[0]);
     }
@@ -51,8 +58,10 @@ VirtualPn532::VirtualPn532(const std::string& card) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
+            std::ifstream log(logPath);
+            const std::string why{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
             std::filesystem::remove_all(directory_);
-            throw std::runtime_error("the virtual reader exited before its pty was ready");
+            throw std::runtime_error("the virtual reader exited before its pty was ready: " + why);
         }
         if (std::chrono::steady_clock::now() > deadline) {
             Stop(SIGKILL);
