@@ -220,6 +220,7 @@ void LatencyTable() {
         {{"ReaderPowerDown", [](reader::ReaderApi& r) { return r.ReaderPowerDown(); }}, {}},
         {{"ReaderPowerUp", [](reader::ReaderApi& r) { return r.ReaderPowerUp(); }}, {}},
     };
+    reader.GetFirmwareVersion(version);  // opens the device, untimed
     std::printf("\n%-20s %12s %12s  %s\n", "operation", "median us", "max us", "status");
     bool loggedIn = false;
     for (const auto& row : rows) {

@@ -32,18 +32,20 @@ DeviceLink::~DeviceLink() {
     watchdog_.join();  // it closes the device and leaves libnfc
 }
 
-TaskResult DeviceLink::Run(const Task& task) {
+TaskResult DeviceLink::Run(Task task) {
+    thread_local std::vector<uint8_t> bytes;
+    bytes.clear();
     const auto deadline = Clock::now() + budget_;
-    std::unique_lock call(callMutex_, std::defer_lock);
-    if (!call.try_lock_until(deadline)) {
-        return {BRISKOLT_DEVICE_TIMEOUT, {}};
+    std::unique_lock call(callMutex_, std::try_to_lock);
+    if (!call.owns_lock() && !call.try_lock_until(deadline)) {
+        return {BRISKOLT_DEVICE_TIMEOUT, bytes};
     }
     nfc_device* device = nullptr;
     {
         std::unique_lock lock(mutex_);
         // A device being closed or opened for an earlier call.
         if (!changed_.wait_until(lock, deadline, [this] { return toClose_ == nullptr && !opening_; })) {
-            return {BRISKOLT_DEVICE_TIMEOUT, {}};
+            return {BRISKOLT_DEVICE_TIMEOUT, bytes};
         }
         if (device_ == nullptr) {
             openWanted_ = true;
@@ -51,27 +53,26 @@ TaskResult DeviceLink::Run(const Task& task) {
             changed_.notify_all();
             // An open that ends late still keeps its device for the next call.
             if (!changed_.wait_until(lock, deadline, [this] { return !opening_; })) {
-                return {BRISKOLT_DEVICE_TIMEOUT, {}};
+                return {BRISKOLT_DEVICE_TIMEOUT, bytes};
             }
             if (device_ == nullptr) {
-                return {openStatus_, {}};
+                return {openStatus_, bytes};
             }
         }
         device = device_;
         inUse_ = device;
         deadline_ = deadline;
     }
-    TaskResult result{BRISKOLT_OK, {}};
-    result.status = task(*device, result.bytes);
+    const ReaderStatus status = task(*device, bytes);
     std::lock_guard lock(mutex_);
     inUse_ = nullptr;
-    if (ClosesDevice(result.status)) {
+    if (ClosesDevice(status)) {
         // Closing a silent device waits on it: the watchdog does that.
         toClose_ = device_;
         device_ = nullptr;
         changed_.notify_all();
     }
-    return result;
+    return {status, bytes};
 }
 
 void DeviceLink::WatchdogLoop() {

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "reader_library.h"
@@ -26,14 +27,36 @@ struct nfc_device;
 
 namespace nfc_reader {
 
+// A task's status and the bytes it produced. The bytes live in a buffer of
+// the calling thread, valid until that thread's next call: a call costs no
+// allocation once the buffer has grown.
 struct TaskResult {
     ReaderStatus status;
-    std::vector<uint8_t> bytes;
+    const std::vector<uint8_t>& bytes;
+};
+
+// A task run at once on the caller's thread, held by reference: no copy and
+// no allocation on every exchange (it never outlives the call).
+class TaskRef {
+public:
+    template <typename F>
+        requires(!std::is_same_v<std::decay_t<F>, TaskRef>)
+    TaskRef(F&& task)  // NOLINT: made from any lambda in place
+        : object_(const_cast<void*>(static_cast<const void*>(&task))),
+          call_([](void* object, nfc_device& device, std::vector<uint8_t>& out) -> ReaderStatus {
+              return (*static_cast<std::remove_reference_t<F>*>(object))(device, out);
+          }) {}
+
+    ReaderStatus operator()(nfc_device& device, std::vector<uint8_t>& out) const { return call_(object_, device, out); }
+
+private:
+    void* object_;
+    ReaderStatus (*call_)(void*, nfc_device&, std::vector<uint8_t>&);
 };
 
 class DeviceLink {
 public:
-    using Task = std::function<ReaderStatus(nfc_device& device, std::vector<uint8_t>& out)>;
+    using Task = TaskRef;
     // Runs on the watchdog thread right after each successful open; the
     // caller that asked for the device waits for it.
     using OpenedHook = std::function<ReaderStatus(nfc_device& device)>;
@@ -46,7 +69,7 @@ public:
 
     // Opens the device when it is closed, then runs the task; returns within
     // the budget (and the watchdog's period). One call at a time.
-    TaskResult Run(const Task& task);
+    TaskResult Run(Task task);
 
 private:
     void WatchdogLoop();

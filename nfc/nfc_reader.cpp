@@ -564,8 +564,8 @@ ReaderStatus NfcReader::ProGetAts(uint8_t ats[BRISKOLT_ATS_SIZE], uint8_t* atsLe
 
 // One APDU over ISO/IEC 14443-4, activating the card first when needed; the
 // chip does the block protocol (chaining, waiting time extensions).
-ReaderStatus NfcReader::Exchange(std::vector<uint8_t> apdu, std::vector<uint8_t>& answer) {
-    auto result = link_.Run([this, apdu = std::move(apdu)](nfc_device& device, std::vector<uint8_t>& out) -> ReaderStatus {
+TaskResult NfcReader::Exchange(std::span<const uint8_t> apdu) {
+    return link_.Run([this, apdu](nfc_device& device, std::vector<uint8_t>& out) -> ReaderStatus {
         if (const ReaderStatus s = ActivateIso14443_4(device); s != BRISKOLT_OK) {
             return s;
         }
@@ -575,8 +575,6 @@ ReaderStatus NfcReader::Exchange(std::vector<uint8_t> apdu, std::vector<uint8_t>
         }
         return res < 0 ? Refusal(res, BRISKOLT_NO_CARD) : BRISKOLT_OK;
     });
-    answer = std::move(result.bytes);
-    return result.status;
 }
 
 ReaderStatus NfcReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength,
@@ -587,8 +585,7 @@ ReaderStatus NfcReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE]
     if (static_cast<size_t>(commandLength) > sim::kMaxCommandBytes) {
         return BRISKOLT_COMMAND_TOO_LONG;
     }
-    std::vector<uint8_t> answer;
-    const ReaderStatus status = Exchange(std::vector<uint8_t>(command, command + commandLength), answer);
+    const auto [status, answer] = Exchange(std::span<const uint8_t>(command, static_cast<size_t>(commandLength)));
     if (status != BRISKOLT_OK) {
         return status;
     }
@@ -609,9 +606,9 @@ ReaderStatus NfcReader::ProExchangeHex(const char* command, char response[BRISKO
     if (const ReaderStatus s = sim::ParseApduHex(command, apdu); s != BRISKOLT_OK) {
         return s;
     }
-    std::vector<uint8_t> answer;
-    if (const ReaderStatus s = Exchange(std::move(apdu), answer); s != BRISKOLT_OK) {
-        return s;
+    const auto [status, answer] = Exchange(apdu);
+    if (status != BRISKOLT_OK) {
+        return status;
     }
     return sim::FormatResponseHex(answer, response, BRISKOLT_HEX_RESPONSE_SIZE);
 }

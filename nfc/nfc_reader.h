@@ -9,6 +9,7 @@
 // device runs as one task of the device link, which bounds it.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "air_commands.h"
@@ -56,7 +57,7 @@ private:
     ReaderStatus WriteBlock16(nfc_device& device, int block, const uint8_t* data);
     ReaderStatus ValueStep(nfc_device& device, int32_t block, int32_t amount, bool increment);
     ReaderStatus ActivateIso14443_4(nfc_device& device);
-    ReaderStatus Exchange(std::vector<uint8_t> apdu, std::vector<uint8_t>& answer);
+    TaskResult Exchange(std::span<const uint8_t> apdu);
     ReaderStatus SetField(bool on);
 
     bool fieldOn_ = true;
