@@ -83,5 +83,20 @@ int main() {
                 TimeTransmits(card, directRead, kTransmits));
     SCardDisconnect(card, SCARD_LEAVE_CARD);
     SCardReleaseContext(context);
+    fixture.Stop();
+
+    // --latency-ms: what a USB reader's round trip adds, as the tests' fixture can ask for it.
+    options.latencyMs = 5;
+    if (!fixture.Start(options) ||
+        SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS ||
+        SCardConnect(context, fixture.ReaderName().c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T1, &card,
+                     &protocol) != SCARD_S_SUCCESS) {
+        std::fprintf(stderr, "latency run: %s\n", fixture.Error().c_str());
+        return 1;
+    }
+    std::printf("SCardTransmit GET DATA with --latency-ms 5, 100 calls: %.3f ms each\n",
+                TimeTransmits(card, getUid, 100));
+    SCardDisconnect(card, SCARD_LEAVE_CARD);
+    SCardReleaseContext(context);
     return 0;
 }

@@ -11,7 +11,7 @@ namespace pcsc {
 namespace {
 
 // Durations in the vendor command's 100 ms units, rounded up, at most 255.
-uint8_t Tenths(int32_t ms) { return static_cast<uint8_t>(std::min<int32_t>((ms + 99) / 100, 0xFF)); }
+uint8_t Tenths(int32_t ms) { return static_cast<uint8_t>((std::min<int32_t>(ms, 0xFF * 100) + 99) / 100); }
 
 constexpr uint8_t kBuzzerOff = 0x00;
 constexpr uint8_t kBuzzerDuringT1 = 0x01;

@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     auto card = options.uid.empty() ? sim::MakeCard(options.card) : sim::MakeCard(options.card, options.uid);
     vreader::ReaderFirmware firmware(std::move(card), options.vendorCommands);
 
-    const int stopFd = StopSignalDescriptor();
     if (options.pty) {
+        const int stopFd = StopSignalDescriptor();
         const int status = vreader::RunPtyFrontEnd(firmware.Engine(), options.ptyPathFile, stopFd);
         close(stopFd);
         return status;
@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "telvorin-vreader: %s\n", connection.Error().c_str());
         return 1;
     }
+    // Only now: a signal during connect() still ends the program at once.
+    const int stopFd = StopSignalDescriptor();
     const bool ok = vreader::ServeVpcd(connection, firmware, std::chrono::milliseconds(options.latencyMs), stopFd);
     if (!ok) {
         std::fprintf(stderr, "telvorin-vreader: %s\n", connection.Error().c_str());

@@ -123,7 +123,7 @@ std::vector<Sequence> Sequences() {
           {8, {BRISKOLT_NOT_SUPPORTED, ""}, kNoEeprom}}},
         // A reader without the vendor set: the fallbacks, and NOT_SUPPORTED
         // where there is none.
-        {"part3_only_classic1k", "classic1k",
+        {"basic_reader_classic1k", "classic1k",
          {Request(), Select(), Login(1, kA, kFF), WriteValue(5, 100), ReadValue(5), Increment(5, 1), Decrement(5, 1),
           Write(4, kData), Read(4), ChangeKey(1, kKeyA2), Halt(), Read(4), Select(), Login(1, kA, kKeyA2), Read(5),
           Firmware(), Beep(100), BeepRepeat(2, 100, 100), Led(1, 1), PowerDown(), Read(4), Select(), PowerUp(),
@@ -140,7 +140,7 @@ std::vector<Sequence> Sequences() {
           {16, {BRISKOLT_NOT_SUPPORTED, ""}, kNoBuzzer},
           {17, {BRISKOLT_NOT_SUPPORTED, ""}, kNoBuzzer},
           {18, {BRISKOLT_NOT_SUPPORTED, ""}, kNoLed}}},
-        {"part3_only_dual", "dual",
+        {"basic_reader_dual", "dual",
          {Select(), Ats(), Exchange("00 A4 00 0C 02 3F 00"), Login(1, kA, kFF), Deselect(), Exchange("00 84 00 00 04"),
           Select(), Login(1, kA, kFF), Ats()},
          {{0, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, "the SAK from the ATR: an ISO 14443-4 card"},
