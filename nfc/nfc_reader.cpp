@@ -17,8 +17,9 @@ namespace nfc_reader {
 
 namespace {
 
-// The whole of an operation, opening the device included, stays under a second.
-constexpr std::chrono::milliseconds kCallBudget{900};
+// The whole of an operation, opening the device included, stays under a
+// second, with room for the watchdog's period and a loaded machine.
+constexpr std::chrono::milliseconds kCallBudget{800};
 
 constexpr uint8_t kMifareRead = 0x30;
 constexpr uint8_t kMifareWrite = 0xA0;
