@@ -324,6 +324,9 @@ ReaderStatus NfcReader::CardWrite(int32_t block, const uint8_t data[BRISKOLT_BLO
     std::copy_n(data, count == 4 ? 4 : 16, bytes.begin());  // an Ultralight page: only the four it takes
     return link_
         .Run([this, block, bytes, count](nfc_device& device, std::vector<uint8_t>&) -> ReaderStatus {
+            if (!fieldOn_) {
+                return BRISKOLT_POWERED_DOWN;
+            }
             if (field_.card && fieldOn_ && field_.card->Family() == CardFamily::Ultralight) {
                 if (block < 0 || block >= kUltralightPages) {
                     return BRISKOLT_BAD_ARGUMENT;
@@ -367,6 +370,9 @@ ReaderStatus NfcReader::MifareReadValue(int32_t block, uint8_t value[BRISKOLT_VA
         return BRISKOLT_BAD_ARGUMENT;
     }
     auto result = link_.Run([this, block](nfc_device& device, std::vector<uint8_t>& out) -> ReaderStatus {
+        if (!fieldOn_) {
+            return BRISKOLT_POWERED_DOWN;
+        }
         if (field_.card && field_.card->IsClassic() && field_.card->Layout().ValidBlock(block) &&
             field_.card->Layout().IsTrailer(block)) {
             return BRISKOLT_BAD_ARGUMENT;  // a trailer is never a value block
@@ -399,6 +405,9 @@ ReaderStatus NfcReader::MifareWriteValue(int32_t block, const uint8_t data[BRISK
     const int32_t value = sim::ReadInt32Le(data);
     return link_
         .Run([this, block, value](nfc_device& device, std::vector<uint8_t>&) -> ReaderStatus {
+            if (!fieldOn_) {
+                return BRISKOLT_POWERED_DOWN;
+            }
             if (field_.card && field_.card->IsClassic() && field_.card->Layout().ValidBlock(block) &&
                 field_.card->Layout().IsTrailer(block)) {
                 return BRISKOLT_BAD_ARGUMENT;
@@ -419,6 +428,9 @@ ReaderStatus NfcReader::MifareWriteValue(int32_t block, const uint8_t data[BRISK
 // TRANSFER back to the same block. The block is read first: the format and
 // the result's range are checked before the card changes anything.
 ReaderStatus NfcReader::ValueStep(nfc_device& device, int32_t block, int32_t amount, bool increment) {
+    if (!fieldOn_) {
+        return BRISKOLT_POWERED_DOWN;
+    }
     if (field_.card && field_.card->IsClassic() && field_.card->Layout().ValidBlock(block) &&
         field_.card->Layout().IsTrailer(block)) {
         return BRISKOLT_BAD_ARGUMENT;
@@ -496,6 +508,9 @@ ReaderStatus NfcReader::MifareChangeKey(int32_t sector, const uint8_t key[BRISKO
     std::copy_n(key, newKey.size(), newKey.begin());
     return link_
         .Run([this, sector, newKey](nfc_device& device, std::vector<uint8_t>&) -> ReaderStatus {
+            if (!fieldOn_) {
+                return BRISKOLT_POWERED_DOWN;
+            }
             if (field_.card && field_.card->IsClassic() && !field_.card->Layout().ValidSector(sector)) {
                 return BRISKOLT_BAD_ARGUMENT;
             }

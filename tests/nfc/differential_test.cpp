@@ -83,7 +83,10 @@ std::vector<Session> Sessions() {
         {"field",
          sim::CardKind::Dual,
          {PowerDown(), Request(), Select(), Ats(), Apdu("00A4000000"), PowerDown(), PowerUp(), Select(),
-          Login(1, true), PowerDown(), PowerUp(), Read(4), Request(), PowerUp(), Select(), Read(4)}},
+          Login(1, true), PowerDown(), PowerUp(), Read(4), Request(), PowerUp(), Select(), Read(4),
+          // The field comes before the card's own ranges.
+          PowerDown(), ReadValue(7), WriteValue(7, 1), Increment(7, 1), ChangeKey(99, kNewKey),
+          Write(4, Pattern(0), 5), Login(99, true), PowerUp()}},
     };
 }
 
@@ -126,6 +129,11 @@ std::vector<Difference> Differences() {
          "BRISKOLT_WRONG_STATE"},
         {"ats_unseen_empty_field", sim::CardKind::None, {Select()}, Ats(), "BRISKOLT_NO_CARD",
          "BRISKOLT_NOT_ISO14443_4"},
+        // Before its first select the library does not know the card's kind.
+        {"kind_unknown_before_the_first_select", sim::CardKind::Classic1K, {}, ReadValue(3),
+         "BRISKOLT_BAD_ARGUMENT", "BRISKOLT_WRONG_STATE"},
+        {"ultralight_unknown_before_the_first_select", sim::CardKind::Ultralight, {}, Login(0, true),
+         "BRISKOLT_NOT_SUPPORTED", "BRISKOLT_WRONG_STATE"},
         // Block 4 read-only (data condition 010) and not a value block: the
         // library reads it first and finds the format wrong before the card
         // would refuse the command.
