@@ -17,6 +17,10 @@ struct VreaderOptions {
     uint16_t port = 35963;
     int latencyMs = 0;
     bool vendorCommands = true;
+    // --pty[=FILE]: a PN532 on a pseudo-terminal instead of vpcd; the slave's
+    // path goes to stdout and, when given, to FILE.
+    bool pty = false;
+    std::string ptyPathFile;
     bool help = false;
 };
 
