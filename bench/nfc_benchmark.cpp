@@ -20,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "control_ids.h"
 #include "nfc_reader.h"
 #include "report.h"
+#include "silent_form.h"
 #include "telvorin_console.h"
 #include "virtual_pn532.h"
 
@@ -58,26 +60,7 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-class SilentForm : public console::Form {
-public:
-    std::string GetText(int id) const override {
-        const auto it = texts_.find(id);
-        return it == texts_.end() ? std::string{} : it->second;
-    }
-    void SetText(int id, const std::string& text) override { texts_[id] = text; }
-    int GetListIndex(int) const override { return 0; }
-    void SetListIndex(int, int) override {}
-    void ClearList(int) override {}
-    void AddListItem(int, const std::string&) override {}
-    int GetRadioIndex(int) const override { return 0; }
-    void SetRadioIndex(int, int) override {}
-    void FocusAndSelect(int) override {}
-    void EnableControl(int, bool) override {}
-    void Report(const std::string&, console::ReportIcon) override {}
-
-private:
-    std::map<int, std::string> texts_;
-};
+using bench::SilentForm;
 
 // The same exchanges straight through libnfc: the chip activates the card
 // (automatic RATS), then InDataExchange per APDU. Negative when it fails.
@@ -125,8 +108,7 @@ double SoakTestMs() {
     SilentForm form;
     console::TelvorinConsole console(reader, form);
     console.ApplyOpenedDefaultsAndPush();
-    console.m_strApdu = kReadInfoText;
-    console.UpdateData(false);
+    form.SetText(console::ids::kApduEdit, kReadInfoText);
     uint8_t uid[BRISKOLT_CARD_UID_SIZE];
     uint8_t sak = 0;
     uint8_t length = 0;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "control_ids.h"
 #include "fake_form.h"
 #include "nfc_reader.h"
 #include "reader_status.h"
@@ -97,8 +98,7 @@ TEST_F(KilledMidSoak, TheSoakStopsWithTheDeviceStatusAndKeepsItsLog) {
     testing_support::FakeForm form;
     console::TelvorinConsole console(reader, form);
     console.ApplyOpenedDefaultsAndPush();
-    console.m_strApdu = "00 B0 81 00 10";  // the card's info file, after SELECT below
-    console.UpdateData(false);
+    form.texts[console::ids::kApduEdit] = "00 B0 81 00 10";  // the card's info file, after SELECT below
     ASSERT_EQ(SelectCard(reader), BRISKOLT_OK);
     char answer[BRISKOLT_HEX_RESPONSE_SIZE];
     ASSERT_EQ(nfc.ProExchangeHex("00A4040009F054454C564F52494E", answer), BRISKOLT_OK);
