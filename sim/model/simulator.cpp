@@ -151,12 +151,27 @@ ReaderStatus Simulator::MifareWriteValue(int32_t block, const uint8_t data[BRISK
     return ValueCommand(block, data, &Card::WriteValue);
 }
 
+ReaderStatus Simulator::AmountCommand(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE],
+                                      ReaderStatus (Card::*command)(int32_t, uint32_t)) {
+    if (data == nullptr) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    const int32_t amount = ReadInt32Le(data);  // bytes 4-15 are not used
+    if (amount < 0) {
+        return BRISKOLT_BAD_ARGUMENT;  // a signed amount would let a decrement recharge the block
+    }
+    if (const ReaderStatus s = BeginCardExchange(); s != BRISKOLT_OK) {
+        return s;
+    }
+    return (card_.get()->*command)(block, static_cast<uint32_t>(amount));
+}
+
 ReaderStatus Simulator::MifareIncrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
-    return ValueCommand(block, data, &Card::Increment);
+    return AmountCommand(block, data, &Card::Increment);
 }
 
 ReaderStatus Simulator::MifareDecrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
-    return ValueCommand(block, data, &Card::Decrement);
+    return AmountCommand(block, data, &Card::Decrement);
 }
 
 ReaderStatus Simulator::MifareChangeKey(int32_t sector, const uint8_t key[BRISKOLT_KEY_SIZE]) {
