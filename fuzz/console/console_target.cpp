@@ -1,17 +1,20 @@
 // The console between a hostile form and a lying reader: each input runs a
 // sequence of the form's handlers, with every text, index, status, output
 // byte and reported length chosen by the input. The console must neither
-// crash nor read or write past any buffer (AddressSanitizer, UBSan). Runs in
-// a directory of its own: the soak test writes its log file into the working
-// directory.
+// crash nor read or write past any buffer (AddressSanitizer, UBSan), and the
+// soak test's log must show every exchange made.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <iterator>
 #include <utility>
 
+#include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "hostile_form.h"
 #include "lying_reader.h"
@@ -43,16 +46,55 @@ constexpr size_t kSoakHandler = std::size(kHandlers) - 1;
 // Beyond the handlers: pull the form, push the record, open the form afresh.
 constexpr size_t kChoices = std::size(kHandlers) + 3;
 
-}  // namespace
+// The soak test's log: one CR LF line per exchange, numbered from 000, the
+// last one a failure line when an exchange failed.
+void CheckSoakLog(const fuzz::LyingReader& reader) {
+    std::ifstream in(console::kSoakLogFileName, std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    int lines = 0;
+    bool lastFailed = false;
+    for (size_t start = 0; start < log.size(); ++lines) {
+        const size_t end = log.find("\r\n", start);
+        FUZZ_CHECK(end != std::string::npos, "every line ends in CR LF");
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d: ", lines);
+        FUZZ_CHECK(log.compare(start, 5, number) == 0, "lines numbered in order");
+        lastFailed = log.compare(start + 5, 15, "Failed. Status:") == 0;
+        start = end + 2;
+    }
+    FUZZ_CHECK(lines == reader.exchanges, "one line per exchange");
+    FUZZ_CHECK(lastFailed == reader.lastExchangeFailed, "a failed exchange ends the log with its status");
+}
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char directory[] = "/tmp/telvorin-fuzz-console-XXXXXX";
-    if (mkdtemp(directory) == nullptr || chdir(directory) != 0) {
+// Runs the soak test in a directory of this process's own, made at first
+// use, and comes back: the log is written into the working directory, and
+// the fuzzer's own paths may be relative to it.
+void RunSoakTest(TelvorinConsole& console, const fuzz::LyingReader& reader) {
+    static char directory[] = "/tmp/telvorin-fuzz-console-XXXXXX";
+    static const bool made = [] {
+        if (mkdtemp(directory) == nullptr) {
+            std::perror("console fuzz target: mkdtemp");
+            std::abort();
+        }
+        std::atexit([] {
+            std::remove((std::string(directory) + "/" + console::kSoakLogFileName).c_str());
+            rmdir(directory);
+        });
+        return true;
+    }();
+    const int home = open(".", O_RDONLY | O_DIRECTORY);
+    if (!made || home < 0 || chdir(directory) != 0) {
         std::perror("console fuzz target: working directory");
         std::abort();
     }
-    return 0;
+    std::remove(console::kSoakLogFileName);
+    console.OnBnClickedTest();
+    CheckSoakLog(reader);
+    if (fchdir(home) != 0) std::abort();
+    close(home);
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
@@ -63,8 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < kMaxHandlers && !input.Empty(); ++i) {
         const size_t choice = input.Byte() % kChoices;
         if (choice < std::size(kHandlers)) {
-            if (choice == kSoakHandler && std::exchange(soaked, true)) continue;
-            (console.*kHandlers[choice])();
+            if (choice != kSoakHandler) {
+                (console.*kHandlers[choice])();
+            } else if (!std::exchange(soaked, true)) {
+                reader.exchanges = 0;
+                reader.lastExchangeFailed = false;
+                RunSoakTest(console, reader);
+            }
         } else if (choice == std::size(kHandlers)) {
             console.UpdateData(true);
         } else if (choice == std::size(kHandlers) + 1) {

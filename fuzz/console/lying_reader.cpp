@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "fuzz_check.h"
+
 namespace fuzz {
 
 ReaderStatus LyingReader::Status() {
@@ -90,12 +92,14 @@ ReaderStatus LyingReader::ProDeselect() { return Status(); }
 
 ReaderStatus LyingReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength,
                                       uint8_t response[BRISKOLT_RESPONSE_SIZE], uint8_t* responseLength) {
-    if (commandLength >= 0 && commandLength <= BRISKOLT_COMMAND_SIZE) {
-        Take(command, static_cast<size_t>(commandLength));
-    }
+    FUZZ_CHECK(commandLength >= 0 && commandLength <= BRISKOLT_COMMAND_SIZE, "the console sends whole commands");
+    Take(command, static_cast<size_t>(commandLength));
     Lie(response, BRISKOLT_RESPONSE_SIZE);
     *responseLength = Length();
-    return Status();
+    const ReaderStatus status = Status();
+    ++exchanges;
+    lastExchangeFailed = status != 0;
+    return status;
 }
 
 ReaderStatus LyingReader::ProExchangeHex(const char* command, char response[BRISKOLT_HEX_RESPONSE_SIZE]) {

@@ -19,6 +19,11 @@ public:
     BRISKOLT_OPERATIONS(FUZZ_LYING_OPERATION)
 #undef FUZZ_LYING_OPERATION
 
+    // ProExchange calls answered since the last reset, and whether the last
+    // one failed: what the soak test's log must show.
+    int exchanges = 0;
+    bool lastExchangeFailed = false;
+
 private:
     // Mostly success, so that the console goes on to read the outputs.
     ReaderStatus Status();

@@ -25,29 +25,35 @@ using fuzz::FuzzInput;
 
 constexpr int kMaxOperations = 64;
 
-// What one input may do to the caller's pointers: when the flags byte's top
-// bit is set, its low bits make pointer arguments null, one bit each.
-class Call {
-public:
-    explicit Call(FuzzInput& input) : input_(input), flags_(input.Byte()) {}
-
-    template <typename T>
-    T* Maybe(T* pointer) {
-        const bool null = (flags_ & 0x80) != 0 && (flags_ >> next_++ & 1) != 0;
-        return null ? nullptr : pointer;
-    }
-    FuzzInput& In() { return input_; }
-
-private:
-    FuzzInput& input_;
-    uint8_t flags_;
-    int next_ = 0;
-};
-
 ReaderStatus Checked(ReaderStatus status) {
     FUZZ_CHECK(reader::IsKnownStatus(status), "status in the table");
     return status;
 }
+
+// What one input may do to the caller's pointers: when the flags byte's top
+// bit is set, its low bits make pointer arguments null, one bit each. A call
+// given a null pointer must answer BAD_ARGUMENT, whatever else is wrong.
+class Call {
+public:
+    explicit Call(FuzzInput& input) : flags_(input.Byte()) {}
+
+    template <typename T>
+    T* Maybe(T* pointer) {
+        const bool null = (flags_ & 0x80) != 0 && (flags_ >> next_++ & 1) != 0;
+        anyNull_ = anyNull_ || null;
+        return null ? nullptr : pointer;
+    }
+    ReaderStatus Checked(ReaderStatus status) const {
+        ::Checked(status);
+        FUZZ_CHECK(!anyNull_ || status == BRISKOLT_BAD_ARGUMENT, "a null pointer is refused first");
+        return status;
+    }
+
+private:
+    uint8_t flags_;
+    int next_ = 0;
+    bool anyNull_ = false;
+};
 
 // An input buffer of the declared size, filled by the fuzzer.
 ExactBuffer<uint8_t> Input(FuzzInput& input, size_t size) {
@@ -82,7 +88,7 @@ void ValueCommand(FuzzInput& input, bool increment) {
     const bool known = ReadValue(block, before);
     const uint8_t* data = call.Maybe(operand.get());
     const ReaderStatus status =
-        Checked(increment ? ::MifareIncrement(block, data) : ::MifareDecrement(block, data));
+        call.Checked(increment ? ::MifareIncrement(block, data) : ::MifareDecrement(block, data));
     const int32_t amount = ReadLe32(operand.get());
     if (data != nullptr && amount < 0) {
         FUZZ_CHECK(status == BRISKOLT_BAD_ARGUMENT, "a negative amount is refused");
@@ -107,7 +113,7 @@ struct Operations {
 void Operations::GetFirmwareVersion(FuzzInput& input) {
     Call call(input);
     ExactBuffer<char> version(BRISKOLT_VERSION_SIZE);
-    if (Checked(::GetFirmwareVersion(call.Maybe(version.get()))) == BRISKOLT_OK) {
+    if (call.Checked(::GetFirmwareVersion(call.Maybe(version.get()))) == BRISKOLT_OK) {
         CheckTerminated(version, "firmware version terminated");
     }
 }
@@ -116,7 +122,7 @@ void Operations::MifareSelect(FuzzInput& input) {
     Call call(input);
     ExactBuffer<uint8_t> uid(BRISKOLT_MIFARE_UID_SIZE);
     uint8_t length = 0xEE;
-    if (Checked(::MifareSelect(call.Maybe(uid.get()), call.Maybe(&length))) == BRISKOLT_OK) {
+    if (call.Checked(::MifareSelect(call.Maybe(uid.get()), call.Maybe(&length))) == BRISKOLT_OK) {
         FUZZ_CHECK(length <= uid.size(), "UID length within its buffer");
         for (size_t i = length; i < uid.size(); ++i) FUZZ_CHECK(uid[i] == 0xA5, "nothing written past the UID");
     }
@@ -127,28 +133,28 @@ void Operations::MifareLogin(FuzzInput& input) {
     const uint8_t sector = input.Byte();
     const uint8_t keyType = input.Bool() ? input.Byte() : (input.Bool() ? BRISKOLT_KEY_TYPE_A : BRISKOLT_KEY_TYPE_B);
     const auto key = Input(input, BRISKOLT_KEY_SIZE);
-    Checked(::MifareLogin(sector, keyType, call.Maybe(key.get())));
+    call.Checked(::MifareLogin(sector, keyType, call.Maybe(key.get())));
 }
 
 void Operations::MifareReadBlock(FuzzInput& input) {
     Call call(input);
     const uint8_t block = input.Byte();
     ExactBuffer<uint8_t> data(BRISKOLT_READ_BLOCK_SIZE);
-    Checked(::MifareReadBlock(block, call.Maybe(data.get())));
+    call.Checked(::MifareReadBlock(block, call.Maybe(data.get())));
 }
 
 void Operations::MifareReadValue(FuzzInput& input) {
     Call call(input);
     const int32_t block = input.Int32();
     ExactBuffer<uint8_t> value(BRISKOLT_VALUE_SIZE);
-    Checked(::MifareReadValue(block, call.Maybe(value.get())));
+    call.Checked(::MifareReadValue(block, call.Maybe(value.get())));
 }
 
 void Operations::MifareWriteValue(FuzzInput& input) {
     Call call(input);
     const int32_t block = input.Int32();
     const auto data = Input(input, BRISKOLT_BLOCK_SIZE);
-    Checked(::MifareWriteValue(block, call.Maybe(data.get())));
+    call.Checked(::MifareWriteValue(block, call.Maybe(data.get())));
 }
 
 void Operations::MifareIncrement(FuzzInput& input) { ValueCommand(input, true); }
@@ -158,7 +164,7 @@ void Operations::MifareChangeKey(FuzzInput& input) {
     Call call(input);
     const int32_t sector = input.Int32();
     const auto key = Input(input, BRISKOLT_KEY_SIZE);
-    Checked(::MifareChangeKey(sector, call.Maybe(key.get())));
+    call.Checked(::MifareChangeKey(sector, call.Maybe(key.get())));
 }
 
 void Operations::MifareHalt(FuzzInput&) { Checked(::MifareHalt()); }
@@ -166,7 +172,7 @@ void Operations::MifareHalt(FuzzInput&) { Checked(::MifareHalt()); }
 void Operations::MifareRequest(FuzzInput& input) {
     Call call(input);
     ExactBuffer<uint8_t> atq(BRISKOLT_ATQ_SIZE);
-    Checked(::MifareRequest(call.Maybe(atq.get())));
+    call.Checked(::MifareRequest(call.Maybe(atq.get())));
 }
 
 void Operations::ReaderBeep(FuzzInput& input) { Checked(::ReaderBeep(input.Int32())); }
@@ -181,7 +187,7 @@ void Operations::ProGetAts(FuzzInput& input) {
     Call call(input);
     ExactBuffer<uint8_t> ats(BRISKOLT_ATS_SIZE);
     uint8_t length = 0;
-    if (Checked(::ProGetAts(call.Maybe(ats.get()), call.Maybe(&length))) == BRISKOLT_OK) {
+    if (call.Checked(::ProGetAts(call.Maybe(ats.get()), call.Maybe(&length))) == BRISKOLT_OK) {
         FUZZ_CHECK(length >= 1 && ats[0] == length, "the ATS starts with its length byte");
     }
 }
@@ -195,7 +201,7 @@ void Operations::ProExchange(FuzzInput& input) {
     ExactBuffer<uint8_t> response(BRISKOLT_RESPONSE_SIZE);
     uint8_t length = 0;
     const ReaderStatus status =
-        Checked(::ProExchange(call.Maybe(command.get()), commandLength, call.Maybe(response.get()), call.Maybe(&length)));
+        call.Checked(::ProExchange(call.Maybe(command.get()), commandLength, call.Maybe(response.get()), call.Maybe(&length)));
     if (status == BRISKOLT_OK) {
         FUZZ_CHECK(length >= 2, "an answer carries SW1 SW2");
     }
@@ -208,7 +214,7 @@ void Operations::ProExchangeHex(FuzzInput& input) {
     std::memcpy(command.get(), text.c_str(), text.size() + 1);
     ExactBuffer<char> response(BRISKOLT_HEX_RESPONSE_SIZE);
     char* out = call.Maybe(response.get());
-    const ReaderStatus status = Checked(::ProExchangeHex(call.Maybe(command.get()), out));
+    const ReaderStatus status = call.Checked(::ProExchangeHex(call.Maybe(command.get()), out));
     if (out == nullptr) return;
     CheckTerminated(response, "the hex answer is always terminated");
     const size_t length = strnlen(response.get(), response.size());
@@ -232,7 +238,7 @@ void Operations::EepromWrite(FuzzInput& input) {
     // a 4096-byte buffer stands in for them.
     constexpr int32_t kLongest = 4096;
     const auto data = Input(input, static_cast<size_t>(length < 0 ? 0 : std::min(length, kLongest)));
-    Checked(::EepromWrite(address, length, call.Maybe(data.get())));
+    call.Checked(::EepromWrite(address, length, call.Maybe(data.get())));
 }
 
 void Operations::EepromRead(FuzzInput& input) {
@@ -240,7 +246,7 @@ void Operations::EepromRead(FuzzInput& input) {
     const uint16_t address = input.Uint16();
     const uint8_t length = input.Byte();
     ExactBuffer<uint8_t> data(BRISKOLT_EEPROM_READ_SIZE);
-    Checked(::EepromRead(address, length, call.Maybe(data.get())));
+    call.Checked(::EepromRead(address, length, call.Maybe(data.get())));
 }
 
 void Operations::ReaderPowerUp(FuzzInput&) { Checked(::ReaderPowerUp()); }
@@ -256,7 +262,7 @@ void Operations::CardSelect(FuzzInput& input) {
     ExactBuffer<uint8_t> uid(BRISKOLT_CARD_UID_SIZE);
     uint8_t sak = 0;
     uint8_t length = 0xEE;
-    if (Checked(::CardSelect(call.Maybe(uid.get()), call.Maybe(&sak), call.Maybe(&length))) == BRISKOLT_OK) {
+    if (call.Checked(::CardSelect(call.Maybe(uid.get()), call.Maybe(&sak), call.Maybe(&length))) == BRISKOLT_OK) {
         FUZZ_CHECK(length <= uid.size(), "UID length within its buffer");
         for (size_t i = length; i < uid.size(); ++i) FUZZ_CHECK(uid[i] == 0xA5, "nothing written past the UID");
     }
@@ -267,7 +273,7 @@ void Operations::CardRead(FuzzInput& input) {
     const int32_t block = input.Int32();
     ExactBuffer<uint8_t> data(BRISKOLT_CARD_READ_SIZE);
     uint8_t length = 0xEE;
-    if (Checked(::CardRead(block, call.Maybe(data.get()), call.Maybe(&length))) == BRISKOLT_OK) {
+    if (call.Checked(::CardRead(block, call.Maybe(data.get()), call.Maybe(&length))) == BRISKOLT_OK) {
         FUZZ_CHECK(length <= data.size(), "read length within its buffer");
     }
 }
@@ -277,7 +283,7 @@ void Operations::CardWrite(FuzzInput& input) {
     const int32_t block = input.Int32();
     const int32_t count = input.Bool() ? input.Int32() : 16;
     const auto data = Input(input, BRISKOLT_BLOCK_SIZE);
-    Checked(::CardWrite(block, call.Maybe(data.get()), count));
+    call.Checked(::CardWrite(block, call.Maybe(data.get()), count));
 }
 
 using Handler = void (*)(FuzzInput&);
