@@ -89,8 +89,8 @@ std::vector<uint8_t> Card::ProcessApdu(std::span<const uint8_t>) { return {}; }
 ReaderStatus Card::Login(int32_t, KeyType, std::span<const uint8_t, 6>) { return BRISKOLT_NOT_SUPPORTED; }
 ReaderStatus Card::ReadValue(int32_t, int32_t&) { return BRISKOLT_NOT_SUPPORTED; }
 ReaderStatus Card::WriteValue(int32_t, int32_t) { return BRISKOLT_NOT_SUPPORTED; }
-ReaderStatus Card::Increment(int32_t, uint32_t) { return BRISKOLT_NOT_SUPPORTED; }
-ReaderStatus Card::Decrement(int32_t, uint32_t) { return BRISKOLT_NOT_SUPPORTED; }
+ReaderStatus Card::Increment(int32_t, int32_t) { return BRISKOLT_NOT_SUPPORTED; }
+ReaderStatus Card::Decrement(int32_t, int32_t) { return BRISKOLT_NOT_SUPPORTED; }
 ReaderStatus Card::ChangeKeyA(int32_t, std::span<const uint8_t, 6>) { return BRISKOLT_NOT_SUPPORTED; }
 
 }  // namespace sim

@@ -75,10 +75,10 @@ public:
     virtual ReaderStatus Login(int32_t sector, KeyType key, std::span<const uint8_t, 6> keyBytes);
     virtual ReaderStatus ReadValue(int32_t block, int32_t& value);
     virtual ReaderStatus WriteValue(int32_t block, int32_t value);
-    // The amount is a magnitude (the reader refuses one with bit 31 set), so
-    // no key can make a decrement recharge a block.
-    virtual ReaderStatus Increment(int32_t block, uint32_t amount);
-    virtual ReaderStatus Decrement(int32_t block, uint32_t amount);
+    // The card takes the operand as it comes, signed; the reader refuses a
+    // negative amount before it reaches the card.
+    virtual ReaderStatus Increment(int32_t block, int32_t amount);
+    virtual ReaderStatus Decrement(int32_t block, int32_t amount);
     virtual ReaderStatus ChangeKeyA(int32_t sector, std::span<const uint8_t, 6> key);
 
 protected:

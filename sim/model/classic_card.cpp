@@ -220,11 +220,11 @@ ReaderStatus ClassicCard::WriteValue(int32_t block, int32_t value) {
     return BRISKOLT_OK;
 }
 
-ReaderStatus ClassicCard::Increment(int32_t block, uint32_t amount) {
+ReaderStatus ClassicCard::Increment(int32_t block, int32_t amount) {
     return ValueOperation(block, amount, ValueOp::Increment);
 }
 
-ReaderStatus ClassicCard::Decrement(int32_t block, uint32_t amount) {
+ReaderStatus ClassicCard::Decrement(int32_t block, int32_t amount) {
     return ValueOperation(block, amount, ValueOp::Decrement);
 }
 
@@ -232,7 +232,7 @@ ReaderStatus ClassicCard::Decrement(int32_t block, uint32_t amount) {
 // Increment needs the increment right, and both need the
 // decrement/transfer/restore right for the transfer. The block keeps its
 // address byte.
-ReaderStatus ClassicCard::ValueOperation(int32_t block, uint32_t amount, ValueOp op) {
+ReaderStatus ClassicCard::ValueOperation(int32_t block, int32_t amount, ValueOp op) {
     if (const ReaderStatus s = CheckValueBlock(block); s != BRISKOLT_OK) {
         return s;
     }
@@ -250,8 +250,8 @@ ReaderStatus ClassicCard::ValueOperation(int32_t block, uint32_t amount, ValueOp
     if (!decoded) {
         return BRISKOLT_NOT_VALUE_BLOCK;
     }
-    const int64_t result = op == ValueOp::Increment ? int64_t{decoded->value} + int64_t{amount}
-                                                    : int64_t{decoded->value} - int64_t{amount};
+    const int64_t result = op == ValueOp::Increment ? int64_t{decoded->value} + amount
+                                                    : int64_t{decoded->value} - amount;
     if (result < INT32_MIN || result > INT32_MAX) {
         return BRISKOLT_VALUE_OVERFLOW;
     }

@@ -30,8 +30,8 @@ public:
     ReaderStatus Login(int32_t sector, KeyType key, std::span<const uint8_t, 6> keyBytes) override;
     ReaderStatus ReadValue(int32_t block, int32_t& value) override;
     ReaderStatus WriteValue(int32_t block, int32_t value) override;
-    ReaderStatus Increment(int32_t block, uint32_t amount) override;
-    ReaderStatus Decrement(int32_t block, uint32_t amount) override;
+    ReaderStatus Increment(int32_t block, int32_t amount) override;
+    ReaderStatus Decrement(int32_t block, int32_t amount) override;
     ReaderStatus ChangeKeyA(int32_t sector, std::span<const uint8_t, 6> key) override;
 
 protected:
@@ -56,7 +56,7 @@ private:
     DataBlockRights DataRights(int block) const;
     ReaderStatus ReadTrailer(int block, Block& out) const;
     ReaderStatus WriteTrailer(int block, std::span<const uint8_t, 16> data);
-    ReaderStatus ValueOperation(int32_t block, uint32_t amount, ValueOp op);
+    ReaderStatus ValueOperation(int32_t block, int32_t amount, ValueOp op);
     ReaderStatus CheckValueBlock(int32_t block) const;
 
     ClassicLayout layout_;

@@ -152,7 +152,7 @@ ReaderStatus Simulator::MifareWriteValue(int32_t block, const uint8_t data[BRISK
 }
 
 ReaderStatus Simulator::AmountCommand(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE],
-                                      ReaderStatus (Card::*command)(int32_t, uint32_t)) {
+                                      ReaderStatus (Card::*command)(int32_t, int32_t)) {
     if (data == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
@@ -163,7 +163,7 @@ ReaderStatus Simulator::AmountCommand(int32_t block, const uint8_t data[BRISKOLT
     if (const ReaderStatus s = BeginCardExchange(); s != BRISKOLT_OK) {
         return s;
     }
-    return (card_.get()->*command)(block, static_cast<uint32_t>(amount));
+    return (card_.get()->*command)(block, amount);
 }
 
 ReaderStatus Simulator::MifareIncrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {

@@ -63,7 +63,7 @@ private:
     // Increment and decrement: the amount is a magnitude, so an operand with
     // bit 31 set is refused (BAD_ARGUMENT) before anything reaches the card.
     ReaderStatus AmountCommand(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE],
-                               ReaderStatus (Card::*command)(int32_t, uint32_t));
+                               ReaderStatus (Card::*command)(int32_t, int32_t));
 
     std::unique_ptr<Card> card_;
     std::chrono::milliseconds latency_;
