@@ -28,7 +28,15 @@
     X(COMMAND_TOO_LONG, 0x0F, "an APDU longer than 253 bytes")                                   \
     X(RESPONSE_TOO_LONG, 0x10, "the answer does not fit the caller's buffer")                    \
     X(ADDRESS_RANGE, 0x11, "an EEPROM address or length beyond the memory")                      \
-    X(READ_ONLY, 0x12, "the block or page is read-only or locked")
+    X(READ_ONLY, 0x12, "the block or page is read-only or locked")                             \
+    X(PCSC_NO_SERVICE, 0x13, "the PC/SC service (pcscd) is not running")                        \
+    X(PCSC_NO_READER, 0x14, "no PC/SC reader, or none whose name matches the choice")            \
+    X(PCSC_READER_REMOVED, 0x15, "the PC/SC reader was unplugged or became unavailable")         \
+    X(PCSC_CARD_REMOVED, 0x16, "the card left the field or was reset: select it again")          \
+    X(PCSC_SHARING_VIOLATION, 0x17, "another program holds the reader")                          \
+    X(PCSC_TRANSPORT, 0x18, "the reader's answer was lost, cut short or malformed")             \
+    X(PCSC_STATUS_WORD, 0x19, "the reader answered a status word with no closer meaning")       \
+    X(PCSC_KEY_B_UNKNOWN, 0x1A, "change key refused: the access bits or key B cannot be read")
 
 #define BRISKOLT_STATUS_ENUMERATOR_(name, code, meaning) BRISKOLT_##name = code,
 enum BriskoltStatus { BRISKOLT_STATUSES(BRISKOLT_STATUS_ENUMERATOR_) };

@@ -20,6 +20,15 @@ std::optional<uint16_t> Card::Request() {
     return std::nullopt;
 }
 
+std::optional<uint16_t> Card::WakeUp() {
+    if (state_ == CardState::Halt) {
+        wokenFromHalt_ = true;
+        SetState(CardState::Ready);
+        return identity_.atqa;
+    }
+    return Request();
+}
+
 void Card::WakeUpAndSelect() {
     wokenFromHalt_ = state_ == CardState::Halt;
     SetState(CardState::Active);

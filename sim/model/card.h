@@ -45,6 +45,9 @@ public:
     // takes the REQA as an unexpected command and falls back to idle (to
     // halt if it had been woken from halt), as ISO/IEC 14443-3 says.
     std::optional<uint16_t> Request();
+    // WUPA alone: like REQA, but a halted card answers too (and goes back to
+    // halt, not idle, if it later falls silent).
+    std::optional<uint16_t> WakeUp();
     // WUPA, anticollision and select, as the reader runs them: from any state
     // the card ends up selected (active), with no authentication and no
     // ISO/IEC 14443-4 session.
@@ -63,6 +66,9 @@ public:
     ReaderStatus Rats(std::vector<uint8_t>& ats);
     // One APDU, through RATS first when the card is only active.
     ReaderStatus Exchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response);
+    // The ATS this card answers to RATS (TL first; empty if it has none),
+    // without touching its state: a reader builds the ATR from it.
+    virtual std::span<const uint8_t> Ats() const { return {}; }
     // S(DESELECT): the card goes to halt.
     ReaderStatus Deselect();
 
@@ -91,8 +97,7 @@ protected:
     // forgets its authentication and its protocol session.
     virtual void ResetSession() {}
 
-    // ISO/IEC 14443-4 cards: the ATS and the application behind the I-blocks.
-    virtual std::span<const uint8_t> Ats() const { return {}; }
+    // ISO/IEC 14443-4 cards: the application behind the I-blocks.
     virtual std::vector<uint8_t> ProcessApdu(std::span<const uint8_t> apdu);
 
 private:

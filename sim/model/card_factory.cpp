@@ -58,22 +58,57 @@ std::string_view CardKindName(CardKind kind) {
     return {};
 }
 
-std::unique_ptr<Card> MakeCard(CardKind kind) {
+namespace {
+
+std::optional<CardIdentity> DefaultIdentity(CardKind kind) {
     switch (kind) {
     case CardKind::Classic1K:
-        return std::make_unique<ClassicCard>(MakeIdentity(kClassic1KAtqa, kClassic1KSak, kClassic1KUid),
-                                             ClassicSize::k1K, kManufacturerData);
+        return MakeIdentity(kClassic1KAtqa, kClassic1KSak, kClassic1KUid);
     case CardKind::Classic4K:
-        return std::make_unique<ClassicCard>(MakeIdentity(kClassic4KAtqa, kClassic4KSak, kClassic4KUid),
-                                             ClassicSize::k4K, kManufacturerData);
+        return MakeIdentity(kClassic4KAtqa, kClassic4KSak, kClassic4KUid);
     case CardKind::Ultralight:
-        return std::make_unique<UltralightCard>(MakeIdentity(kUltralightAtqa, kUltralightSak, kUltralightUid));
+        return MakeIdentity(kUltralightAtqa, kUltralightSak, kUltralightUid);
     case CardKind::Dual:
-        return std::make_unique<DualCard>(MakeIdentity(kDualAtqa, kDualSak, kDualUid), kManufacturerData);
+        return MakeIdentity(kDualAtqa, kDualSak, kDualUid);
+    case CardKind::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<Card> MakeCardWith(CardKind kind, CardIdentity identity) {
+    switch (kind) {
+    case CardKind::Classic1K:
+        return std::make_unique<ClassicCard>(std::move(identity), ClassicSize::k1K, kManufacturerData);
+    case CardKind::Classic4K:
+        return std::make_unique<ClassicCard>(std::move(identity), ClassicSize::k4K, kManufacturerData);
+    case CardKind::Ultralight:
+        return std::make_unique<UltralightCard>(std::move(identity));
+    case CardKind::Dual:
+        return std::make_unique<DualCard>(std::move(identity), kManufacturerData);
     case CardKind::None:
         break;
     }
     return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Card> MakeCard(CardKind kind) {
+    auto identity = DefaultIdentity(kind);
+    return identity ? MakeCardWith(kind, std::move(*identity)) : nullptr;
+}
+
+std::unique_ptr<Card> MakeCard(CardKind kind, std::span<const uint8_t> uid) {
+    auto identity = DefaultIdentity(kind);
+    const bool lengthFits = uid.size() == 7 || (uid.size() == 4 && kind != CardKind::Ultralight);
+    if (!identity || !lengthFits) {
+        return nullptr;
+    }
+    constexpr uint16_t kDoubleSizeUid = 0x0040;  // ATQA bits 7-6: UID size
+    identity->uid.assign(uid.begin(), uid.end());
+    identity->atqa = static_cast<uint16_t>((identity->atqa & ~0x00C0) | (uid.size() == 7 ? kDoubleSizeUid : 0));
+    return MakeCardWith(kind, std::move(*identity));
 }
 
 }  // namespace sim

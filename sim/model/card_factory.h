@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "card.h"
@@ -39,5 +40,9 @@ inline constexpr std::array<uint8_t, 8> kManufacturerData{'T', 'L', 'V', 'S', 'I
 
 // A factory-fresh card of that kind; nullptr for None.
 std::unique_ptr<Card> MakeCard(CardKind kind);
+// The same kind of card with another UID, 4 or 7 bytes (an Ultralight always
+// has 7). A 7-byte UID sets the ATQA's double-size bit, as on such cards.
+// nullptr for None or a UID length the kind cannot have.
+std::unique_ptr<Card> MakeCard(CardKind kind, std::span<const uint8_t> uid);
 
 }  // namespace sim

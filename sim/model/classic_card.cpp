@@ -221,41 +221,73 @@ ReaderStatus ClassicCard::WriteValue(int32_t block, int32_t value) {
 }
 
 ReaderStatus ClassicCard::Increment(int32_t block, int32_t amount) {
-    return ValueOperation(block, amount, ValueOp::Increment);
+    return ValueOperation(block, amount, ValueLoad::Increment);
 }
 
 ReaderStatus ClassicCard::Decrement(int32_t block, int32_t amount) {
-    return ValueOperation(block, amount, ValueOp::Decrement);
+    return ValueOperation(block, amount, ValueLoad::Decrement);
 }
 
 // Increment or decrement, then transfer the result back to the same block.
 // Increment needs the increment right, and both need the
-// decrement/transfer/restore right for the transfer. The block keeps its
-// address byte.
-ReaderStatus ClassicCard::ValueOperation(int32_t block, int32_t amount, ValueOp op) {
+// decrement/transfer/restore right for the transfer: both are checked before
+// anything changes. The block keeps its address byte.
+ReaderStatus ClassicCard::ValueOperation(int32_t block, int32_t amount, ValueLoad op) {
     if (const ReaderStatus s = CheckValueBlock(block); s != BRISKOLT_OK) {
         return s;
     }
     if (block == 0) {
         return BRISKOLT_READ_ONLY;
     }
+    if (!KeyAllowed(DataRights(block).decrementTransferRestore, layout_.SectorOf(block))) {
+        return BRISKOLT_ACCESS_DENIED;
+    }
+    if (const ReaderStatus s = LoadValue(block, op, amount); s != BRISKOLT_OK) {
+        return s;
+    }
+    return Transfer(block);
+}
+
+ReaderStatus ClassicCard::LoadValue(int32_t block, ValueLoad op, int32_t amount) {
+    if (const ReaderStatus s = CheckValueBlock(block); s != BRISKOLT_OK) {
+        return s;
+    }
     const DataBlockRights rights = DataRights(block);
-    const int sector = layout_.SectorOf(block);
-    const bool allowed = KeyAllowed(rights.decrementTransferRestore, sector) &&
-                         (op == ValueOp::Decrement || KeyAllowed(rights.increment, sector));
-    if (!allowed) {
+    if (!KeyAllowed(op == ValueLoad::Increment ? rights.increment : rights.decrementTransferRestore,
+                    layout_.SectorOf(block))) {
         return BRISKOLT_ACCESS_DENIED;
     }
     const auto decoded = DecodeValueBlock(RawBlock(block));
     if (!decoded) {
         return BRISKOLT_NOT_VALUE_BLOCK;
     }
-    const int64_t result = op == ValueOp::Increment ? int64_t{decoded->value} + amount
-                                                    : int64_t{decoded->value} - amount;
+    int64_t result = decoded->value;
+    if (op == ValueLoad::Increment) {
+        result += amount;
+    } else if (op == ValueLoad::Decrement) {
+        result -= amount;
+    }
     if (result < INT32_MIN || result > INT32_MAX) {
         return BRISKOLT_VALUE_OVERFLOW;
     }
-    At(block) = EncodeValueBlock(static_cast<int32_t>(result), decoded->address);
+    transferBuffer_ = ValueBlock{static_cast<int32_t>(result), decoded->address};
+    return BRISKOLT_OK;
+}
+
+ReaderStatus ClassicCard::Transfer(int32_t block) {
+    if (const ReaderStatus s = CheckValueBlock(block); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (block == 0) {
+        return BRISKOLT_READ_ONLY;
+    }
+    if (!KeyAllowed(DataRights(block).decrementTransferRestore, layout_.SectorOf(block))) {
+        return BRISKOLT_ACCESS_DENIED;
+    }
+    if (!transferBuffer_) {
+        return BRISKOLT_WRONG_STATE;
+    }
+    At(block) = EncodeValueBlock(transferBuffer_->value, transferBuffer_->address);
     return BRISKOLT_OK;
 }
 

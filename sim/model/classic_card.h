@@ -8,6 +8,7 @@
 
 #include "card.h"
 #include "classic_layout.h"
+#include "value_block.h"
 
 namespace sim {
 
@@ -34,16 +35,28 @@ public:
     ReaderStatus Decrement(int32_t block, int32_t amount) override;
     ReaderStatus ChangeKeyA(int32_t sector, std::span<const uint8_t, 6> key) override;
 
+    // The value commands one step at a time, as they go over the air:
+    // INCREMENT, DECREMENT and RESTORE load the card's transfer buffer from a
+    // value block (RESTORE ignores the amount); TRANSFER writes the buffer to
+    // a value block of the authenticated sector, with the address byte of
+    // the block it was loaded from. Increment and Decrement above are both
+    // steps on one block.
+    enum class ValueLoad { Increment, Decrement, Restore };
+    ReaderStatus LoadValue(int32_t block, ValueLoad op, int32_t amount);
+    // WRONG_STATE when nothing was loaded since the last selection.
+    ReaderStatus Transfer(int32_t block);
+
 protected:
-    void ResetSession() override { auth_.reset(); }
+    void ResetSession() override {
+        auth_.reset();
+        transferBuffer_.reset();
+    }
 
 private:
     struct Authentication {
         int sector;
         KeyType key;
     };
-    enum class ValueOp { Increment, Decrement };
-
     Block& At(int block) { return blocks_[static_cast<size_t>(block)]; }
     // Range, selection and authentication of a block, in that order.
     ReaderStatus CheckAccess(int32_t block) const;
@@ -56,12 +69,13 @@ private:
     DataBlockRights DataRights(int block) const;
     ReaderStatus ReadTrailer(int block, Block& out) const;
     ReaderStatus WriteTrailer(int block, std::span<const uint8_t, 16> data);
-    ReaderStatus ValueOperation(int32_t block, int32_t amount, ValueOp op);
+    ReaderStatus ValueOperation(int32_t block, int32_t amount, ValueLoad op);
     ReaderStatus CheckValueBlock(int32_t block) const;
 
     ClassicLayout layout_;
     std::vector<Block> blocks_;
     std::optional<Authentication> auth_;
+    std::optional<ValueBlock> transferBuffer_;
 };
 
 }  // namespace sim

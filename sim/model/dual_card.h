@@ -22,10 +22,10 @@ public:
     DualCard(CardIdentity identity, const std::array<uint8_t, 8>& manufacturerData);
 
     const Iso7816App& App() const { return app_; }
+    std::span<const uint8_t> Ats() const override { return kAts; }
 
 protected:
     void ResetSession() override;
-    std::span<const uint8_t> Ats() const override { return kAts; }
     std::vector<uint8_t> ProcessApdu(std::span<const uint8_t> apdu) override { return app_.Process(apdu); }
 
 private:

@@ -2,6 +2,7 @@
 // identities the reader reports for each.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -83,6 +84,19 @@ TEST_P(CardStates, HaltedCardIgnoresRequestUntilSelectWakesIt) {
     EXPECT_EQ(reader.State(), CardState::Active);
 }
 
+TEST_P(CardStates, WakeUpAnswersAHaltedCardToo) {
+    Card& card = *reader.sim.CardInField();
+    ASSERT_EQ(reader.Select(), BRISKOLT_OK);
+    ASSERT_EQ(card.Halt(), BRISKOLT_OK);
+    EXPECT_EQ(card.Request(), std::nullopt);
+    EXPECT_EQ(card.WakeUp(), card.Identity().atqa);
+    EXPECT_EQ(reader.State(), CardState::Ready);
+    EXPECT_EQ(card.WakeUp(), std::nullopt) << "a ready card takes WUPA as unexpected";
+    EXPECT_EQ(reader.State(), CardState::Halt) << "and falls back to halt, where it came from";
+    card.FieldReset();
+    EXPECT_EQ(card.WakeUp(), card.Identity().atqa);
+}
+
 TEST_P(CardStates, PowerDownDropsTheCardToIdle) {
     ASSERT_EQ(reader.Select(), BRISKOLT_OK);
     ASSERT_EQ(reader.sim.ReaderPowerDown(), BRISKOLT_OK);
@@ -143,6 +157,36 @@ TEST(Selection, ReselectingForgetsTheLogin) {
     ASSERT_EQ(reader.Select(), BRISKOLT_OK);
     Bytes16 data{};
     EXPECT_EQ(reader.Read(4, data), BRISKOLT_NOT_AUTHENTICATED);
+}
+
+TEST(CardWithUid, TakesTheUidAndItsSizeBits) {
+    const std::vector<uint8_t> uid4{0x01, 0x02, 0x03, 0x04};
+    const std::vector<uint8_t> uid7{0x04, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    struct Case {
+        CardKind kind;
+        const std::vector<uint8_t>& uid;
+        std::optional<uint16_t> atqa;  // nothing: refused
+    };
+    const Case cases[] = {
+        {CardKind::Classic1K, uid4, 0x0004}, {CardKind::Classic1K, uid7, 0x0044},
+        {CardKind::Classic4K, uid7, 0x0042}, {CardKind::Dual, uid4, 0x0004},
+        {CardKind::Ultralight, uid7, 0x0044}, {CardKind::Ultralight, uid4, std::nullopt},
+        {CardKind::None, uid4, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << CardKindName(c.kind) << " UID of " << c.uid.size());
+        const auto card = MakeCard(c.kind, c.uid);
+        ASSERT_EQ(card != nullptr, c.atqa.has_value());
+        if (card) {
+            EXPECT_EQ(card->Identity().uid, c.uid);
+            EXPECT_EQ(card->Identity().atqa, *c.atqa);
+            EXPECT_EQ(card->Identity().sak, MakeCard(c.kind)->Identity().sak);
+        }
+    }
+    const auto custom = MakeCard(CardKind::Classic1K, uid4);
+    const auto& block0 = dynamic_cast<ClassicCard&>(*custom).RawBlock(0);
+    EXPECT_EQ(std::vector<uint8_t>(block0.begin(), block0.begin() + 5),
+              (std::vector<uint8_t>{0x01, 0x02, 0x03, 0x04, 0x04})) << "UID and BCC in block 0";
 }
 
 }  // namespace

@@ -95,5 +95,26 @@ TEST_F(ClassicValue, BlocksThatAreNotValueBlocks) {
     EXPECT_EQ(reader.Decrement(64, 1), BRISKOLT_BAD_ARGUMENT);
 }
 
+// The single steps the PN53x front end sends: load the transfer buffer from
+// one block, transfer it to another of the sector.
+TEST_F(ClassicValue, LoadThenTransferToAnotherBlock) {
+    ClassicCard& card = reader.Classic();
+    EXPECT_EQ(card.Transfer(5), BRISKOLT_WRONG_STATE) << "nothing loaded yet";
+    ASSERT_EQ(reader.WriteValue(4, 100), BRISKOLT_OK);
+    ASSERT_EQ(card.LoadValue(4, ClassicCard::ValueLoad::Increment, 5), BRISKOLT_OK);
+    EXPECT_EQ(card.RawBlock(4), EncodeValueBlock(100, 4)) << "loading writes nothing";
+    ASSERT_EQ(card.Transfer(5), BRISKOLT_OK);
+    EXPECT_EQ(card.RawBlock(5), EncodeValueBlock(105, 4)) << "the source's address byte comes along";
+    ASSERT_EQ(card.LoadValue(5, ClassicCard::ValueLoad::Restore, 999), BRISKOLT_OK);
+    ASSERT_EQ(card.Transfer(6), BRISKOLT_OK);
+    EXPECT_EQ(card.RawBlock(6), EncodeValueBlock(105, 4));
+    EXPECT_EQ(card.Transfer(8), BRISKOLT_NOT_AUTHENTICATED) << "another sector";
+    EXPECT_EQ(card.Transfer(0), BRISKOLT_NOT_AUTHENTICATED);
+    EXPECT_EQ(card.LoadValue(4, ClassicCard::ValueLoad::Decrement, INT32_MIN), BRISKOLT_VALUE_OVERFLOW);
+
+    ASSERT_EQ(reader.Open(1, kKeyA), BRISKOLT_OK);
+    EXPECT_EQ(card.Transfer(5), BRISKOLT_WRONG_STATE) << "a new selection empties the buffer";
+}
+
 }  // namespace
 }  // namespace sim::test

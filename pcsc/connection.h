@@ -1,0 +1,80 @@
+// The library's link to pcscd: the context, the chosen reader, one
+// exclusive connection to its card, the reader's vendor capabilities (probed
+// once per connection), and every APDU with its answer checked. A PC/SC
+// failure closes what it made useless (the connection when the card went,
+// the context when pcscd went), so the next Select starts afresh.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pcsc_config.h"
+#include "reader_library.h"
+#include "status_words.h"
+#include "transport.h"
+
+namespace pcsc {
+
+struct Capabilities {
+    bool vendor = false;          // the common vendor set (FF 00 48 answered with text)
+    bool directTransmit = false;  // FF 00 00 00 reaches the PN53x
+    std::string firmware;         // the vendor firmware text, as the reader gave it
+};
+
+// A response split into its data and status word.
+struct Answer {
+    std::vector<uint8_t> data;
+    uint16_t sw = 0;
+};
+
+class Connection {
+public:
+    Connection(Transport& transport, PcscConfig config);
+
+    // Opens the exclusive connection to the chosen reader's card, ending an
+    // open one first with previous; reads the ATR and probes the vendor set.
+    ReaderStatus Open(Disposition previous);
+    void Close(Disposition disposition);
+    bool IsOpen() const { return open_; }
+
+    // With no connection open: whether the chosen reader holds a card (OK)
+    // or not (NO_CARD), or why it cannot be asked.
+    ReaderStatus CheckPresence();
+
+    // One APDU on the open connection. An answer shorter than 2 bytes is a
+    // transport error; 6C XX is answered once by repeating the command with
+    // Le = XX.
+    ReaderStatus Exchange(std::span<const uint8_t> command, Answer& answer);
+    // As the card answered (data and status word), for pass-through APDUs.
+    ReaderStatus ExchangeRaw(std::span<const uint8_t> command, std::vector<uint8_t>& response);
+    // One PN53x frame (D4 ...) through the vendor's direct transmit; answer
+    // is the PN53x's (D5 ...), checked to be the command's answer code.
+    ReaderStatus Pn53x(std::span<const uint8_t> frame, std::vector<uint8_t>& answer);
+
+    // A reader attribute through the open connection, or through a direct
+    // connection made for the purpose when none is open.
+    ReaderStatus Attribute(ReaderAttribute attribute, std::vector<uint8_t>& value);
+
+    const Capabilities& Caps() const { return caps_; }
+    const std::vector<uint8_t>& Atr() const { return atr_; }
+    const PcscConfig& Config() const { return config_; }
+
+private:
+    ReaderStatus EnsureContext();
+    ReaderStatus ChooseReader();
+    // The status for a failed call, after dropping what it broke.
+    ReaderStatus Fail(PcscResult result);
+    ReaderStatus Probe();
+
+    Transport& transport_;
+    PcscConfig config_;
+    bool hasContext_ = false;
+    bool open_ = false;
+    std::string reader_;
+    std::vector<uint8_t> atr_;
+    Capabilities caps_;
+};
+
+}  // namespace pcsc

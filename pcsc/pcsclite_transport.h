@@ -1,0 +1,12 @@
+// The transport over libpcsclite: the only file that calls PC/SC.
+#pragma once
+
+#include <memory>
+
+#include "transport.h"
+
+namespace pcsc {
+
+std::unique_ptr<Transport> MakePcscliteTransport();
+
+}  // namespace pcsc

@@ -1,0 +1,140 @@
+// Parsing what the reader hands over: ATRs, status words, settings; and
+// the shared Classic rules the library applies before it writes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "atr.h"
+#include "card_info.h"
+#include "classic_rules.h"
+#include "pcsc_config.h"
+#include "reader_status.h"
+#include "scripted_transport.h"
+#include "status_words.h"
+
+namespace pcsc_test {
+namespace {
+
+TEST(PcscAtr, NamesStorageCardsAndIsoCardsAndRejectsMalformedOnes) {
+    struct Case {
+        const char* atr;
+        bool valid;
+        std::optional<uint8_t> sak;
+        pcsc::Memory memory;
+    };
+    const Case cases[] = {
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 01 00 00 00 00 6A", true, 0x08, pcsc::Memory::Classic},
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 02 00 00 00 00 69", true, 0x18, pcsc::Memory::Classic},
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 03 00 00 00 00 68", true, 0x00, pcsc::Memory::Ultralight},
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 3A 00 00 00 00 51", true, 0x00, pcsc::Memory::Ultralight},
+        {"3B 88 80 01 54 45 4C 56 4F 52 49 4E 0B", true, 0x20, pcsc::Memory::None},
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 FF FF 00 00 00 00 6A", true, std::nullopt, pcsc::Memory::None},
+        {"3B 8F 80 01 80 4F 0C", false, {}, {}},  // historical bytes past the end
+        {"3B 80", false, {}, {}},                 // TD1 announced, missing
+        {"3B", false, {}, {}},
+        {"", false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto bytes = Bytes(c.atr);
+        const auto parsed = pcsc::ParseContactlessAtr(bytes);
+        ASSERT_EQ(parsed.has_value(), c.valid) << c.atr;
+        if (!parsed) {
+            continue;
+        }
+        const pcsc::CardInfo info = pcsc::DescribeCard(*parsed, std::nullopt);
+        EXPECT_EQ(info.sak, c.sak) << c.atr;
+        EXPECT_EQ(info.memory, c.memory) << c.atr;
+    }
+}
+
+TEST(PcscAtr, SakFromTheReaderOutranksTheAtr) {
+    const auto parsed = pcsc::ParseContactlessAtr(Bytes("3B 88 80 01 54 45 4C 56 4F 52 49 4E 0B"));
+    ASSERT_TRUE(parsed);
+    const pcsc::CardInfo dual = pcsc::DescribeCard(*parsed, 0x28);
+    EXPECT_EQ(dual.memory, pcsc::Memory::Classic);
+    EXPECT_TRUE(dual.iso14443_4);
+    EXPECT_EQ(dual.layout.SectorCount(), 16);
+    const pcsc::CardInfo big = pcsc::DescribeCard(*parsed, 0x38);
+    EXPECT_EQ(big.layout.SectorCount(), 40);
+}
+
+TEST(PcscStatusWords, MeaningDependsOnTheCommand) {
+    using K = pcsc::CommandKind;
+    struct Case {
+        uint16_t sw;
+        K kind;
+        ReaderStatus expected;
+    };
+    const Case cases[] = {
+        {0x9000, K::Read, BRISKOLT_OK},
+        {0x6982, K::Read, BRISKOLT_NOT_AUTHENTICATED},
+        {0x6382, K::Write, BRISKOLT_NOT_AUTHENTICATED},  // the 63 8x spelling
+        {0x6982, K::Authenticate, BRISKOLT_AUTH_FAILED},
+        {0x6982, K::LoadKeys, BRISKOLT_PCSC_STATUS_WORD},
+        {0x6300, K::Authenticate, BRISKOLT_AUTH_FAILED},
+        {0x6300, K::Read, BRISKOLT_PCSC_STATUS_WORD},
+        {0x6B00, K::Read, BRISKOLT_BAD_ARGUMENT},
+        {0x6A82, K::Write, BRISKOLT_BAD_ARGUMENT},
+        {0x6D00, K::Other, BRISKOLT_NOT_SUPPORTED},
+        {0x6F00, K::Write, BRISKOLT_PCSC_STATUS_WORD},
+        {0x6281, K::Read, BRISKOLT_PCSC_STATUS_WORD},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pcsc::DecodeStatusWord(c.sw, c.kind), c.expected) << std::hex << c.sw;
+    }
+}
+
+TEST(PcscConfig, SettingsComeFromTheEnvironmentWithDefaults) {
+    struct Case {
+        const char* slot;
+        const char* structure;
+        uint8_t expectedSlot, expectedStructure;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, 0x00, 0x00},
+        {"1", "nonvolatile", 0x01, 0x20},
+        {"0x20", "volatile", 0x20, 0x00},
+        {"256", "0x20", 0x00, 0x20},  // out of range: the default
+        {"x", "nonsense", 0x00, 0x00},
+    };
+    for (const Case& c : cases) {
+        c.slot ? setenv("BRISKOLT_PCSC_KEY_SLOT", c.slot, 1) : unsetenv("BRISKOLT_PCSC_KEY_SLOT");
+        c.structure ? setenv("BRISKOLT_PCSC_KEY_STRUCTURE", c.structure, 1) : unsetenv("BRISKOLT_PCSC_KEY_STRUCTURE");
+        const pcsc::PcscConfig config = pcsc::PcscConfigFromEnvironment();
+        EXPECT_EQ(config.keySlot, c.expectedSlot) << (c.slot ? c.slot : "unset");
+        EXPECT_EQ(config.keyStructure, c.expectedStructure) << (c.structure ? c.structure : "unset");
+    }
+    unsetenv("BRISKOLT_PCSC_KEY_SLOT");
+    unsetenv("BRISKOLT_PCSC_KEY_STRUCTURE");
+}
+
+TEST(ClassicRules, KeyChangeKeepsWhatItCannotSeeOrRefuses) {
+    const std::array<uint8_t, 6> newKey{1, 2, 3, 4, 5, 6};
+    const auto fresh = Bytes("00 00 00 00 00 00 FF 07 80 69 FF FF FF FF FF FF");
+    const sim::ClassicLogin keyA{1, sim::KeyType::A, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+    sim::TrailerBytes out{};
+    ASSERT_EQ(sim::ComposeKeyAChange(std::span<const uint8_t, 16>(fresh.data(), 16), keyA, newKey, out), BRISKOLT_OK);
+    EXPECT_EQ(Hex(out), "01 02 03 04 05 06 FF 07 80 69 FF FF FF FF FF FF");
+
+    // Access bits that read as zeros, or are inconsistent: nothing to keep them by.
+    auto unreadable = fresh;
+    unreadable[7] = 0x00;
+    EXPECT_EQ(sim::ComposeKeyAChange(std::span<const uint8_t, 16>(unreadable.data(), 16), keyA, newKey, out),
+              BRISKOLT_PCSC_KEY_B_UNKNOWN);
+}
+
+TEST(ClassicRules, AmountsAndResults) {
+    int32_t amount = 0;
+    const uint8_t negative[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    const uint8_t positive[4] = {0x05, 0x00, 0x00, 0x00};
+    EXPECT_EQ(sim::CheckValueAmount(negative, amount), BRISKOLT_BAD_ARGUMENT);
+    EXPECT_EQ(sim::CheckValueAmount(positive, amount), BRISKOLT_OK);
+    EXPECT_EQ(amount, 5);
+    int32_t result = 0;
+    EXPECT_EQ(sim::ApplyValueChange(INT32_MIN + 4, 5, sim::ValueChange::Decrement, result), BRISKOLT_VALUE_OVERFLOW);
+    EXPECT_EQ(sim::ApplyValueChange(INT32_MAX - 5, 5, sim::ValueChange::Increment, result), BRISKOLT_OK);
+    EXPECT_EQ(result, INT32_MAX);
+}
+
+}  // namespace
+}  // namespace pcsc_test

@@ -1,0 +1,42 @@
+// A PcscReader over a scripted transport, and the checks every table uses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pcsc_reader.h"
+#include "pcsc_test_cards.h"
+#include "status_names.h"
+
+namespace pcsc_test {
+
+inline std::string StatusText(ReaderStatus s) { return std::string(reader::StatusName(s)); }
+
+inline std::vector<Step> Part3Probe() { return {S("FF 00 48 00 00", "6D 00"), S("FF 00 00 00 02 D4 02", "6D 00")}; }
+inline std::vector<Step> VendorProbe() {
+    return {S("FF 00 48 00 00", "50 4E 35 33 78 20 31 2E 30"), S("FF 00 00 00 02 D4 02", "D5 03 32 01 06 07 90 00")};
+}
+
+class PcscReaderTest : public ::testing::Test {
+protected:
+    ScriptedTransport transport;
+    pcsc::PcscReader reader{transport, pcsc::PcscConfig{}};
+
+    ReaderStatus Select(ReaderKind kind, CardKind card) {
+        transport.atr = AtrOf(card);
+        transport.Play(SelectSteps(kind, card));
+        uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
+        uint8_t sak = 0;
+        uint8_t length = 0;
+        return reader.CardSelect(uid, &sak, &length);
+    }
+
+    // Every scripted APDU was sent, in order, and nothing else.
+    void ExpectScriptPlayed() {
+        EXPECT_TRUE(transport.offScript.empty()) << "sent off script: " << transport.offScript.front();
+        EXPECT_TRUE(transport.script.empty()) << "not sent: " << Hex(transport.script.front().command);
+    }
+};
+
+}  // namespace pcsc_test

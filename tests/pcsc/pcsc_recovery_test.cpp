@@ -1,0 +1,138 @@
+// What the library does when PC/SC fails between or during calls: the card
+// pulled, pcscd gone and back, the honest fallbacks that end a connection,
+// and the checks made before any card was selected.
+#include <gtest/gtest.h>
+
+#include "pcsc_reader_fixture.h"
+#include "reader_status.h"
+
+namespace pcsc_test {
+namespace {
+
+using pcsc::Disposition;
+using pcsc::PcscResult;
+
+TEST_F(PcscReaderTest, CardPulledMidCallGivesAStatusAndTheNextSelectRecovers) {
+    ASSERT_EQ(Select(ReaderKind::Part3, CardKind::Dual), BRISKOLT_OK);
+    transport.Play({S("00 84 00 00 04", "", PcscResult::CardRemoved)});
+    uint8_t response[BRISKOLT_RESPONSE_SIZE];
+    uint8_t length = 0;
+    const auto apdu = Bytes("00 84 00 00 04");
+    EXPECT_EQ(StatusText(reader.ProExchange(apdu.data(), 5, response, &length)),
+              StatusText(BRISKOLT_PCSC_CARD_REMOVED));
+    // The card is gone from the reader's view: no further APDU until a Select.
+    transport.cardPresent = false;
+    EXPECT_EQ(StatusText(reader.ProExchange(apdu.data(), 5, response, &length)), StatusText(BRISKOLT_NO_CARD));
+    transport.cardPresent = true;
+    EXPECT_EQ(StatusText(reader.ProExchange(apdu.data(), 5, response, &length)),
+              StatusText(BRISKOLT_NOT_ISO14443_4));
+    EXPECT_EQ(StatusText(Select(ReaderKind::Part3, CardKind::Dual)), StatusText(BRISKOLT_OK));
+    ExpectScriptPlayed();
+}
+
+TEST_F(PcscReaderTest, PcscdGoneGivesNoServiceAndTheNextSelectMakesANewContext) {
+    ASSERT_EQ(Select(ReaderKind::Part3, CardKind::Classic1K), BRISKOLT_OK);
+    transport.Play({S("FF 82 00 00 06 FF FF FF FF FF FF", "", PcscResult::NoService)});
+    const uint8_t key[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(StatusText(reader.MifareLogin(1, BRISKOLT_KEY_TYPE_A, key)), StatusText(BRISKOLT_PCSC_NO_SERVICE));
+    transport.establishResult = PcscResult::NoService;  // still down
+    EXPECT_EQ(StatusText(Select(ReaderKind::Part3, CardKind::Classic1K)), StatusText(BRISKOLT_PCSC_NO_SERVICE));
+    transport.script.clear();
+    transport.establishResult = PcscResult::Ok;  // back
+    EXPECT_EQ(StatusText(Select(ReaderKind::Part3, CardKind::Classic1K)), StatusText(BRISKOLT_OK));
+    EXPECT_EQ(transport.establishCount, 3);
+    ExpectScriptPlayed();
+}
+
+TEST_F(PcscReaderTest, StaleContextAfterAPcscdRestartIsReplacedOnce) {
+    ASSERT_EQ(Select(ReaderKind::Part3, CardKind::Classic1K), BRISKOLT_OK);
+    transport.Release();  // pcscd restarted: the old context is unknown to it
+    EXPECT_EQ(StatusText(Select(ReaderKind::Part3, CardKind::Classic1K)), StatusText(BRISKOLT_OK));
+    EXPECT_EQ(transport.establishCount, 2);
+    ExpectScriptPlayed();
+}
+
+TEST_F(PcscReaderTest, WithoutDirectTransmitHaltEndsTheConnectionAndSelectWakesTheCard) {
+    ASSERT_EQ(Select(ReaderKind::Part3, CardKind::Classic1K), BRISKOLT_OK);
+    EXPECT_EQ(reader.MifareHalt(), BRISKOLT_OK);
+    ASSERT_EQ(transport.disconnects.size(), 1u);
+    EXPECT_EQ(transport.disconnects.back(), Disposition::Leave);
+    EXPECT_EQ(StatusText(reader.MifareHalt()), StatusText(BRISKOLT_WRONG_STATE));
+    EXPECT_EQ(StatusText(Select(ReaderKind::Part3, CardKind::Classic1K)), StatusText(BRISKOLT_OK));
+    EXPECT_EQ(transport.connectedTo.size(), 2u);
+    ExpectScriptPlayed();
+}
+
+TEST_F(PcscReaderTest, WithoutDirectTransmitPowerDownUnpowersTheCardUntilPowerUpAndSelect) {
+    ASSERT_EQ(Select(ReaderKind::Part3, CardKind::Classic1K), BRISKOLT_OK);
+    EXPECT_EQ(reader.ReaderPowerDown(), BRISKOLT_OK);
+    ASSERT_EQ(transport.disconnects.size(), 1u);
+    EXPECT_EQ(transport.disconnects.back(), Disposition::Unpower);
+    uint8_t uid[BRISKOLT_CARD_UID_SIZE];
+    uint8_t sak = 0;
+    uint8_t length = 0;
+    EXPECT_EQ(StatusText(reader.CardSelect(uid, &sak, &length)), StatusText(BRISKOLT_POWERED_DOWN));
+    EXPECT_EQ(StatusText(reader.ReaderBeep(10)), StatusText(BRISKOLT_POWERED_DOWN));
+    EXPECT_EQ(reader.ReaderPowerUp(), BRISKOLT_OK);
+    EXPECT_EQ(StatusText(Select(ReaderKind::Part3, CardKind::Classic1K)), StatusText(BRISKOLT_OK));
+    ExpectScriptPlayed();
+}
+
+TEST_F(PcscReaderTest, SelectResetsTheCardOfAnOpenConnection) {
+    ASSERT_EQ(Select(ReaderKind::Vendor, CardKind::Classic1K), BRISKOLT_OK);
+    ASSERT_EQ(Select(ReaderKind::Vendor, CardKind::Classic1K), BRISKOLT_OK);
+    ASSERT_EQ(transport.disconnects.size(), 1u);
+    EXPECT_EQ(transport.disconnects.back(), Disposition::Reset);
+    ExpectScriptPlayed();
+}
+
+// Before any Select: an empty field is NO_CARD, a card in it is idle.
+TEST_F(PcscReaderTest, BeforeSelectTheCardIsIdleAndNothingIsSent) {
+    const uint8_t key[6] = {};
+    transport.cardPresent = false;
+    EXPECT_EQ(StatusText(reader.MifareLogin(0, BRISKOLT_KEY_TYPE_A, key)), StatusText(BRISKOLT_NO_CARD));
+    transport.cardPresent = true;
+    EXPECT_EQ(StatusText(reader.MifareLogin(0, BRISKOLT_KEY_TYPE_A, key)), StatusText(BRISKOLT_WRONG_STATE));
+    EXPECT_EQ(StatusText(reader.MifareHalt()), StatusText(BRISKOLT_WRONG_STATE));
+    EXPECT_EQ(StatusText(reader.ProDeselect()), StatusText(BRISKOLT_NOT_ISO14443_4));
+    EXPECT_TRUE(transport.connectedTo.empty());
+    ExpectScriptPlayed();
+}
+
+TEST(PcscReaderChoice, ThePatternPicksAReaderByAnyCaseOfPartOfItsName) {
+    struct Case {
+        std::string pattern;
+        bool cardInFirst;
+        std::string chosen;  // empty: NO_READER
+    };
+    const Case cases[] = {
+        {"", true, "Alpha 00 00"},
+        {"", false, "Alpha 00 00"},  // no card anywhere: the first reader
+        {"beta", true, "Beta Contactless 00 00"},
+        {"CONTACTLESS", true, "Beta Contactless 00 00"},
+        {"gamma", true, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedTransport transport;
+        transport.readers = {"Alpha 00 00", "Beta Contactless 00 00"};
+        transport.cardPresent = c.cardInFirst;
+        transport.atr = AtrOf(CardKind::Classic1K);
+        transport.Play(SelectSteps(ReaderKind::Part3, CardKind::Classic1K));
+        pcsc::PcscReader reader(transport, pcsc::PcscConfig{c.pattern, 0, 0});
+        uint8_t uid[BRISKOLT_MIFARE_UID_SIZE];
+        uint8_t length = 0;
+        const ReaderStatus s = reader.MifareSelect(uid, &length);
+        if (c.chosen.empty()) {
+            EXPECT_EQ(StatusText(s), StatusText(BRISKOLT_PCSC_NO_READER)) << c.pattern;
+            EXPECT_TRUE(transport.connectedTo.empty());
+        } else if (c.cardInFirst) {
+            ASSERT_EQ(transport.connectedTo.size(), 1u) << c.pattern;
+            EXPECT_EQ(transport.connectedTo[0], c.chosen) << c.pattern;
+        } else {
+            EXPECT_EQ(StatusText(s), StatusText(BRISKOLT_NO_CARD)) << c.pattern;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pcsc_test

@@ -1,0 +1,102 @@
+#include "scripted_transport.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace pcsc_test {
+
+using pcsc::PcscResult;
+
+std::vector<uint8_t> Bytes(const std::string& hex) {
+    std::vector<uint8_t> out;
+    std::istringstream in(hex);
+    std::string token;
+    while (in >> token) {
+        out.push_back(static_cast<uint8_t>(std::stoul(token, nullptr, 16)));
+    }
+    return out;
+}
+
+std::string Hex(std::span<const uint8_t> bytes) {
+    std::string out;
+    char two[4];
+    for (const uint8_t b : bytes) {
+        std::snprintf(two, sizeof two, out.empty() ? "%02X" : " %02X", b);
+        out += two;
+    }
+    return out;
+}
+
+Step S(const std::string& command, const std::string& response, PcscResult result) {
+    return Step{Bytes(command), Bytes(response), result};
+}
+
+PcscResult ScriptedTransport::Establish() {
+    ++establishCount;
+    context_ = establishResult == PcscResult::Ok;
+    return establishResult;
+}
+
+void ScriptedTransport::Release() {
+    context_ = false;
+    connected_ = false;
+}
+
+PcscResult ScriptedTransport::ListReaders(std::vector<std::string>& names) {
+    if (!context_) {
+        return PcscResult::NoService;
+    }
+    names = readers;
+    return readers.empty() ? PcscResult::NoReaders : PcscResult::Ok;
+}
+
+PcscResult ScriptedTransport::CardPresent(const std::string&, uint32_t, bool& present) {
+    present = cardPresent;
+    return context_ ? PcscResult::Ok : PcscResult::NoService;
+}
+
+PcscResult ScriptedTransport::Connect(const std::string& reader, pcsc::ShareMode mode) {
+    if (!context_) {
+        return PcscResult::NoService;
+    }
+    if (connectResult != PcscResult::Ok) {
+        return connectResult;
+    }
+    if (mode == pcsc::ShareMode::Exclusive && !cardPresent) {
+        return PcscResult::NoCard;
+    }
+    connectedTo.push_back(reader);
+    connected_ = true;
+    return PcscResult::Ok;
+}
+
+PcscResult ScriptedTransport::Status(std::vector<uint8_t>& out) {
+    out = atr;
+    return connected_ ? PcscResult::Ok : PcscResult::NoCard;
+}
+
+PcscResult ScriptedTransport::Transmit(std::span<const uint8_t> command, std::vector<uint8_t>& response) {
+    response.clear();
+    const std::vector<uint8_t> sent(command.begin(), command.end());
+    if (!connected_ || script.empty() || script.front().command != sent) {
+        offScript.push_back(Hex(sent));
+        return PcscResult::CommError;
+    }
+    Step step = std::move(script.front());
+    script.pop_front();
+    response = std::move(step.response);
+    return step.result;
+}
+
+PcscResult ScriptedTransport::GetAttrib(pcsc::ReaderAttribute attribute, std::vector<uint8_t>& value) {
+    value = attribute == pcsc::ReaderAttribute::VendorName ? vendorName : std::vector<uint8_t>{0x05, 0x00, 0x02, 0x01};
+    return attribResult;
+}
+
+PcscResult ScriptedTransport::Disconnect(pcsc::Disposition disposition) {
+    disconnects.push_back(disposition);
+    connected_ = false;
+    return PcscResult::Ok;
+}
+
+}  // namespace pcsc_test

@@ -1,0 +1,61 @@
+// A PC/SC transport that plays a script: each Transmit must send the next
+// expected command and gets the scripted answer (or failure). Anything sent
+// off script is recorded, so a test sees every APDU the library sent.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "transport.h"
+
+namespace pcsc_test {
+
+std::vector<uint8_t> Bytes(const std::string& hex);  // "FF CA 00 00 00"
+std::string Hex(std::span<const uint8_t> bytes);
+
+struct Step {
+    std::vector<uint8_t> command;
+    std::vector<uint8_t> response;
+    pcsc::PcscResult result = pcsc::PcscResult::Ok;
+};
+
+// Step("FF CA 00 00 00", "3A 51 7C 92 90 00")
+Step S(const std::string& command, const std::string& response,
+       pcsc::PcscResult result = pcsc::PcscResult::Ok);
+
+class ScriptedTransport : public pcsc::Transport {
+public:
+    std::vector<std::string> readers{"Test PCD 00 00"};
+    bool cardPresent = true;
+    std::vector<uint8_t> atr;
+    pcsc::PcscResult establishResult = pcsc::PcscResult::Ok;
+    pcsc::PcscResult connectResult = pcsc::PcscResult::Ok;
+    pcsc::PcscResult attribResult = pcsc::PcscResult::Failed;
+    std::vector<uint8_t> vendorName;
+    std::deque<Step> script;
+
+    // What happened.
+    std::vector<std::string> offScript;  // commands sent that were not the expected next one
+    std::vector<pcsc::Disposition> disconnects;
+    std::vector<std::string> connectedTo;
+    int establishCount = 0;
+
+    void Play(std::vector<Step> steps) { script.insert(script.end(), steps.begin(), steps.end()); }
+
+    pcsc::PcscResult Establish() override;
+    void Release() override;
+    pcsc::PcscResult ListReaders(std::vector<std::string>& names) override;
+    pcsc::PcscResult CardPresent(const std::string& reader, uint32_t timeoutMs, bool& present) override;
+    pcsc::PcscResult Connect(const std::string& reader, pcsc::ShareMode mode) override;
+    pcsc::PcscResult Status(std::vector<uint8_t>& atr) override;
+    pcsc::PcscResult Transmit(std::span<const uint8_t> command, std::vector<uint8_t>& response) override;
+    pcsc::PcscResult GetAttrib(pcsc::ReaderAttribute attribute, std::vector<uint8_t>& value) override;
+    pcsc::PcscResult Disconnect(pcsc::Disposition disposition) override;
+
+private:
+    bool context_ = false;
+    bool connected_ = false;
+};
+
+}  // namespace pcsc_test

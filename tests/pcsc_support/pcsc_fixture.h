@@ -1,0 +1,91 @@
+// A private pcscd with the virtual reader in it, for tests that talk PC/SC
+// through a real pcscd (GoogleTest or Qt Test alike: no test framework here).
+//
+// Start() picks a free port and a directory of its own, starts pcscd in a
+// mount namespace of its own (its socket in that directory, so a system
+// pcscd is left alone), points this process's PC/SC clients at it
+// (PCSCLITE_CSOCK_NAME), starts telvorin-vreader, and waits until pcscd
+// shows the card in ReaderName(). Stop(), also run by the destructor, ends
+// the virtual reader and then pcscd, by PID, and removes the directory.
+// Every failure leaves nothing running and Error() says why.
+//
+// One fixture runs at a time in a process (the client socket is a
+// process-wide setting); separate test processes run side by side.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace pcsc_support {
+
+struct PcscFixtureOptions {
+    std::string card = "dual";  // classic1k, classic4k, ultralight, dual
+    std::string uid;            // hex, 4 or 7 bytes; empty: the card's own
+    bool vendorCommands = true;
+    int latencyMs = 0;
+    std::string friendlyName = "Telvorin Virtual PCD";
+    // Bound of every wait: pcscd ready, the card present or gone.
+    std::chrono::milliseconds timeout{5000};
+    // Empty: the paths this build was configured with.
+    std::string vreaderPath;
+    std::string pcscdPath;
+    std::string unsharePath;
+    std::string vpcdDriverPath;
+};
+
+class PcscFixture {
+public:
+    PcscFixture() = default;
+    ~PcscFixture();
+    PcscFixture(const PcscFixture&) = delete;
+    PcscFixture& operator=(const PcscFixture&) = delete;
+
+    // True when the card is present in ReaderName(); false with Error().
+    bool Start(const PcscFixtureOptions& options = {});
+    // Stops the virtual reader, then pcscd; restores PCSCLITE_CSOCK_NAME.
+    // Clients should have released their contexts first.
+    void Stop();
+
+    const std::string& Error() const { return error_; }
+    // "<friendlyName> 00 00", the slot the virtual reader serves.
+    std::string ReaderName() const { return options_.friendlyName + " 00 00"; }
+    std::string SocketPath() const { return runDir_ + "/pcscd.comm"; }
+    uint16_t Port() const { return port_; }
+    pid_t PcscdPid() const { return pcscd_; }
+    pid_t VirtualReaderPid() const { return vreader_; }
+    bool Running() const { return pcscd_ > 0; }
+
+    // Fault injection. Each waits (bounded) until pcscd has seen the change.
+    // The card vanishes: the virtual reader gets SIGKILL.
+    bool KillVirtualReader();
+    // A fresh virtual reader (a factory-fresh card) in the same slot.
+    bool RestartVirtualReader();
+    // pcscd stops (SIGTERM); the virtual reader ends with it.
+    bool StopPcscd();
+    // pcscd again with the same configuration and socket, then the virtual reader.
+    bool StartPcscd();
+
+private:
+    bool Fail(std::string message);
+    bool LaunchPcscd();
+    bool LaunchVirtualReader();
+    bool WaitForCard(bool present);
+    void StopChild(pid_t& pid, const char* name);
+    std::string Logs() const;
+
+    PcscFixtureOptions options_;
+    std::string error_;
+    std::string workDir_;  // configuration and logs
+    std::string runDir_;   // what pcscd sees as /run/pcscd
+    uint16_t port_ = 0;
+    pid_t pcscd_ = -1;
+    pid_t vreader_ = -1;
+    bool ownsEnvironment_ = false;
+    bool hadSocketVariable_ = false;
+    std::string previousSocketVariable_;
+};
+
+}  // namespace pcsc_support

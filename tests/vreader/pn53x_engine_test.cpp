@@ -1,0 +1,208 @@
+// The PN53x command engine, frame by frame: scripts of host frames and the
+// whole answers, each on a factory-fresh card, then the card state the
+// frames leave behind.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "card_factory.h"
+#include "classic_card.h"
+#include "engine_test_support.h"
+#include "pn53x_engine.h"
+#include "value_block.h"
+
+namespace vreader::test {
+namespace {
+
+struct Script {
+    const char* name;
+    sim::CardKind kind;
+    std::vector<Step> steps;
+
+    friend void PrintTo(const Script& script, std::ostream* os) { *os << script.name; }
+};
+
+// Frames that recur: list one type A target, authenticate sector 1 of the
+// Classic 1K with the transport key A.
+constexpr const char* kList = "D4 4A 01 00";
+constexpr const char* kClassicListed = "D5 4B 01 01 00 04 08 04 3A 51 7C 92";
+constexpr const char* kAuthSector1 = "D4 40 01 60 04 FFFFFFFFFFFF 3A517C92";
+constexpr const char* kDualAts = "0D 78 80 81 02 54 45 4C 56 4F 52 49 4E";
+
+const Script kScripts[] = {
+    {"ChipSetupAsTheHostDrivesIt", sim::CardKind::Dual, {
+        {"D4 14 01", "D5 15"},
+        {"D4 00 00 6C 69 62 6E 66 63", "D5 01 00 6C 69 62 6E 66 63"},
+        {"D4 02", "D5 03 32 01 06 07"},
+        {"D4 12 14", "D5 13"},
+        {"D4 06 63 3C 63 3D", "D5 07 10 00"},
+        {"D4 08 63 3D 07 63 02 80", "D5 09"},
+        {"D4 06 63 3D 63 02 63 3C", "D5 07 07 80 10"},
+        {"D4 32 05 FF 01 02", "D5 33"},
+        {"D4 16 F0", "D5 17 00"},
+        {"D4 FE", "7F"},
+        {"D4 06 63", "7F"},
+        {"D5 02", "7F"},
+    }},
+    {"ListsAClassicByItsIdentity", sim::CardKind::Classic1K, {
+        {kList, kClassicListed},
+        {"D4 4A 01 03 00", "D5 4B 00"},  // type B finds nothing
+        {kList, kClassicListed},
+    }},
+    {"ListsA14443_4CardWithItsAtsUnlessAutomaticRatsIsOff", sim::CardKind::Dual, {
+        {kList, "D5 4B 01 01 00 04 28 04 5C 73 9E B4 0D 78 80 81 02 54 45 4C 56 4F 52 49 4E"},
+        {"D4 12 04", "D5 13"},
+        {kList, "D5 4B 01 01 00 04 28 04 5C 73 9E B4"},
+        {"D4 42 E0 50", "D5 43 00 0D 78 80 81 02 54 45 4C 56 4F 52 49 4E"},
+    }},
+    {"ClassicAuthenticationReadAndWrite", sim::CardKind::Classic1K, {
+        {"D4 40 01 30 04", "D5 41 01"},  // not selected yet: silent
+        {kList, kClassicListed},
+        {"D4 40 01 30 04", "D5 41 14"},  // not authenticated: NAK
+        {kAuthSector1, "D5 41 00"},
+        {"D4 40 01 A0 05 00112233445566778899AABBCCDDEEFF", "D5 41 00"},
+        {"D4 40 01 30 05", "D5 41 00 00112233445566778899AABBCCDDEEFF"},
+        {"D4 40 01 30 07", "D5 41 00 000000000000 FF0780 69 FFFFFFFFFFFF"},  // key A never reads back
+        {"D4 40 01 30 08", "D5 41 14"},              // another sector
+        {"D4 40 01 A0 05 0011", "D5 41 01"},         // a short write is not a frame the card takes
+        {"D4 40 01 A2 05 00112233", "D5 41 14"},     // the Ultralight write
+        {"D4 40 01 61 04 FFFFFFFFFFFF 3A517C92", "D5 41 14"},  // key B is readable: no key
+        {"D4 40 01 30 05", "D5 41 01"},              // a failed authentication silences the card
+        {kList, kClassicListed},
+        {"D4 40 01 60 04 FFFFFFFFFFFF 3A517C93", "D5 41 14"},  // wrong UID
+        {"D4 40 01 60 40 FFFFFFFFFFFF 3A517C92", "D5 41 14"},  // no block 64 on a 1K
+        {"D4 40 01 60 04 FFFFFFFFFFFE 3A517C92", "D5 41 14"},
+        {"D4 40 02 30 04", "D5 41 01"},              // no target 2
+    }},
+    {"ValueCommandsStepByStep", sim::CardKind::Classic1K, {
+        {kList, kClassicListed},
+        {kAuthSector1, "D5 41 00"},
+        {"D4 40 01 A0 04 64000000 9BFFFFFF 64000000 04FB04FB", "D5 41 00"},  // 100
+        {"D4 40 01 B0 05", "D5 41 01"},                  // nothing loaded
+        {"D4 40 01 C1 04 05000000", "D5 41 00"},
+        {"D4 40 01 B0 05", "D5 41 00"},
+        {"D4 40 01 30 05", "D5 41 00 69000000 96FFFFFF 69000000 04FB04FB"},  // 105, address of block 4
+        {"D4 40 01 C0 04 0A000000", "D5 41 00"},
+        {"D4 40 01 B0 04", "D5 41 00"},
+        {"D4 40 01 30 04", "D5 41 00 5A000000 A5FFFFFF 5A000000 04FB04FB"},  // 90
+        {"D4 40 01 C2 05 00000000", "D5 41 00"},
+        {"D4 40 01 B0 06", "D5 41 00"},
+        {"D4 40 01 30 06", "D5 41 00 69000000 96FFFFFF 69000000 04FB04FB"},
+        {"D4 40 01 C1 05 FFFFFF7F", "D5 41 14"},         // overflow
+        {"D4 40 01 C1 07 01000000", "D5 41 14"},         // the trailer
+        {"D4 40 01 C1 04 01", "D5 41 01"},
+    }},
+    {"UltralightPages", sim::CardKind::Ultralight, {
+        {kList, "D5 4B 01 01 00 44 00 07 04 2F 6A 81 C5 3D 90"},
+        {"D4 40 01 30 00", "D5 41 00 04 2F 6A C9 81 C5 3D 90 E9 48 00 00 00 00 00 00"},
+        {"D4 40 01 A2 04 DEADBEEF", "D5 41 00"},
+        {"D4 40 01 A0 05 0102030405060708090A0B0C0D0E0F10", "D5 41 00"},  // compatibility write
+        {"D4 40 01 30 04", "D5 41 00 DEADBEEF 01020304 00000000 00000000"},
+        {"D4 40 01 30 0F", "D5 41 00 00000000 04 2F 6A C9 81 C5 3D 90 E9 48 00 00"},  // rolls over
+        {"D4 40 01 A2 00 00000000", "D5 41 14"},  // UID page
+        {"D4 40 01 30 10", "D5 41 14"},
+        {"D4 40 01 60 04 FFFFFFFFFFFF C53D9081", "D5 41 14"},
+        {"D4 40 01 C1 04 01000000", "D5 41 14"},
+        {"D4 40 01 00 A4 04 00", "D5 41 01"},  // not an ISO/IEC 14443-4 card
+    }},
+    {"RawFramesReachTheCardAtLayer3", sim::CardKind::Classic1K, {
+        {"D4 42 26", "D5 43 01"},                    // a full byte is no REQA
+        {"D4 08 63 3D 07", "D5 09"},
+        {"D4 42 26", "D5 43 00 04 00"},              // the ATQA as on air, LSB first
+        {"D4 42 26", "D5 43 01"},                    // a ready card takes REQA as unexpected
+        {"D4 42 52", "D5 43 00 04 00"},
+        {"D4 08 63 3D 00", "D5 09"},
+        {kList, kClassicListed},
+        {"D4 42 50 00", "D5 43 01"},                 // HLTA is never answered
+        {kList, "D5 4B 00"},                         // REQA does not wake a halted card
+        {"D4 08 63 3D 07", "D5 09"},
+        {"D4 42 26", "D5 43 01"},
+        {"D4 42 52", "D5 43 00 04 00"},
+        {"D4 42 E0 50", "D5 43 01"},                 // no RATS on a storage card
+        {"D4 42 93 20", "D5 43 01"},
+    }},
+    {"Iso14443_4ExchangeAndDeselect", sim::CardKind::Dual, {
+        {"D4 40 01 00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E 00", "D5 41 01"},  // not listed
+        {kList, "D5 4B 01 01 00 04 28 04 5C 73 9E B4 0D 78 80 81 02 54 45 4C 56 4F 52 49 4E"},
+        {"D4 40 01 00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E 00",
+         "D5 41 00 6F 0B 84 09 F0 54 45 4C 56 4F 52 49 4E 90 00"},
+        {"D4 40 01 30 04", "D5 41 00 67 00"},        // in the protocol state, an APDU like any other
+        {"D4 44 01", "D5 45 00"},
+        {"D4 40 01 00 84 00 00 04", "D5 41 01"},     // deselected: halted
+        {"D4 12 04", "D5 13"},
+        {"D4 32 01 00", "D5 33"},
+        {"D4 32 01 01", "D5 33"},                    // power lost: idle again, REQA finds it
+        {kList, "D5 4B 01 01 00 04 28 04 5C 73 9E B4"},
+        {kAuthSector1, "D5 41 14"},                  // the UID is another card's
+        {kList, "D5 4B 01 01 00 04 28 04 5C 73 9E B4"},
+        {"D4 40 01 60 04 FFFFFFFFFFFF 5C739EB4", "D5 41 00"},  // Classic memory at layer 3
+        {"D4 40 01 00 A4 04 0C 09 F0 54 45 4C 56 4F 52 49 4E", "D5 41 00 90 00"},  // the card enters -4 itself
+        {kAuthSector1, "D5 41 00 6E 00"},            // where a MIFARE command is just an APDU
+    }},
+    {"FieldOffSilencesEverything", sim::CardKind::Classic1K, {
+        {kList, kClassicListed},
+        {kAuthSector1, "D5 41 00"},
+        {"D4 32 01 00", "D5 33"},
+        {kList, "D5 4B 00"},
+        {"D4 40 01 30 04", "D5 41 01"},
+        {"D4 42 50 00", "D5 43 01"},
+        {"D4 32 01 01", "D5 33"},
+        {kList, kClassicListed},
+        {"D4 40 01 30 04", "D5 41 14"},              // the power cut dropped the authentication
+    }},
+};
+
+class Pn53xScript : public ::testing::TestWithParam<Script> {};
+
+TEST_P(Pn53xScript, AnswersEachFrame) {
+    const auto card = sim::MakeCard(GetParam().kind);
+    Pn53xEngine engine(card.get());
+    for (const Step& step : GetParam().steps) {
+        SCOPED_TRACE(step.send);
+        EXPECT_EQ(ToHex(engine.Handle(FromHex(step.send))), Normalised(step.expect));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, Pn53xScript, ::testing::ValuesIn(kScripts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pn53xEngine, EmptyFieldFindsNothing) {
+    Pn53xEngine engine(nullptr);
+    for (const Step& step : std::initializer_list<Step>{{kList, "D5 4B 00"},
+                                                       {"D4 40 01 30 04", "D5 41 01"},
+                                                       {"D4 42 E0 50", "D5 43 01"},
+                                                       {"D4 44 01", "D5 45 00"},
+                                                       {"D4 02", "D5 03 32 01 06 07"}}) {
+        EXPECT_EQ(ToHex(engine.Handle(FromHex(step.send))), Normalised(step.expect)) << step.send;
+    }
+}
+
+// What the frames do to the card itself, beyond what the answers show.
+TEST(Pn53xEngine, FramesChangeTheCardState) {
+    const auto card = sim::MakeCard(sim::CardKind::Dual);
+    auto& classic = dynamic_cast<sim::ClassicCard&>(*card);
+    Pn53xEngine engine(card.get());
+
+    engine.Handle(FromHex(kList));
+    EXPECT_EQ(card->State(), sim::CardState::Protocol) << "automatic RATS";
+    engine.Handle(FromHex("D4 52 01"));
+    EXPECT_EQ(card->State(), sim::CardState::Halt) << "InRelease deselects a 14443-4 target";
+
+    engine.Handle(FromHex("D4 12 04"));
+    engine.Handle(FromHex("D4 32 01 00"));
+    EXPECT_FALSE(engine.FieldOn());
+    EXPECT_EQ(card->State(), sim::CardState::Idle);
+    engine.Handle(FromHex("D4 32 01 01"));
+    engine.Handle(FromHex(kList));
+    EXPECT_EQ(card->State(), sim::CardState::Active);
+    ASSERT_EQ(ToHex(engine.Handle(FromHex("D4 40 01 60 0C FFFFFFFFFFFF 5C739EB4"))), "D5 41 00");
+    ASSERT_EQ(ToHex(engine.Handle(FromHex("D4 40 01 A0 0D 0102030405060708090A0B0C0D0E0F10"))), "D5 41 00");
+    EXPECT_EQ(ToHex(classic.RawBlock(13)), "01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10");
+    engine.Handle(FromHex("D4 44 01"));
+    EXPECT_EQ(card->State(), sim::CardState::Halt) << "InDeselect halts a MIFARE target";
+}
+
+}  // namespace
+}  // namespace vreader::test

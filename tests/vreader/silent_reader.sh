@@ -1,0 +1,4 @@
+#!/bin/sh
+# Stands in for telvorin-vreader in the fixture tests: it runs, takes any
+# options, and never connects, so the card never shows up.
+exec sleep 60

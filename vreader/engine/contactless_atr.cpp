@@ -1,0 +1,68 @@
+#include "contactless_atr.h"
+
+#include <algorithm>
+
+#include "classic_card.h"
+#include "ultralight_card.h"
+
+namespace vreader {
+
+namespace {
+
+// TCK: the XOR of every byte from T0 to the last historical byte.
+std::vector<uint8_t> WithCheckByte(std::vector<uint8_t> atr) {
+    uint8_t tck = 0;
+    for (size_t i = 1; i < atr.size(); ++i) {
+        tck ^= atr[i];
+    }
+    atr.push_back(tck);
+    return atr;
+}
+
+}  // namespace
+
+std::vector<uint8_t> StorageCardAtr(StorageCardName name) {
+    const auto code = static_cast<uint16_t>(name);
+    return WithCheckByte({0x3B, 0x8F, 0x80, 0x01, 0x80, 0x4F, 0x0C, 0xA0, 0x00, 0x00, 0x03, 0x06,
+                          0x03,  // standard: ISO/IEC 14443 A part 3
+                          static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code & 0xFF), 0x00, 0x00, 0x00,
+                          0x00});
+}
+
+std::vector<uint8_t> Iso14443_4Atr(std::span<const uint8_t> historicalBytes) {
+    const auto count = std::min<size_t>(historicalBytes.size(), 15);
+    std::vector<uint8_t> atr{0x3B, static_cast<uint8_t>(0x80 | count), 0x80, 0x01};
+    atr.insert(atr.end(), historicalBytes.begin(), historicalBytes.begin() + static_cast<std::ptrdiff_t>(count));
+    return WithCheckByte(std::move(atr));
+}
+
+std::span<const uint8_t> AtsHistoricalBytes(std::span<const uint8_t> ats) {
+    if (ats.size() < 2) {
+        return {};
+    }
+    const size_t length = std::min<size_t>(ats[0], ats.size());
+    const uint8_t t0 = ats[1];
+    size_t start = 2;
+    for (uint8_t present : {0x10, 0x20, 0x40}) {  // TA, TB, TC
+        if (t0 & present) {
+            ++start;
+        }
+    }
+    return start < length ? ats.subspan(start, length - start) : std::span<const uint8_t>{};
+}
+
+std::vector<uint8_t> AtrFor(const sim::Card& card) {
+    if (card.SpeaksIso14443_4()) {
+        return Iso14443_4Atr(AtsHistoricalBytes(card.Ats()));
+    }
+    if (const auto* classic = dynamic_cast<const sim::ClassicCard*>(&card)) {
+        return StorageCardAtr(classic->Layout().SectorCount() > 16 ? StorageCardName::Classic4K
+                                                                   : StorageCardName::Classic1K);
+    }
+    if (dynamic_cast<const sim::UltralightCard*>(&card) != nullptr) {
+        return StorageCardAtr(StorageCardName::Ultralight);
+    }
+    return {};
+}
+
+}  // namespace vreader

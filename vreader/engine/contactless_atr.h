@@ -1,0 +1,30 @@
+// The ATR a PC/SC reader makes up for a contactless card, which has none:
+// storage cards get the PC/SC workgroup's ATR naming the card, ISO/IEC
+// 14443-4 cards one built from the historical bytes of their ATS.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "card.h"
+
+namespace vreader {
+
+// Card names in the storage-card ATR (bytes C0 C1).
+enum class StorageCardName : uint16_t {
+    Classic1K = 0x0001,
+    Classic4K = 0x0002,
+    Ultralight = 0x0003,
+};
+
+// 3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 C0 C1 00 00 00 00 TCK.
+std::vector<uint8_t> StorageCardAtr(StorageCardName name);
+// 3B 8n 80 01 <n historical bytes> TCK.
+std::vector<uint8_t> Iso14443_4Atr(std::span<const uint8_t> historicalBytes);
+// The historical bytes of an ATS (TL T0 [TA] [TB] [TC] historical bytes).
+std::span<const uint8_t> AtsHistoricalBytes(std::span<const uint8_t> ats);
+// The ATR for this card; empty for a card this reader cannot name.
+std::vector<uint8_t> AtrFor(const sim::Card& card);
+
+}  // namespace vreader

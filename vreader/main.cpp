@@ -1,0 +1,57 @@
+// telvorin-vreader: a virtual contactless reader with one simulated card,
+// connected to pcscd through vpcd.
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "reader_firmware.h"
+#include "vpcd_connection.h"
+#include "vpcd_session.h"
+#include "vreader_options.h"
+
+namespace {
+
+// SIGTERM and SIGINT become readable on a descriptor, so that a blocked
+// receive ends at once and the program closes its connection cleanly.
+int StopSignalDescriptor() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    return signalfd(-1, &stop, SFD_CLOEXEC);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto parsed = vreader::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        std::fprintf(stderr, "telvorin-vreader: %s\n%s", error->c_str(), vreader::UsageText().c_str());
+        return 2;
+    }
+    const auto& options = std::get<vreader::VreaderOptions>(parsed);
+    if (options.help) {
+        std::fputs(vreader::UsageText().c_str(), stdout);
+        return 0;
+    }
+    auto card = options.uid.empty() ? sim::MakeCard(options.card) : sim::MakeCard(options.card, options.uid);
+    vreader::ReaderFirmware firmware(std::move(card), options.vendorCommands);
+
+    const int stopFd = StopSignalDescriptor();
+    vreader::VpcdConnection connection(options.host, options.port);
+    if (!connection.IsOpen()) {
+        std::fprintf(stderr, "telvorin-vreader: %s\n", connection.Error().c_str());
+        return 1;
+    }
+    const bool ok = vreader::ServeVpcd(connection, firmware, std::chrono::milliseconds(options.latencyMs), stopFd);
+    if (!ok) {
+        std::fprintf(stderr, "telvorin-vreader: %s\n", connection.Error().c_str());
+    }
+    close(stopFd);
+    return ok ? 0 : 1;
+}

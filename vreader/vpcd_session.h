@@ -1,0 +1,31 @@
+// What the virtual card does with each message from vpcd: a 1-byte message
+// is a control code (power off, power on, reset, ATR request), a longer one
+// a command APDU for the reader's firmware.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "reader_firmware.h"
+#include "vpcd_connection.h"
+
+namespace vreader {
+
+enum VpcdControl : uint8_t {
+    kVpcdPowerOff = 0x00,
+    kVpcdPowerOn = 0x01,
+    kVpcdReset = 0x02,
+    kVpcdGetAtr = 0x04,
+};
+
+// The answer to send back, if any (only the ATR request and APDUs are answered).
+std::optional<std::vector<uint8_t>> HandleVpcdMessage(ReaderFirmware& firmware, std::span<const uint8_t> message);
+
+// Serves vpcd until it closes the connection (true) or stopFd becomes
+// readable (true), or the connection fails (false, connection.Error()).
+// latency delays every APDU's answer, as a USB reader's round trip would.
+bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono::milliseconds latency, int stopFd);
+
+}  // namespace vreader

@@ -1,0 +1,106 @@
+#include "vreader_options.h"
+
+#include <charconv>
+#include <optional>
+
+namespace vreader {
+
+namespace {
+
+std::optional<long> ParseNumber(const std::string& text, long min, long max) {
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::vector<uint8_t>> ParseHexBytes(const std::string& text) {
+    if (text.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        uint8_t byte = 0;
+        const auto [end, error] = std::from_chars(text.data() + i, text.data() + i + 2, byte, 16);
+        if (error != std::errc() || end != text.data() + i + 2) {
+            return std::nullopt;
+        }
+        bytes.push_back(byte);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: telvorin-vreader [options]\n"
+           "A virtual contactless reader with one simulated card, for pcscd's vpcd driver.\n"
+           "It connects to vpcd and stays until vpcd closes the connection or it gets SIGTERM/SIGINT.\n"
+           "\n"
+           "  --card KIND       classic1k, classic4k, ultralight or dual (default dual)\n"
+           "  --uid HEX         the card's UID, 4 or 7 bytes (8 or 14 hex digits; Ultralight: 7)\n"
+           "  --host HOST       where vpcd listens (default 127.0.0.1)\n"
+           "  --port PORT       vpcd's port for the slot (default 35963)\n"
+           "  --latency-ms N    answer each APDU N ms late, 0 to 10000 (default 0)\n"
+           "  --no-vendor       no vendor commands: FF 00/D7/B1 answer 6D 00\n"
+           "  --help            this text\n";
+}
+
+std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::string>& args) {
+    VreaderOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--no-vendor") {
+            options.vendorCommands = false;
+            continue;
+        }
+        const bool takesValue = arg == "--card" || arg == "--uid" || arg == "--host" || arg == "--port" ||
+                                arg == "--latency-ms";
+        if (!takesValue) {
+            return "unknown option '" + arg + "'";
+        }
+        if (i + 1 == args.size()) {
+            return arg + " needs a value";
+        }
+        const std::string& value = args[++i];
+        if (arg == "--card") {
+            const auto kind = sim::ParseCardKind(value);
+            if (!kind || *kind == sim::CardKind::None) {
+                return "--card: '" + value + "' is not one of classic1k, classic4k, ultralight, dual";
+            }
+            options.card = *kind;
+        } else if (arg == "--uid") {
+            const auto uid = ParseHexBytes(value);
+            if (!uid || (uid->size() != 4 && uid->size() != 7)) {
+                return "--uid: '" + value + "' is not 4 or 7 bytes of hex";
+            }
+            options.uid = *uid;
+        } else if (arg == "--host") {
+            options.host = value;
+        } else if (arg == "--port") {
+            const auto port = ParseNumber(value, 1, 65535);
+            if (!port) {
+                return "--port: '" + value + "' is not a port number";
+            }
+            options.port = static_cast<uint16_t>(*port);
+        } else {
+            const auto latency = ParseNumber(value, 0, 10000);
+            if (!latency) {
+                return "--latency-ms: '" + value + "' is not a whole number from 0 to 10000";
+            }
+            options.latencyMs = static_cast<int>(*latency);
+        }
+    }
+    if (options.card == sim::CardKind::Ultralight && options.uid.size() == 4) {
+        return "--uid: an Ultralight has a 7-byte UID";
+    }
+    return options;
+}
+
+}  // namespace vreader

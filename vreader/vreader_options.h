@@ -1,0 +1,27 @@
+// The command line of telvorin-vreader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "card_factory.h"
+
+namespace vreader {
+
+struct VreaderOptions {
+    sim::CardKind card = sim::CardKind::Dual;
+    std::vector<uint8_t> uid;  // empty: the kind's own UID
+    std::string host = "127.0.0.1";
+    uint16_t port = 35963;
+    int latencyMs = 0;
+    bool vendorCommands = true;
+    bool help = false;
+};
+
+// The options, or the message that says what is wrong with them.
+std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace vreader
