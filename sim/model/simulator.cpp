@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "classic_rules.h"
 #include "hex_text.h"
 #include "reader_status.h"
 #include "value_block.h"
@@ -156,9 +157,9 @@ ReaderStatus Simulator::AmountCommand(int32_t block, const uint8_t data[BRISKOLT
     if (data == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
-    const int32_t amount = ReadInt32Le(data);  // bytes 4-15 are not used
-    if (amount < 0) {
-        return BRISKOLT_BAD_ARGUMENT;  // a signed amount would let a decrement recharge the block
+    int32_t amount = 0;  // bytes 4-15 are not used
+    if (const ReaderStatus s = CheckValueAmount(data, amount); s != BRISKOLT_OK) {
+        return s;  // a negative amount would let a decrement recharge the block
     }
     if (const ReaderStatus s = BeginCardExchange(); s != BRISKOLT_OK) {
         return s;
