@@ -11,7 +11,8 @@ namespace pcsc {
 namespace {
 
 // Durations in the vendor command's 100 ms units, rounded up, at most 255.
-uint8_t Tenths(int32_t ms) { return static_cast<uint8_t>(std::min<int32_t>((ms + 99) / 100, 0xFF)); }
+// Rounded in 64 bits: a duration near INT32_MAX must not overflow.
+uint8_t Tenths(int32_t ms) { return static_cast<uint8_t>(std::min<int64_t>((int64_t{ms} + 99) / 100, 0xFF)); }
 
 constexpr uint8_t kBuzzerOff = 0x00;
 constexpr uint8_t kBuzzerDuringT1 = 0x01;

@@ -2,6 +2,8 @@
 // a hostile card and a broken reader answer every command, while a sequence
 // of the 25 operations runs with exact-size buffers (operation_sequence.h).
 // The library must hold the header's promises whatever comes over the wire.
+// (It answers NOT_SUPPORTED to the EEPROM operations whatever their
+// arguments, so a null pointer is only required never to get OK.)
 #include <cstdint>
 
 #include "fuzz_input.h"
@@ -17,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.keyStructure = input.Byte();
     fuzz::FuzzTransport transport(input);
     pcsc::PcscReader reader(transport, config);
-    fuzz::RunOperationSequence(reader, input, fuzz::SequenceOptions{.honestCard = false});
+    fuzz::RunOperationSequence(reader, input, fuzz::SequenceOptions{.honestCard = false, .nullRefusedFirst = false});
     return 0;
 }

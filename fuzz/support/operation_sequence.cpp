@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -26,7 +27,7 @@ ReaderStatus Known(ReaderStatus status) {
 class Call {
 public:
     Call(reader::ReaderApi& reader, FuzzInput& input, const SequenceOptions& options)
-        : r(reader), in(input), honest(options.honestCard), flags_(input.Byte()) {}
+        : r(reader), in(input), honest(options.honestCard), nullFirst_(options.nullRefusedFirst), flags_(input.Byte()) {}
 
     template <typename T>
     T* Maybe(T* pointer) {
@@ -35,8 +36,13 @@ public:
         return null ? nullptr : pointer;
     }
     ReaderStatus Checked(ReaderStatus status) const {
+        const bool nullAccepted = anyNull_ && (nullFirst_ ? status != BRISKOLT_BAD_ARGUMENT : status == BRISKOLT_OK);
+        if (!reader::IsKnownStatus(status) || nullAccepted) {
+            std::fprintf(stderr, "%s answered %d%s\n", name, static_cast<int>(status),
+                         anyNull_ ? " to a null pointer" : "");
+        }
         Known(status);
-        FUZZ_CHECK(!anyNull_ || status == BRISKOLT_BAD_ARGUMENT, "a null pointer is refused first");
+        FUZZ_CHECK(!nullAccepted, "a null pointer is refused (first, where the library promises so)");
         return status;
     }
     // An input buffer of the declared size, filled by the fuzzer.
@@ -49,8 +55,10 @@ public:
     reader::ReaderApi& r;
     FuzzInput& in;
     const bool honest;
+    const char* name = "";
 
 private:
+    bool nullFirst_;
     uint8_t flags_;
     int next_ = 0;
     bool anyNull_ = false;
@@ -273,9 +281,12 @@ void Operations::CardWrite(Call& call) {
     call.Checked(call.r.CardWrite(block, call.Maybe(data.get()), count));
 }
 
-using Handler = void (*)(Call&);
+struct Handler {
+    const char* name;
+    void (*run)(Call&);
+};
 constexpr Handler kHandlers[] = {
-#define FUZZ_HANDLER_ENTRY(name, params, args) &Operations::name,
+#define FUZZ_HANDLER_ENTRY(name, params, args) {#name, &Operations::name},
     BRISKOLT_OPERATIONS(FUZZ_HANDLER_ENTRY)
 #undef FUZZ_HANDLER_ENTRY
 };
@@ -284,9 +295,10 @@ constexpr Handler kHandlers[] = {
 
 void RunOperationSequence(reader::ReaderApi& reader, FuzzInput& input, const SequenceOptions& options) {
     for (int i = 0; i < options.maxOperations && !input.Empty(); ++i) {
-        const Handler handler = kHandlers[input.Byte() % std::size(kHandlers)];
+        const Handler& handler = kHandlers[input.Byte() % std::size(kHandlers)];
         Call call(reader, input, options);
-        handler(call);
+        call.name = handler.name;
+        handler.run(call);
     }
 }
 

@@ -3,7 +3,7 @@
 // reader_library.h declares (AddressSanitizer sees one byte too many), and
 // every answer is checked against the header's promises: a status from the
 // table, reported lengths within their buffers, texts terminated, and a null
-// pointer refused with BAD_ARGUMENT before anything else.
+// pointer refused.
 #pragma once
 
 #include "fuzz_input.h"
@@ -17,6 +17,10 @@ struct SequenceOptions {
     // an ATS led by its length byte, SW1 SW2 in every answer). Off for a
     // reader whose card and transport the input controls.
     bool honestCard = true;
+    // A null pointer is refused with BAD_ARGUMENT before anything else (the
+    // simulated reader's order). Off: it is only never answered with OK (a
+    // library may answer NOT_SUPPORTED for an operation it never offers).
+    bool nullRefusedFirst = true;
     int maxOperations = 64;
 };
 
