@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hostile_answers.h"
 #include "reader_firmware.h"
 #include "vpcd_connection.h"
 #include "vpcd_session.h"
@@ -48,7 +49,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "telvorin-vreader: %s\n", connection.Error().c_str());
         return 1;
     }
-    const bool ok = vreader::ServeVpcd(connection, firmware, std::chrono::milliseconds(options.latencyMs), stopFd);
+    vreader::HostileAnswers hostile(options.hostileAfter);
+    vreader::AnswerFilter filter;
+    if (options.hostileAfter >= 0) {
+        filter = [&hostile](std::vector<uint8_t>& answer) { hostile.Apply(answer); };
+    }
+    const bool ok =
+        vreader::ServeVpcd(connection, firmware, std::chrono::milliseconds(options.latencyMs), stopFd, filter);
     if (!ok) {
         std::fprintf(stderr, "telvorin-vreader: %s\n", connection.Error().c_str());
     }
