@@ -51,6 +51,13 @@ private:
     std::filesystem::path path_;
 };
 
+// The PC/SC library, loaded once and never unloaded: it keeps its reader for
+// the life of the process, which unloading would leave unreachable.
+reader::DynamicLibraryReader& PcscLibrary() {
+    static auto* library = new reader::DynamicLibraryReader(TELVORIN_PCSC_LIBRARY_PATH, BRISKOLT_NOT_SUPPORTED);
+    return *library;
+}
+
 std::vector<std::string> LogLines(const std::string& log) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -71,7 +78,7 @@ TEST(ConsoleOnHostileReader, ShowsStatusesAndTheSoakLogKeepsEveryLineBeforeTheFa
     options.hostileAfter = kHonestAnswers;
     ASSERT_TRUE(fixture.Start(options)) << fixture.Error();
 
-    reader::DynamicLibraryReader library(TELVORIN_PCSC_LIBRARY_PATH, BRISKOLT_NOT_SUPPORTED);
+    reader::DynamicLibraryReader& library = PcscLibrary();
     ASSERT_TRUE(library.Loaded()) << library.Error();
     testing_support::FakeForm form;
     TelvorinConsole console(library, form);
