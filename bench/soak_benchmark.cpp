@@ -16,48 +16,23 @@
 #include <map>
 #include <string>
 
-#include "form.h"
 #include "hex_bytes.h"
 #include "library_reader.h"
-#include "unsupported_reader.h"
+#include "recording_reporter.h"
 #include "report.h"
+#include "silent_form.h"
 #include "telvorin_console.h"
+#include "unsupported_reader.h"
 
 namespace {
+
+using bench::RecordingReporter;
+using bench::SilentForm;
 
 // GET CHALLENGE for four bytes, as the soak test reads the field: one
 // space-separated byte per token.
 constexpr const char* kApduText = "00 84 00 00 04";
 constexpr int kExchanges = 1000;
-
-// A form that shows nothing: fields hold what was pushed, reports are only
-// remembered.
-class SilentForm : public console::Form {
-public:
-    std::string lastReport;
-    int reportCount = 0;
-
-    std::string GetText(int id) const override {
-        const auto it = texts_.find(id);
-        return it == texts_.end() ? std::string{} : it->second;
-    }
-    void SetText(int id, const std::string& text) override { texts_[id] = text; }
-    int GetListIndex(int) const override { return 0; }
-    void SetListIndex(int, int) override {}
-    void ClearList(int) override {}
-    void AddListItem(int, const std::string&) override {}
-    int GetRadioIndex(int) const override { return 0; }
-    void SetRadioIndex(int, int) override {}
-    void FocusAndSelect(int) override {}
-    void EnableControl(int, bool) override {}
-    void Report(const std::string& text, console::ReportIcon) override {
-        lastReport = text;
-        ++reportCount;
-    }
-
-private:
-    std::map<int, std::string> texts_;
-};
 
 // A reader whose every exchange answers the same six bytes at once: the soak
 // test against it costs what the console itself costs. It offers nothing
@@ -123,50 +98,6 @@ void BM_SoakTestOnInstantReader(benchmark::State& state) {
 BENCHMARK(BM_BareExchanges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoakTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoakTestOnInstantReader)->Unit(benchmark::kMillisecond);
-
-// Keeps each benchmark's real and CPU time per iteration, to print the
-// ratios: the mean of the repetitions when they are aggregated, else the
-// average of the runs.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    struct Seconds {
-        double real = 0;
-        double cpu = 0;
-    };
-
-    Seconds PerIteration(const std::string& name) const {
-        if (const auto mean = means_.find(name); mean != means_.end()) return mean->second;
-        const auto runs = runs_.find(name);
-        if (runs == runs_.end() || runs->second.count == 0) return {};
-        return {runs->second.sum.real / runs->second.count, runs->second.sum.cpu / runs->second.count};
-    }
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const Seconds seconds{run.GetAdjustedRealTime() / unit, run.GetAdjustedCPUTime() / unit};
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Iteration) {
-                Sum& sum = runs_[name];
-                sum.sum.real += seconds.real;
-                sum.sum.cpu += seconds.cpu;
-                ++sum.count;
-            } else if (run.aggregate_name == "mean") {
-                means_[name] = seconds;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    struct Sum {
-        Seconds sum;
-        int count = 0;
-    };
-    std::map<std::string, Sum> runs_;
-    std::map<std::string, Seconds> means_;
-};
 
 // Selects the card and makes one exchange; prints why when it cannot.
 bool CardAnswers(Bench& b) {

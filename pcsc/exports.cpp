@@ -10,11 +10,11 @@
 namespace {
 
 reader::ReaderApi& ProcessReader() {
-    // Never destroyed: calls may still come while the process exits.
-    static auto* transport = pcsc::MakePcscliteTransport().release();
-    static auto* reader = new pcsc::PcscReader(*transport, pcsc::PcscConfigFromEnvironment());
-    static auto* locked = new pcsc::LockedReader(*reader);
-    return *locked;
+    // Destroyed at exit or unload, which ends the connection and the context.
+    static const std::unique_ptr<pcsc::Transport> transport = pcsc::MakePcscliteTransport();
+    static pcsc::PcscReader reader(*transport, pcsc::PcscConfigFromEnvironment());
+    static pcsc::LockedReader locked(reader);
+    return locked;
 }
 
 }  // namespace

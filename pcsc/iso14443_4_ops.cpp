@@ -23,6 +23,22 @@ ReaderStatus PcscReader::Iso14443_4Ready() {
     return known_ && card_.iso14443_4 && active ? BRISKOLT_OK : BRISKOLT_NOT_ISO14443_4;
 }
 
+// APDUs pass through to the reader, whose own UPDATE BINARY could write a
+// trailer with inconsistent access bits past CardWrite's guard and lock the
+// sector for good: the same check applies here.
+ReaderStatus PcscReader::GuardPassThrough(std::span<const uint8_t> apdu) const {
+    constexpr size_t kHeader = 5;
+    if (card_.memory != Memory::Classic || apdu.size() < kHeader + 16 || apdu[0] != 0xFF || apdu[1] != 0xD6 ||
+        apdu[4] != 16) {
+        return BRISKOLT_OK;
+    }
+    const int block = (apdu[2] << 8) | apdu[3];
+    if (!card_.layout.ValidBlock(block) || !card_.layout.IsTrailer(block)) {
+        return BRISKOLT_OK;
+    }
+    return sim::CheckTrailerWrite(std::span<const uint8_t, 16>(apdu.data() + kHeader, 16));
+}
+
 // The ATS as the PN53x received it at selection (TL first). Without direct
 // transmit the reader hides the ATS: GET DATA gives its historical bytes
 // (or, on some readers, the whole ATS), else the ATR's historical bytes
@@ -64,6 +80,9 @@ ReaderStatus PcscReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE
     }
     std::vector<uint8_t> answer;
     const std::span<const uint8_t> apdu(command, static_cast<size_t>(commandLength));
+    if (const ReaderStatus s = GuardPassThrough(apdu); s != BRISKOLT_OK) {
+        return s;
+    }
     if (const ReaderStatus s = conn_.ExchangeRaw(apdu, answer); s != BRISKOLT_OK) {
         return Track(s);
     }
@@ -88,6 +107,9 @@ ReaderStatus PcscReader::ProExchangeHex(const char* command, char response[BRISK
         return s;
     }
     if (const ReaderStatus s = Iso14443_4Ready(); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (const ReaderStatus s = GuardPassThrough(apdu); s != BRISKOLT_OK) {
         return s;
     }
     std::vector<uint8_t> answer;

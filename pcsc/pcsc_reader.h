@@ -20,7 +20,7 @@
 #include "card_info.h"
 #include "classic_rules.h"
 #include "connection.h"
-#include "unsupported_reader.h"
+#include "reader_api.h"
 
 namespace pcsc {
 
@@ -61,6 +61,7 @@ private:
     ReaderStatus VendorBuzzerLed(uint8_t p2, uint8_t t1, uint8_t t2, uint8_t repeat, uint8_t buzzer);
     ReaderStatus SelectCard();
     ReaderStatus Iso14443_4Ready();
+    ReaderStatus GuardPassThrough(std::span<const uint8_t> apdu) const;
 
     Connection conn_;
     bool fieldOff_ = false;

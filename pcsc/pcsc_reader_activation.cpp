@@ -244,11 +244,11 @@ ReaderStatus PcscReader::MifareHalt() {
 ReaderStatus PcscReader::ReaderPowerDown() {
     if (conn_.IsOpen() && conn_.Caps().directTransmit) {
         std::vector<uint8_t> answer;
+        // A connection lost on the way leaves the card unpowered all the same.
         if (const ReaderStatus s = conn_.Pn53x(kFieldOff, answer); s != BRISKOLT_OK && conn_.IsOpen()) {
             return s;
         }
-    }
-    if (conn_.IsOpen() && !conn_.Caps().directTransmit) {
+    } else if (conn_.IsOpen()) {
         conn_.Close(Disposition::Unpower);
     }
     fieldOff_ = true;

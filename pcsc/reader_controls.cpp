@@ -11,8 +11,7 @@ namespace pcsc {
 namespace {
 
 // Durations in the vendor command's 100 ms units, rounded up, at most 255.
-// Rounded in 64 bits: a duration near INT32_MAX must not overflow.
-uint8_t Tenths(int32_t ms) { return static_cast<uint8_t>(std::min<int64_t>((int64_t{ms} + 99) / 100, 0xFF)); }
+uint8_t Tenths(int32_t ms) { return static_cast<uint8_t>((std::min<int32_t>(ms, 0xFF * 100) + 99) / 100); }
 
 constexpr uint8_t kBuzzerOff = 0x00;
 constexpr uint8_t kBuzzerDuringT1 = 0x01;
@@ -27,6 +26,9 @@ ReaderStatus PcscReader::GetFirmwareVersion(char version[BRISKOLT_VERSION_SIZE])
         return BRISKOLT_BAD_ARGUMENT;
     }
     std::string text;
+    if (!conn_.IsOpen() && !fieldOff_ && conn_.Open(Disposition::Leave) != BRISKOLT_OK) {
+        ForgetCard();  // no card to connect through: the reader's attributes may still answer
+    }
     if (conn_.IsOpen() && conn_.Caps().vendor) {
         text = conn_.Caps().firmware;
     } else {

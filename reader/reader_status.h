@@ -36,7 +36,8 @@
     X(PCSC_SHARING_VIOLATION, 0x17, "another program holds the reader")                          \
     X(PCSC_TRANSPORT, 0x18, "the reader's answer was lost, cut short or malformed")             \
     X(PCSC_STATUS_WORD, 0x19, "the reader answered a status word with no closer meaning")       \
-    X(PCSC_KEY_B_UNKNOWN, 0x1A, "change key refused: the access bits or key B cannot be read")
+    X(PCSC_KEY_B_UNKNOWN, 0x1A, "change key refused: the access bits or key B cannot be read")  \
+    X(TRACE_TARGET_UNAVAILABLE, 0x20, "the trace library's target cannot be loaded or lacks an operation")
 
 #define BRISKOLT_STATUS_ENUMERATOR_(name, code, meaning) BRISKOLT_##name = code,
 enum BriskoltStatus { BRISKOLT_STATUSES(BRISKOLT_STATUS_ENUMERATOR_) };

@@ -43,7 +43,6 @@ int main(int argc, char** argv) {
     auto card = options.uid.empty() ? sim::MakeCard(options.card) : sim::MakeCard(options.card, options.uid);
     vreader::ReaderFirmware firmware(std::move(card), options.vendorCommands);
 
-    const int stopFd = StopSignalDescriptor();
     vreader::VpcdConnection connection(options.host, options.port);
     if (!connection.IsOpen()) {
         std::fprintf(stderr, "telvorin-vreader: %s\n", connection.Error().c_str());
@@ -54,6 +53,8 @@ int main(int argc, char** argv) {
     if (options.hostileAfter >= 0) {
         filter = [&hostile](std::vector<uint8_t>& answer) { hostile.Apply(answer); };
     }
+    // Only now: a signal during connect() still ends the program at once.
+    const int stopFd = StopSignalDescriptor();
     const bool ok =
         vreader::ServeVpcd(connection, firmware, std::chrono::milliseconds(options.latencyMs), stopFd, filter);
     if (!ok) {

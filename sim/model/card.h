@@ -87,12 +87,14 @@ public:
     virtual ReaderStatus Decrement(int32_t block, int32_t amount);
     virtual ReaderStatus ChangeKeyA(int32_t sector, std::span<const uint8_t, 6> key);
 
+    // The card stops answering (a failed authentication): back to idle, or to
+    // halt when it had been woken from halt. Public for readers that run the
+    // authentication themselves, such as a PN53x whose host got the UID wrong.
+    void FallSilent();
+
 protected:
     // OK when selected at layer 3, WRONG_STATE otherwise.
     ReaderStatus RequireActive() const;
-    // The card stops answering (a failed authentication): back to idle, or to
-    // halt when it had been woken from halt.
-    void FallSilent();
     // Called on every state change and on every new selection: the card
     // forgets its authentication and its protocol session.
     virtual void ResetSession() {}

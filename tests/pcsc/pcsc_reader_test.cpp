@@ -39,16 +39,16 @@ TEST_P(PcscSelectTest, GivesTheExactUidAndTheSakFromTheReaderOrTheAtr) {
     EXPECT_EQ(Hex(std::span<const uint8_t>(uid, length)), UidOf(c.card));
     EXPECT_EQ(sak, c.sak);
     EXPECT_EQ(reader.Caps().vendor, c.reader == ReaderKind::Vendor);
-    EXPECT_EQ(reader.Caps().directTransmit, c.reader != ReaderKind::Part3);
+    EXPECT_EQ(reader.Caps().directTransmit, c.reader != ReaderKind::Basic);
     ExpectScriptPlayed();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, PcscSelectTest,
-    ::testing::Values(SelectCase{"part3_classic1k", ReaderKind::Part3, CardKind::Classic1K, 0x08},
-                      SelectCase{"part3_classic4k", ReaderKind::Part3, CardKind::Classic4K, 0x18},
-                      SelectCase{"part3_ultralight", ReaderKind::Part3, CardKind::Ultralight, 0x00},
-                      SelectCase{"part3_dual_is_iso_only", ReaderKind::Part3, CardKind::Dual, 0x20},
+    ::testing::Values(SelectCase{"basic_classic1k", ReaderKind::Basic, CardKind::Classic1K, 0x08},
+                      SelectCase{"basic_classic4k", ReaderKind::Basic, CardKind::Classic4K, 0x18},
+                      SelectCase{"basic_ultralight", ReaderKind::Basic, CardKind::Ultralight, 0x00},
+                      SelectCase{"basic_dual_is_iso_only", ReaderKind::Basic, CardKind::Dual, 0x20},
                       SelectCase{"vendor_classic1k", ReaderKind::Vendor, CardKind::Classic1K, 0x08},
                       SelectCase{"vendor_dual", ReaderKind::Vendor, CardKind::Dual, 0x28},
                       SelectCase{"direct_only_ultralight", ReaderKind::Direct, CardKind::Ultralight, 0x00}),
@@ -86,18 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BRISKOLT_PCSC_SHARING_VIOLATION},
         SelectFailure{"uid_of_five_bytes",
                       [](auto& t) {
-                          t.Play(Part3Probe());
+                          t.Play(BasicProbe());
                           t.Play({S("FF CA 00 00 00", "01 02 03 04 05 90 00")});
                       },
                       BRISKOLT_PCSC_TRANSPORT},
         SelectFailure{"one_byte_answer",
                       [](auto& t) {
-                          t.Play(Part3Probe());
+                          t.Play(BasicProbe());
                           t.Play({S("FF CA 00 00 00", "90")});
                       },
                       BRISKOLT_PCSC_TRANSPORT},
         SelectFailure{"uid_refused", [](auto& t) {
-                          t.Play(Part3Probe());
+                          t.Play(BasicProbe());
                           t.Play({S("FF CA 00 00 00", "6A 81")});
                       },
                       BRISKOLT_NOT_SUPPORTED},
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BRISKOLT_PCSC_TRANSPORT},
         SelectFailure{"card_removed_mid_select",
                       [](auto& t) {
-                          t.Play(Part3Probe());
+                          t.Play(BasicProbe());
                           t.Play({S("FF CA 00 00 00", "", PcscResult::CardRemoved)});
                       },
                       BRISKOLT_PCSC_CARD_REMOVED}),
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PcscReaderTest, WrongLeIsAnsweredOnceWithTheLengthTheCardAsksFor) {
     transport.atr = AtrOf(CardKind::Classic1K);
-    transport.Play(Part3Probe());
+    transport.Play(BasicProbe());
     transport.Play({S("FF CA 00 00 00", "6C 04"), S("FF CA 00 00 04", "3A 51 7C 92 90 00")});
     uint8_t uid[BRISKOLT_MIFARE_UID_SIZE] = {};
     uint8_t length = 0;
@@ -150,7 +150,7 @@ TEST_F(PcscReaderTest, WrongLeIsAnsweredOnceWithTheLengthTheCardAsksFor) {
 
 TEST_F(PcscReaderTest, UnnamedCardSelectsWithoutSakButCardSelectWillNotInventOne) {
     transport.atr = Bytes("3B 00");  // a well-formed ATR that names no card
-    transport.Play(Part3Probe());
+    transport.Play(BasicProbe());
     transport.Play({S("FF CA 00 00 00", "3A 51 7C 92 90 00")});
     uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
     uint8_t sak = 0xEE;

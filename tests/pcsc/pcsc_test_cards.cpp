@@ -42,7 +42,7 @@ std::vector<Step> SelectSteps(ReaderKind reader, CardKind card) {
     }
     const std::string uid = UidOf(card);
     steps.push_back(S("FF CA 00 00 00", uid + " 90 00"));
-    if (reader != ReaderKind::Part3) {
+    if (reader != ReaderKind::Basic) {
         const std::string target = card == CardKind::Classic1K   ? "00 04 08 04"
                                    : card == CardKind::Classic4K ? "00 02 18 04"
                                    : card == CardKind::Ultralight ? "00 44 00 07"

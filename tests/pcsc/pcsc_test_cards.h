@@ -10,7 +10,7 @@
 namespace pcsc_test {
 
 enum class ReaderKind {
-    Part3,   // the PC/SC storage-card commands only: every vendor command answers 6D 00
+    Basic,   // the PC/SC storage-card commands only: every vendor command answers 6D 00
     Vendor,  // the common vendor set, direct transmit included
     Direct,  // direct transmit to the PN53x, but none of the other vendor commands
 };

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,12 @@ TEST(PcscFixture, FaultsReachPcscdAndRecover) {
     EXPECT_EQ(seen.atr, expectedAtr);
     EXPECT_EQ(seen.uid, dualUid);
 
+    PcscFixture another;  // the client socket is one per process
+    EXPECT_FALSE(another.Start());
+    EXPECT_NE(another.Error().find("another PcscFixture is running in this process"), std::string::npos)
+        << another.Error();
+    EXPECT_EQ(ConnectAndAskUid(fixture.ReaderName()).uid, dualUid) << "the first one is untouched";
+
     const pid_t first = fixture.VirtualReaderPid();
     ASSERT_TRUE(fixture.KillVirtualReader()) << fixture.Error();
     EXPECT_FALSE(Alive(first));
@@ -226,13 +233,16 @@ TEST(PcscFixture, FailsWithTheReason) {
         {"pcscd exits", pcscdDies, "pcscd could not start: it exited with status 1"},
         {"no card in time", noCard, "the card did not appear in 'Telvorin Virtual PCD 00 00' within 800 ms"},
     };
+    const char* before = std::getenv("PCSCLITE_CSOCK_NAME");
+    const std::string socketBefore = before != nullptr ? before : "(unset)";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PcscFixture fixture;
         EXPECT_FALSE(fixture.Start(c.options));
         EXPECT_NE(fixture.Error().find(c.reason), std::string::npos) << fixture.Error();
         EXPECT_TRUE(Children().empty());
-        EXPECT_EQ(std::getenv("PCSCLITE_CSOCK_NAME"), nullptr) << "the client socket setting is restored";
+        const char* after = std::getenv("PCSCLITE_CSOCK_NAME");
+        EXPECT_EQ(after != nullptr ? after : "(unset)", socketBefore) << "the client socket setting is restored";
     }
 }
 

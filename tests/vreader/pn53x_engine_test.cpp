@@ -71,8 +71,10 @@ const Script kScripts[] = {
         {"D4 40 01 61 04 FFFFFFFFFFFF 3A517C92", "D5 41 14"},  // key B is readable: no key
         {"D4 40 01 30 05", "D5 41 01"},              // a failed authentication silences the card
         {kList, kClassicListed},
-        {"D4 40 01 60 04 FFFFFFFFFFFF 3A517C93", "D5 41 14"},  // wrong UID
         {"D4 40 01 60 40 FFFFFFFFFFFF 3A517C92", "D5 41 14"},  // no block 64 on a 1K
+        {"D4 40 01 60 04 FFFFFFFFFFFF 3A517C93", "D5 41 14"},  // wrong UID: as a wrong key
+        {"D4 40 01 30 05", "D5 41 01"},
+        {kList, kClassicListed},
         {"D4 40 01 60 04 FFFFFFFFFFFE 3A517C92", "D5 41 14"},
         {"D4 40 02 30 04", "D5 41 01"},              // no target 2
     }},

@@ -24,7 +24,7 @@ std::vector<uint8_t> WithCheckByte(std::vector<uint8_t> atr) {
 std::vector<uint8_t> StorageCardAtr(StorageCardName name) {
     const auto code = static_cast<uint16_t>(name);
     return WithCheckByte({0x3B, 0x8F, 0x80, 0x01, 0x80, 0x4F, 0x0C, 0xA0, 0x00, 0x00, 0x03, 0x06,
-                          0x03,  // standard: ISO/IEC 14443 A part 3
+                          0x03,  // standard: ISO/IEC 14443-3 type A
                           static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code & 0xFF), 0x00, 0x00, 0x00,
                           0x00});
 }

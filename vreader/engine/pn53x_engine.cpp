@@ -234,13 +234,18 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
         if (operand.size() != 10) {
             return kStatusTimeout;
         }
-        const auto& uid = card_->Identity().uid;
-        const bool uidMatches = std::equal(uid.end() - 4, uid.end(), operand.begin() + 6);
-        if (classic == nullptr || !classic->Layout().ValidBlock(block) || !uidMatches) {
+        if (classic == nullptr || !classic->Layout().ValidBlock(block)) {
             return kStatusMifareError;
         }
-        return ChipStatus(classic->Login(classic->Layout().SectorOf(block), code == kAuthA ? sim::KeyType::A : sim::KeyType::B,
-                                         operand.first<6>()));
+        // The chip seeds Crypto1 with the UID the host gives: with another
+        // card's UID the card's answer makes no sense, as with a wrong key.
+        const auto& uid = card_->Identity().uid;
+        if (!std::equal(uid.end() - 4, uid.end(), operand.begin() + 6) && card_->State() == sim::CardState::Active) {
+            card_->FallSilent();
+            return kStatusMifareError;
+        }
+        const auto key = code == kAuthA ? sim::KeyType::A : sim::KeyType::B;
+        return ChipStatus(classic->Login(classic->Layout().SectorOf(block), key, operand.first<6>()));
     }
     case kRead: {
         std::array<uint8_t, 16> data{};

@@ -1,0 +1,157 @@
+// One table of operation sequences, run on the simulated library and on the
+// PC/SC library through a real pcscd and the virtual reader holding the same
+// kind of card. Each step's outcome (status and outputs) must agree, except
+// at the steps listed as differences: there the PC/SC outcome must be the
+// listed one, and must differ from the simulator's (pcsc/README.md, "Where
+// the PC/SC library differs", explains each).
+//
+// Each sequence runs in its own process (one ctest each), with fresh cards.
+#include <gtest/gtest.h>
+
+#include "live_calls.h"
+#include "live_readers.h"
+#include "reader_status.h"
+
+namespace pcsc_live {
+namespace {
+
+constexpr uint8_t kA = BRISKOLT_KEY_TYPE_A;
+constexpr uint8_t kB = BRISKOLT_KEY_TYPE_B;
+
+struct Difference {
+    size_t step;
+    Outcome pcsc;
+    const char* why;
+};
+
+struct Sequence {
+    const char* name;
+    const char* card;
+    std::vector<Call> calls;
+    std::vector<Difference> differences = {};
+    bool vendorCommands = true;  // false: a reader that knows only the PC/SC storage-card commands
+};
+
+void PrintTo(const Sequence& s, std::ostream* os) { *os << s.name; }
+
+const char* kData = "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF";
+// Key B B0..B5 under the transport conditions (001: key B readable, key A writes everything).
+const char* kTrailerKeyB = "FF FF FF FF FF FF FF 07 80 69 B0 B1 B2 B3 B4 B5";
+// Trailer condition 011: only key B writes the trailer, key B is not readable.
+const char* kTrailer011 = "A0 A1 A2 A3 A4 A5 7F 07 88 69 B0 B1 B2 B3 B4 B5";
+const char* kKeyB = "B0 B1 B2 B3 B4 B5";
+const char* kKeyA2 = "A0 A1 A2 A3 A4 A5";
+const char* kKeyA3 = "C0 C1 C2 C3 C4 C5";
+// What the virtual reader answers to the vendor firmware command.
+const char* kVirtualReaderFirmware = "Telvorin VR 1.0";
+
+std::vector<Sequence> Sequences() {
+    return {
+        {"activation_classic1k", "classic1k",
+         {Request(), Select(), Request(), Halt(), Read(4), Halt(), Select(), Login(0, kA, kFF), Read(0), Halt(),
+          Request(), Select(), Read(0)},
+         {{2, {BRISKOLT_OK, "04 00"}, "Request runs the PN53x's anticollision, which answers a selected card too"}}},
+        {"activation_classic4k", "classic4k", {Select(), Login(39, kA, kFF), Read(255), Read(240), Login(40, kA, kFF)}},
+        {"login_good_and_bad_keys", "classic1k",
+         {Select(), Login(1, kA, kFF), Read(4), Login(1, kA, kKeyB), Read(4), Select(), Login(1, kB, kFF), Read(4),
+          Select(), Login(16, kA, kFF), Login(1, 0x11, kFF), Login(2, kA, kFF), Read(4), Read(8)}},
+        {"reads_and_writes", "classic1k",
+         {Select(), Login(1, kA, kFF), Write(4, kData), Read(4), Write(5, kData, 4), Write(64, kData), Read(64),
+          Read(8), Login(0, kA, kFF), Write(0, kData), Write(1, kData), Read(1), Read(3)}},
+        {"trailers_and_the_bricking_guard", "classic1k",
+         {Select(), Login(1, kA, kFF), Write(7, "FF FF FF FF FF FF 00 00 00 69 FF FF FF FF FF FF"), Read(7),
+          Write(7, kTrailerKeyB), Read(7), ChangeKey(1, kKeyA2), Read(7), ChangeKey(2, kKeyA2), Select(),
+          Login(1, kA, kFF), Select(), Login(1, kA, kKeyA2), Write(7, kTrailer011), Read(7), ChangeKey(1, kKeyA3),
+          Select(), Login(1, kB, kKeyB), Read(7), ChangeKey(1, kKeyA3), Select(), Login(1, kA, kKeyA3), Select(),
+          Login(1, kB, kKeyB), Read(4)}},
+        {"value_operations_and_overflow", "classic1k",
+         {Select(), Login(1, kA, kFF), WriteValue(5, 100), ReadValue(5), Increment(5, 25), ReadValue(5),
+          Decrement(5, 200), ReadValue(5), Read(5), WriteValue(6, 2147483646), Increment(6, 5), ReadValue(6),
+          WriteValue(6, -2147483647), Decrement(6, 2), ReadValue(6), ReadValue(4), ReadValue(7), Increment(7, 1),
+          Login(0, kA, kFF), WriteValue(0, 1), Increment(0, 1), ReadValue(0)}},
+        {"value_operations_4k_high_sectors", "classic4k",
+         {Select(), Login(33, kA, kFF), WriteValue(150, 7), Increment(150, 3), ReadValue(150), Read(150),
+          Decrement(150, 11), ReadValue(150), Read(159)}},
+        {"ultralight_pages_and_locks", "ultralight",
+         {Select(), Read(0), Write(4, "11 22 33 44", 4), Read(4), Write(5, kData, 16), Read(4), Write(1, kData, 4),
+          Write(4, kData, 8), Read(16), Read(14), Write(3, "01 02 00 00", 4), Write(3, "10 00 00 00", 4), Read(3),
+          Write(2, "FF FF F0 00", 4), Read(2), Write(4, "AA BB CC DD", 4), Write(8, "AA BB CC DD", 4), Read(4),
+          Login(0, kA, kFF), ReadValue(4), ChangeKey(0, kFF), Exchange("00 84 00 00 04")}},
+        {"iso14443_4_exchanges", "dual",
+         {Select(), Ats(), Ats(), Login(1, kA, kFF), Exchange("00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E 00"),
+          Exchange("00 B0 81 00 00"), ExchangeHex("00b0 8100 04"), Exchange("00 B0 81 00 20"), Exchange(""),
+          ExchangeHex("00 84 00 00 04"), Deselect(), Exchange("00 84 00 00 04"), Ats(), Select(), Login(1, kA, kFF),
+          Read(4), Exchange("00 A4 00 0C 02 3F 00"), Read(4), Halt()}},
+        {"bad_hex_text", "dual",
+         {Select(), ExchangeHex(nullptr), ExchangeHex(""), ExchangeHex("   "), ExchangeHex("0"), ExchangeHex("0G"),
+          ExchangeHex("0 084"), ExchangeHex("00 A4 00 0C 02 3F 00"),
+          ExchangeHex("00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                      "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                      "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                      "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                      "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                      "0000000000000000000000000000000000000000000000000000000000")}},
+        {"field_power", "classic1k",
+         {Select(), Login(1, kA, kFF), PowerDown(), Read(4), Select(), PowerDown(), PowerUp(), Read(4), Select(),
+          Login(1, kA, kFF), Read(4)}},
+        {"reader_controls", "classic1k",
+         {Firmware(), Beep(100), Beep(-1), BeepRepeat(3, 100, 100), Led(1, 3), Led(2, 0), Led(0, 0),
+          EepromWrite(0, "41 42"), EepromRead(0, 2)},
+         {{0, {BRISKOLT_OK, kVirtualReaderFirmware}, "the reader's own firmware text"},
+          {7, {BRISKOLT_NOT_SUPPORTED, ""}, "a PC/SC reader has no user EEPROM"},
+          {8, {BRISKOLT_NOT_SUPPORTED, ""}, "a PC/SC reader has no user EEPROM"}}},
+        // A reader without the vendor set: the fallbacks, and NOT_SUPPORTED
+        // where there is none.
+        {"basic_reader_classic1k", "classic1k",
+         {Request(), Select(), Login(1, kA, kFF), WriteValue(5, 100), ReadValue(5), Increment(5, 1), Decrement(5, 1),
+          Write(4, kData), Read(4), ChangeKey(1, kKeyA2), Halt(), Read(4), Select(), Login(1, kA, kKeyA2), Read(5),
+          Firmware(), Beep(100), BeepRepeat(2, 100, 100), Led(1, 1), PowerDown(), Read(4), Select(), PowerUp(),
+          Select(), Login(1, kA, kKeyA2), ReadValue(5)},
+         {{0, {BRISKOLT_NOT_SUPPORTED, ""}, "no anticollision to read the ATQA from"},
+          {5, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor value command, no direct transmit"},
+          {6, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor value command, no direct transmit"},
+          {15, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor firmware text, no vendor attributes"},
+          {16, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor buzzer command"},
+          {17, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor buzzer command"},
+          {18, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor LED command"}},
+         false},
+        {"basic_reader_dual", "dual",
+         {Select(), Ats(), Exchange("00 A4 00 0C 02 3F 00"), Login(1, kA, kFF), Deselect(), Exchange("00 84 00 00 04"),
+          Select(), Login(1, kA, kFF), Ats()},
+         {{0, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, "the SAK from the ATR: an ISO 14443-4 card"},
+          {1, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, "the ATS's historical bytes by GET DATA, not the whole ATS"},
+          {3, {BRISKOLT_NOT_SUPPORTED, ""}, "SAK 20 tells of no Classic memory"},
+          {6, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, "the SAK from the ATR: an ISO 14443-4 card"},
+          {7, {BRISKOLT_NOT_SUPPORTED, ""}, "SAK 20 tells of no Classic memory"},
+          {8, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, "the ATS's historical bytes by GET DATA, not the whole ATS"}},
+         false},
+    };
+}
+
+class PcscDifferentialTest : public ::testing::TestWithParam<Sequence> {};
+
+TEST_P(PcscDifferentialTest, OutcomesAgreeExceptTheListedDifferences) {
+    const Sequence& sequence = GetParam();
+    LiveReaders live;
+    const std::string error = live.Start({sequence.card, sequence.vendorCommands});
+    ASSERT_TRUE(error.empty()) << error;
+    for (size_t i = 0; i < sequence.calls.size(); ++i) {
+        const Call& call = sequence.calls[i];
+        const Outcome sim = call.run(live.Sim());
+        const Outcome pcsc = call.run(live.Pcsc());
+        const auto difference = std::find_if(sequence.differences.begin(), sequence.differences.end(),
+                                             [i](const Difference& d) { return d.step == i; });
+        if (difference == sequence.differences.end()) {
+            EXPECT_EQ(pcsc, sim) << "step " << i << ": " << call.name;
+        } else {
+            EXPECT_EQ(pcsc, difference->pcsc) << "step " << i << ": " << call.name << " (" << difference->why << ")";
+            EXPECT_NE(pcsc, sim) << "step " << i << ": " << call.name << " is listed as a difference but agrees";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, PcscDifferentialTest, ::testing::ValuesIn(Sequences()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pcsc_live

@@ -1,0 +1,200 @@
+// Faults on a real pcscd: the card vanishing in the middle of the console's
+// soak test, pcscd stopping and coming back, and a second client holding the
+// reader. Nothing may hang: every step here ends with a status.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <winscard.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fake_form.h"
+#include "live_calls.h"
+#include "live_readers.h"
+#include "reader_status.h"
+#include "status_names.h"
+#include "telvorin_console.h"
+
+namespace pcsc_live {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Hands every call on; the test's hook runs before a chosen exchange.
+class ForwardingReader : public reader::ReaderApi {
+public:
+    explicit ForwardingReader(reader::ReaderApi& inner) : inner_(inner) {}
+#define TELVORIN_FORWARD_OPERATION(name, params, args) \
+    ReaderStatus name params override { return inner_.name args; }
+    BRISKOLT_OPERATIONS(TELVORIN_FORWARD_OPERATION)
+#undef TELVORIN_FORWARD_OPERATION
+
+protected:
+    reader::ReaderApi& inner_;
+};
+
+class KillAtExchange final : public ForwardingReader {
+public:
+    KillAtExchange(reader::ReaderApi& inner, pcsc_support::PcscFixture& fixture, int killAt)
+        : ForwardingReader(inner), fixture_(fixture), killAt_(killAt) {}
+
+    ReaderStatus ProExchange(const uint8_t* command, int32_t length, uint8_t* response,
+                             uint8_t* responseLength) override {
+        if (exchanges_++ == killAt_) {
+            killed_ = fixture_.KillVirtualReader();
+        }
+        return inner_.ProExchange(command, length, response, responseLength);
+    }
+    bool Killed() const { return killed_; }
+
+private:
+    pcsc_support::PcscFixture& fixture_;
+    int killAt_;
+    int exchanges_ = 0;
+    bool killed_ = false;
+};
+
+// The test's own temporary directory as the working directory, for a.txt.
+class InTemporaryDirectory {
+public:
+    InTemporaryDirectory() : previous_(fs::current_path()) {
+        char pattern[] = "/tmp/telvorin-pcsc-soak-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        fs::current_path(dir_);
+    }
+    ~InTemporaryDirectory() {
+        fs::current_path(previous_);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+private:
+    fs::path previous_;
+    fs::path dir_;
+};
+
+std::string StatusText(ReaderStatus s) { return std::string(reader::StatusName(s)); }
+
+TEST(PcscFaults, CardVanishingMidSoakStopsTheSoakWithAStatusAndKeepsEveryLineBefore) {
+    LiveReaders live;
+    const std::string error = live.Start({"dual", true});
+    ASSERT_TRUE(error.empty()) << error;
+    constexpr int kKillAt = 400;
+    KillAtExchange reader(live.Pcsc(), live.Fixture(), kKillAt);
+    ASSERT_EQ(Select().run(reader).status, BRISKOLT_OK);
+
+    InTemporaryDirectory here;
+    testing_support::FakeForm form;
+    console::TelvorinConsole console(reader, form);
+    console.ApplyOpenedDefaultsAndPush();
+    console.m_strApdu = "00 84 00 00 04";
+    console.UpdateData(false);
+    console.OnBnClickedTest();
+    ASSERT_TRUE(reader.Killed()) << live.Fixture().Error();
+
+    std::ifstream log(console::kSoakLogFileName, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kKillAt + 1));
+    for (int k = 0; k < kKillAt; ++k) {
+        char prefix[8];
+        std::snprintf(prefix, sizeof prefix, "%03d: ", k);
+        ASSERT_EQ(lines[static_cast<size_t>(k)].rfind(prefix, 0), 0u) << lines[static_cast<size_t>(k)];
+        // Four challenge bytes and 90 00.
+        EXPECT_EQ(lines[static_cast<size_t>(k)].size(), 5u + 6 * 3 + 1) << lines[static_cast<size_t>(k)];
+    }
+    char failed[64];
+    std::snprintf(failed, sizeof failed, "%03d: Failed. Status: %02X\r", kKillAt, BRISKOLT_PCSC_CARD_REMOVED);
+    EXPECT_EQ(lines.back(), failed);
+    EXPECT_EQ(form.reports.back(), "Finish testing");
+
+    // Card back: the next Select recovers.
+    ASSERT_TRUE(live.Fixture().RestartVirtualReader()) << live.Fixture().Error();
+    EXPECT_EQ(Select().run(live.Pcsc()).status, BRISKOLT_OK);
+}
+
+TEST(PcscFaults, PcscdStoppedGivesAStatusWithinTwoSecondsAndAfterARestartSelectWorks) {
+    LiveReaders live;
+    const std::string error = live.Start({"dual", true});
+    ASSERT_TRUE(error.empty()) << error;
+    reader::ReaderApi& pcsc = live.Pcsc();
+    const Outcome selected = Select().run(pcsc);
+    ASSERT_EQ(selected.status, BRISKOLT_OK);
+    ASSERT_TRUE(live.Fixture().StopPcscd()) << live.Fixture().Error();
+
+    // A bound against a hang, not a performance figure.
+    for (const Call& call : {Exchange("00 84 00 00 04"), Select(), Read(4), Firmware()}) {
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome outcome = call.run(pcsc);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(2)) << call.name;
+        EXPECT_NE(outcome.status, BRISKOLT_OK) << call.name;
+    }
+    EXPECT_EQ(StatusText(Select().run(pcsc).status), StatusText(BRISKOLT_PCSC_NO_SERVICE));
+
+    ASSERT_TRUE(live.Fixture().StartPcscd()) << live.Fixture().Error();
+    EXPECT_EQ(Select().run(pcsc), selected);
+    EXPECT_EQ(Exchange("00 A4 00 0C 02 3F 00").run(pcsc), (Outcome{BRISKOLT_OK, "90 00"}));
+}
+
+// A raw PC/SC client of this test, standing for a second console.
+class OtherClient {
+public:
+    explicit OtherClient(const std::string& reader) : reader_(reader) {
+        established_ = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context_) == SCARD_S_SUCCESS;
+    }
+    ~OtherClient() {
+        Release();
+        if (established_) {
+            SCardReleaseContext(context_);
+        }
+    }
+    LONG Connect() {
+        DWORD protocol = 0;
+        const LONG rv = SCardConnect(context_, reader_.c_str(), SCARD_SHARE_EXCLUSIVE,
+                                     SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card_, &protocol);
+        connected_ = rv == SCARD_S_SUCCESS;
+        return rv;
+    }
+    void Release() {
+        if (connected_) {
+            SCardDisconnect(card_, SCARD_LEAVE_CARD);
+            connected_ = false;
+        }
+    }
+    bool Established() const { return established_; }
+
+private:
+    std::string reader_;
+    SCARDCONTEXT context_ = 0;
+    SCARDHANDLE card_ = 0;
+    bool established_ = false;
+    bool connected_ = false;
+};
+
+TEST(PcscFaults, TwoClientsOnOneReaderGetASharingStatus) {
+    LiveReaders live;
+    const std::string error = live.Start({"classic1k", true});
+    ASSERT_TRUE(error.empty()) << error;
+    reader::ReaderApi& pcsc = live.Pcsc();
+    OtherClient other(live.Fixture().ReaderName());
+    ASSERT_TRUE(other.Established());
+
+    // The other client holds the card: the library is refused, and
+    // recovers once the card is free.
+    ASSERT_EQ(other.Connect(), SCARD_S_SUCCESS);
+    EXPECT_EQ(StatusText(Select().run(pcsc).status), StatusText(BRISKOLT_PCSC_SHARING_VIOLATION));
+    other.Release();
+    EXPECT_EQ(Select().run(pcsc).status, BRISKOLT_OK);
+
+    // The library holds it: the other client is refused.
+    EXPECT_EQ(other.Connect(), SCARD_E_SHARING_VIOLATION);
+}
+
+}  // namespace
+}  // namespace pcsc_live

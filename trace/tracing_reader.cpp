@@ -1,0 +1,54 @@
+#include "tracing_reader.h"
+
+#include <chrono>
+
+#include "reader_status.h"
+#include "trace_text.h"
+
+namespace trace {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Line(std::chrono::system_clock::time_point started, const char* operation,
+                 const CallDescription& description, ReaderStatus status, Clock::duration took) {
+    std::string line;
+    line.reserve(128 + description.Inputs().size() + description.Outputs().size());
+    AppendTimestamp(line, started);
+    line += ' ';
+    line += operation;
+    line += '(';
+    line += description.Inputs();
+    line += ") -> ";
+    AppendStatus(line, status);
+    if (!description.Outputs().empty()) {
+        line += " {";
+        line += description.Outputs();
+        line += '}';
+    }
+    line += ' ';
+    line += std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+    line += " us";
+    return line;
+}
+
+}  // namespace
+
+// The call is timed alone; the line is made after it returns, from the
+// caller's buffers as the callee left them.
+#define TELVORIN_TRACING_READER_CALL(name, params, args)                                   \
+    ReaderStatus TracingReader::name params {                                              \
+        const auto started = std::chrono::system_clock::now();                             \
+        const Clock::time_point begin = Clock::now();                                      \
+        const ReaderStatus status = target_.name args;                                     \
+        const Clock::duration took = Clock::now() - begin;                                 \
+        CallDescription description(status == BRISKOLT_OK, options_);                     \
+        description.name args;                                                             \
+        sink_.WriteLine(Line(started, #name, description, status, took));                  \
+        return status;                                                                     \
+    }
+BRISKOLT_OPERATIONS(TELVORIN_TRACING_READER_CALL)
+#undef TELVORIN_TRACING_READER_CALL
+
+}  // namespace trace
