@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "list_accessibility.h"
+
 namespace {
 
 constexpr char kLatinLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -149,6 +151,9 @@ std::vector<QWidget*> CreateControls(QWidget* parent, std::span<const ControlTem
             const int openedList = units.Y(row.h) - widget->height();
             auto* list = static_cast<QComboBox*>(widget);
             list->setMaxVisibleItems(std::max(1, openedList / list->fontMetrics().height()));
+            // Every list of a form follows the label of its row.
+            QLabel* label = widgets.empty() ? nullptr : qobject_cast<QLabel*>(widgets.back());
+            ConnectListAccessibility(list, label);
         }
         if (row.kind == ControlKind::HiddenPush) widget->setVisible(false);
         widgets.push_back(widget);

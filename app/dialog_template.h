@@ -8,21 +8,11 @@
 #include <span>
 #include <vector>
 
+#include "form_controls.h"
+
 class QWidget;
 
-enum class ControlKind {
-    Push,         // push button
-    DefaultPush,  // the button Enter presses
-    HiddenPush,   // push button that is never shown; its route exists all the same
-    Label,        // static text, left-aligned, wraps inside its rectangle
-    List,         // drop-down list; the height is that of the opened list
-    SortedList,   // drop-down list that keeps its entries in text order
-    Edit,         // single-line edit that scrolls sideways
-    GroupBox,     // frame with a title
-    RadioFirst,   // radio button that opens a group
-    Radio,        // radio button of the group opened before it
-    Icon,         // the application icon, at its natural size
-};
+using console::ControlKind;
 
 struct ControlTemplate {
     int number;              // place in the template: creation and tab order

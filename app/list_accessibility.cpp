@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QLabel>
 
 namespace {
 
@@ -12,8 +13,12 @@ public:
 
     QString text(QAccessible::Text t) const override {
         switch (t) {
-        case QAccessible::Name:
-            return List()->accessibleName().isEmpty() ? List()->currentText() : List()->accessibleName();
+        case QAccessible::Name: {
+            const QString field = List()->accessibleName();
+            const QString entry = List()->currentText();
+            if (field.isEmpty()) return entry;
+            return entry.isEmpty() ? field : field + QStringLiteral(": ") + entry;
+        }
         case QAccessible::Value:
             return List()->currentText();
         default:
@@ -60,4 +65,14 @@ void InstallNamedListAccessibility() {
         return true;
     }();
     (void)installed;
+}
+
+void ConnectListAccessibility(QComboBox* list, QLabel* label) {
+    if (label != nullptr) label->setBuddy(list);
+    // Qt itself announces the new value; the name, which holds the entry
+    // too, has changed with it.
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list] {
+        QAccessibleEvent nameChanged(list, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChanged);
+    });
 }

@@ -3,6 +3,7 @@
 
 int main(int argc, char** argv) {
     CTelvorinApp app(argc, argv);
-    app.InitInstance();
-    return 0;
+    // InitInstance runs the whole program; only if it asked for more would
+    // the event loop run on.
+    return app.InitInstance() ? app.exec() : 0;
 }

@@ -11,6 +11,7 @@ public:
     ~CTelvorinApp() override;
 
     // Runs the start-up sequence and the main window, which the program ends
-    // with. Returns false: there is nothing to run after the window.
+    // with. Returns whether the event loop should run on afterwards: false,
+    // there is nothing to run after the window.
     bool InitInstance();
 };

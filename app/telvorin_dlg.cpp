@@ -14,8 +14,9 @@
 #include "about_dlg.h"
 #include "app_icon.h"
 #include "control_ids.h"
-#include "list_accessibility.h"
+#include "form_controls.h"
 #include "main_form.h"
+#include "main_form_template.h"
 #include "resource.h"
 
 namespace {
@@ -75,12 +76,12 @@ QPoint MinimizedIconOrigin(QSize client, QSize icon) {
     return QPoint((client.width() - icon.width() + 1) / 2, (client.height() - icon.height() + 1) / 2);
 }
 
-CTelvorinDlg::CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks)
+CTelvorinDlg::CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks, std::filesystem::path logFolder)
     : QDialog(nullptr),
-      FormHolder(this),
-      TelvorinConsole(reader, m_qtForm, std::move(ticks)),
+      m_qtForm(this),
+      m_console(reader, m_qtForm, std::move(ticks), std::move(logFolder)),
       m_hIcon(LoadApplicationIcon()) {
-    setWindowTitle(QString::fromLatin1(kMainFormCaption));
+    setWindowTitle(QString::fromLatin1(console::kMainFormCaption));
     // A caption with the window menu and the close box; no minimise or
     // maximise box, no sizing border.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -91,7 +92,6 @@ CTelvorinDlg::CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks)
     // What opening a dialog from its template does: the controls in template
     // order, the lists' initial items, a push of the record as constructed;
     // then the window's own initialisation.
-    InstallNamedListAccessibility();
     CreateFormControls();
     AddInitialListItems();
     ConnectRoutes();
@@ -102,12 +102,12 @@ CTelvorinDlg::CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks)
 CTelvorinDlg::~CTelvorinDlg() = default;
 
 void CTelvorinDlg::CreateFormControls() {
-    m_controls = CreateControls(this, MainFormControls(), DialogUnits(QApplication::font()));
-    m_qtForm.Attach(MainFormControls(), m_controls);
+    m_controls = CreateControls(this, MainFormTemplate(), DialogUnits(QApplication::font()));
+    m_qtForm.Attach(MainFormTemplate(), m_controls);
 }
 
 void CTelvorinDlg::AddInitialListItems() {
-    for (const InitialListItems& list : MainFormInitialListItems()) {
+    for (const console::InitialListItems& list : console::MainFormInitialListItems()) {
         for (const std::string& item : list.items) m_qtForm.AddListItem(list.id, item);
     }
 }
@@ -117,12 +117,12 @@ void CTelvorinDlg::ConnectRoutes() {
         const auto handler = route.handler;
         if (route.event == Event::Clicked) {
             auto* button = qobject_cast<QPushButton*>(GetDlgItem(route.id));
-            connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+            connect(button, &QPushButton::clicked, this, [this, handler] { (m_console.*handler)(); });
         } else {
             // Sent when the operator picks an entry, not when the program
             // selects one.
             auto* list = qobject_cast<QComboBox*>(GetDlgItem(route.id));
-            connect(list, &QComboBox::activated, this, [this, handler] { (this->*handler)(); });
+            connect(list, &QComboBox::activated, this, [this, handler] { (m_console.*handler)(); });
         }
     }
     connect(qobject_cast<QPushButton*>(GetDlgItem(id::kOk)), &QPushButton::clicked, this, &CTelvorinDlg::accept);
@@ -142,7 +142,7 @@ bool CTelvorinDlg::OnInitDialog() {
     // One icon serves as the big and the small icon.
     setWindowIcon(m_hIcon);
 
-    ApplyOpenedDefaultsAndPush();
+    m_console.ApplyOpenedDefaultsAndPush();
     // The first control in tab order, "OK", takes the focus.
     GetDlgItem(id::kOk)->setFocus(Qt::OtherFocusReason);
     return true;

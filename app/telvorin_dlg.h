@@ -1,6 +1,6 @@
-// The main window: the form of 89 controls over the console. The console
-// (and with it the state record and every command handler) is a base of the
-// window, so that a control's event calls the handler named after it.
+// The main window: the form of 89 controls over the console. The window owns
+// its form and its console (and with it the state record and every command
+// handler); a control's event calls the console's handler named after it.
 #pragma once
 
 #include <QDialog>
@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QSize>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "qt_form.h"
@@ -20,24 +21,20 @@ class QMenu;
 // the halves rounded as integer division rounds, toward zero.
 QPoint MinimizedIconOrigin(QSize client, QSize icon);
 
-namespace detail {
-// Holds the form so that it exists before the console, which keeps a
-// reference to it, is constructed.
-struct FormHolder {
-    explicit FormHolder(QWidget* owner) : m_qtForm(owner) {}
-    QtForm m_qtForm;
-};
-}  // namespace detail
-
-class CTelvorinDlg : public QDialog, private detail::FormHolder, public console::TelvorinConsole {
+class CTelvorinDlg : public QDialog {
     Q_OBJECT
 public:
     // Builds the form, fills its lists, shows the record's values and runs
-    // OnInitDialog. The window is shown by exec() or show().
-    explicit CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks = console::SteadyTickCount);
+    // OnInitDialog. The window is shown by exec() or show(). The soak test
+    // writes its log into logFolder; empty means the working directory.
+    explicit CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks = console::SteadyTickCount,
+                          std::filesystem::path logFolder = {});
     ~CTelvorinDlg() override;
 
     QtForm& Form() { return m_qtForm; }
+    console::TelvorinConsole& Console() { return m_console; }
+    // true pulls the form into the record, false pushes the record.
+    bool UpdateData(bool saveAndValidate = true) { return m_console.UpdateData(saveAndValidate); }
     // The control with an ID, or nullptr.
     QWidget* GetDlgItem(int id) const { return m_qtForm.Control(id); }
     // The controls in template order: Controls()[n - 1] is the control # n.
@@ -68,6 +65,9 @@ private:
     void ConnectRoutes();
     void ShowSystemMenu(const QPoint& where);
 
+    // The form before the console, which keeps a reference to it.
+    QtForm m_qtForm;
+    console::TelvorinConsole m_console;
     QIcon m_hIcon;
     std::vector<QWidget*> m_controls;
     QMenu* m_systemMenu = nullptr;

@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "control_ids.h"
 #include "dynamic_library_reader.h"
-#include "form.h"
+#include "silent_form.h"
 #include "pcsc_fixture.h"
 #include "telvorin_console.h"
 
@@ -37,22 +38,7 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// A form that shows nothing.
-class SilentForm : public console::Form {
-public:
-    std::string last;
-    std::string GetText(int) const override { return {}; }
-    void SetText(int, const std::string&) override {}
-    int GetListIndex(int) const override { return 0; }
-    void SetListIndex(int, int) override {}
-    void ClearList(int) override {}
-    void AddListItem(int, const std::string&) override {}
-    int GetRadioIndex(int) const override { return 0; }
-    void SetRadioIndex(int, int) override {}
-    void FocusAndSelect(int) override {}
-    void EnableControl(int, bool) override {}
-    void Report(const std::string& text, console::ReportIcon) override { last = text; }
-};
+using bench::SilentForm;
 
 // 1000 SCardTransmit calls of the soak's APDU on a connection of its own.
 double RawLoop(const std::string& readerName) {
@@ -100,13 +86,12 @@ double ConsoleSoak() {
     SilentForm form;
     console::TelvorinConsole console(library, form);
     console.ApplyOpenedDefaultsAndPush();
-    console.m_strApdu = "00 84 00 00 04";
-    console.UpdateData(false);
+    form.SetText(console::ids::kApduEdit, "00 84 00 00 04");
     const auto start = Clock::now();
     console.OnBnClickedTest();
     const double took = Seconds(Clock::now() - start);
-    if (form.last != "Finish testing") {
-        std::fprintf(stderr, "soak: %s\n", form.last.c_str());
+    if (form.lastReport != "Finish testing") {
+        std::fprintf(stderr, "soak: %s\n", form.lastReport.c_str());
     }
     return took;
 }

@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "control_ids.h"
 #include "hex_bytes.h"
 #include "library_reader.h"
 #include "recording_reporter.h"
@@ -52,7 +53,7 @@ struct Bench {
     reader::LibraryReader reader;
     SilentForm form;
     console::TelvorinConsole console{reader, form};
-    uint8_t command[253] = {};
+    uint8_t command[BRISKOLT_COMMAND_SIZE] = {};
     int32_t commandLength = 0;
 };
 
@@ -63,7 +64,7 @@ Bench& TheBench() {
 
 void BM_BareExchanges(benchmark::State& state) {
     Bench& b = TheBench();
-    uint8_t response[256];
+    uint8_t response[BRISKOLT_RESPONSE_SIZE];
     uint8_t responseLength = 0;
     for (auto _ : state) {
         for (int k = 0; k < kExchanges; ++k) {
@@ -89,8 +90,7 @@ void BM_SoakTestOnInstantReader(benchmark::State& state) {
     SilentForm form;
     console::TelvorinConsole console(instant, form);
     console.ApplyOpenedDefaultsAndPush();
-    console.m_strApdu = kApduText;
-    console.UpdateData(false);
+    form.SetText(console::ids::kApduEdit, kApduText);
     for (auto _ : state) console.OnBnClickedTest();
     state.SetItemsProcessed(state.iterations() * kExchanges);
 }
@@ -101,7 +101,7 @@ BENCHMARK(BM_SoakTestOnInstantReader)->Unit(benchmark::kMillisecond);
 
 // Selects the card and makes one exchange; prints why when it cannot.
 bool CardAnswers(Bench& b) {
-    uint8_t uid[25] = {};
+    uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
     uint8_t sak = 0;
     uint8_t uidLength = 0;
     if (const ReaderStatus status = b.reader.CardSelect(uid, &sak, &uidLength); status != 0) {
@@ -109,7 +109,7 @@ bool CardAnswers(Bench& b) {
                     console::StatusText(status).c_str());
         return false;
     }
-    uint8_t response[256];
+    uint8_t response[BRISKOLT_RESPONSE_SIZE];
     uint8_t responseLength = 0;
     if (const ReaderStatus status = b.reader.ProExchange(b.command, b.commandLength, response, &responseLength);
         status != 0) {
@@ -160,9 +160,8 @@ int main(int argc, char** argv) {
     // The form holds the record as opened, with the APDU field set, so that
     // every pull reads every field back.
     b.console.ApplyOpenedDefaultsAndPush();
-    b.console.m_strApdu = kApduText;
-    b.console.UpdateData(false);
-    b.commandLength = console::ParseHexBytes(kApduText, 253, b.command, sizeof b.command);
+    b.form.SetText(console::ids::kApduEdit, kApduText);
+    b.commandLength = console::ParseHexBytes(kApduText, BRISKOLT_COMMAND_SIZE, b.command, sizeof b.command);
 
     int result = 1;
     if (CardAnswers(b) && SoakLogComplete(b)) {

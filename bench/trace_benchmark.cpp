@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "control_ids.h"
 #include "dynamic_library_reader.h"
 #include "hex_bytes.h"
 #include "recording_reporter.h"
@@ -81,8 +82,7 @@ BENCHMARK(BM_ExchangesTraced)->Unit(benchmark::kMillisecond);
 
 void SetUpSide(Side& side) {
     side.console.ApplyOpenedDefaultsAndPush();
-    side.console.m_strApdu = kApduText;
-    side.console.UpdateData(false);
+    side.form.SetText(console::ids::kApduEdit, kApduText);
 }
 
 // The card selected (both sides share the one simulator), and one traced

@@ -4,13 +4,24 @@
 
 #include "control_ids.h"
 #include "hex_bytes.h"
+#include "numbering.h"
 #include "report.h"
 #include "telvorin_console.h"
 
 namespace console {
 
+namespace {
+
+// The lists whose items follow the sector: every block of it, or only its
+// data blocks (not the trailer).
+constexpr int kAllBlockLists[] = {ids::kReadBlockList, ids::kReadValueBlockList};
+constexpr int kDataBlockLists[] = {ids::kWriteBlockList, ids::kWriteValueBlockList, ids::kIncBlockList,
+                                   ids::kDecBlockList};
+
+}  // namespace
+
 void TelvorinConsole::OnBnClickedRequest() {
-    uint8_t atq[2] = {0, 0};
+    uint8_t atq[BRISKOLT_ATQ_SIZE] = {};
     const ReaderStatus status = Reader().MifareRequest(atq);
     if (status != 0) {
         ReportStatus(GetForm(), status);
@@ -22,7 +33,7 @@ void TelvorinConsole::OnBnClickedRequest() {
 }
 
 void TelvorinConsole::OnBnClickedSelect() {
-    uint8_t uid[25] = {};
+    uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
     uint8_t sak = 0;
     uint8_t uidLength = 0;
     const ReaderStatus status = Reader().CardSelect(uid, &sak, &uidLength);
@@ -35,20 +46,20 @@ void TelvorinConsole::OnBnClickedSelect() {
     GetForm().Report("Serial number: " + FormatPrefixedHexBytes(uid, ClampReportedLength(uidLength, sizeof uid)) +
                      sakText);
 
-    const bool ultralight = sak == 0;
-    m_bUltralight = ultralight;
+    const bool ultralight = IsUltralightSak(sak);
+    m_record.m_bUltralight = ultralight;
     for (int id : ids::kClassicOnlyButtons) GetForm().EnableControl(id, !ultralight);
     if (ultralight) {
         GetForm().ClearList(ids::kReadBlockList);
         GetForm().ClearList(ids::kWriteBlockList);
-        for (int page = 0; page < 16; ++page) {
+        for (int page = 0; page < kUltralightPages; ++page) {
             GetForm().AddListItem(ids::kReadBlockList, FormatBlockLabel(page));
-            if (page >= 4) GetForm().AddListItem(ids::kWriteBlockList, FormatBlockLabel(page));
+            if (page >= kUltralightFirstWritePage) GetForm().AddListItem(ids::kWriteBlockList, FormatBlockLabel(page));
         }
-        m_strWriteData = kUltralightWriteDataText;
+        m_record.m_strWriteData = kUltralightWriteDataText;
     } else {
         OnCbnSelchangeSector();
-        m_strWriteData = kClassicWriteDataText;
+        m_record.m_strWriteData = kClassicWriteDataText;
     }
     UpdateData(false);
 }
@@ -59,21 +70,17 @@ void TelvorinConsole::OnBnClickedHalt() {
 
 void TelvorinConsole::OnCbnSelchangeSector() {
     UpdateData(true);
-    const int32_t base = static_cast<int32_t>(static_cast<uint32_t>(m_nSector) * 4u);
-    constexpr int kAllBlocks[] = {ids::kReadBlockList, ids::kReadValueBlockList};
-    constexpr int kDataBlocks[] = {ids::kWriteBlockList, ids::kWriteValueBlockList, ids::kIncBlockList,
-                                   ids::kDecBlockList};
-    for (int id : kAllBlocks) GetForm().ClearList(id);
-    for (int id : kDataBlocks) GetForm().ClearList(id);
-    for (int j = 0; j < 4; ++j) {
-        const std::string label = FormatBlockLabel(base + j);
-        for (int id : kAllBlocks) GetForm().AddListItem(id, label);
-        if (j < 3) {
-            for (int id : kDataBlocks) GetForm().AddListItem(id, label);
+    for (int id : kAllBlockLists) GetForm().ClearList(id);
+    for (int id : kDataBlockLists) GetForm().ClearList(id);
+    for (int index = 0; index < kBlocksPerSector; ++index) {
+        const std::string label = FormatBlockLabel(ClassicBlock(m_record.m_nSector, index));
+        for (int id : kAllBlockLists) GetForm().AddListItem(id, label);
+        if (index < kDataBlocksPerSector) {
+            for (int id : kDataBlockLists) GetForm().AddListItem(id, label);
         }
     }
-    m_nReadBlock = 0;
-    m_nWriteBlock = 0;
+    m_record.m_nReadBlock = 0;
+    m_record.m_nWriteBlock = 0;
     UpdateData(false);
 }
 

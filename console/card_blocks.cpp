@@ -10,25 +10,25 @@ namespace console {
 
 void TelvorinConsole::OnBnClickedLogin() {
     UpdateData(true);
-    uint8_t key[6];
-    ParseHexBytes(m_strKey, 6, key, sizeof key);
-    ReportOutcome(GetForm(), Reader().MifareLogin(static_cast<uint8_t>(m_nSector), KeyTypeByte(m_nKeyType), key),
-                  "Login success");
+    uint8_t key[BRISKOLT_KEY_SIZE];
+    ParseHexBytes(m_record.m_strKey, BRISKOLT_KEY_SIZE, key, sizeof key);
+    const auto sector = static_cast<uint8_t>(m_record.m_nSector);
+    ReportOutcome(GetForm(), Reader().MifareLogin(sector, KeyTypeByte(m_record.m_nKeyType), key), "Login success");
 }
 
 void TelvorinConsole::OnBnClickedChangeKey() {
     UpdateData(true);
-    uint8_t key[6];
-    ParseHexBytes(m_strNewKey, 6, key, sizeof key);
+    uint8_t key[BRISKOLT_KEY_SIZE];
+    ParseHexBytes(m_record.m_strNewKey, BRISKOLT_KEY_SIZE, key, sizeof key);
     // The row's key-type list is shown but never sent: the library decides
     // which key it replaces.
-    ReportOutcome(GetForm(), Reader().MifareChangeKey(m_nKeySector, key), "Change success");
+    ReportOutcome(GetForm(), Reader().MifareChangeKey(m_record.m_nKeySector, key), "Change success");
 }
 
 void TelvorinConsole::OnBnClickedRead() {
     UpdateData(true);
-    const int32_t number = ReadNumber(m_bUltralight, m_nSector, m_nReadBlock);
-    uint8_t data[25] = {};
+    const int32_t number = ReadNumber(m_record.m_bUltralight, m_record.m_nSector, m_record.m_nReadBlock);
+    uint8_t data[BRISKOLT_CARD_READ_SIZE] = {};
     uint8_t length = 0;
     const ReaderStatus status = Reader().CardRead(number, data, &length);
     if (status != 0) {
@@ -40,11 +40,11 @@ void TelvorinConsole::OnBnClickedRead() {
 
 void TelvorinConsole::OnBnClickedWrite() {
     UpdateData(true);
-    uint8_t data[16];
+    uint8_t data[BRISKOLT_BLOCK_SIZE];
     // Every token counts, readable or not; the count is never padded to a
     // block's size.
-    const int32_t count = ParseHexBytes(m_strWriteData, 16, data, sizeof data);
-    const int32_t number = WriteNumber(m_bUltralight, m_nSector, m_nWriteBlock);
+    const int32_t count = ParseHexBytes(m_record.m_strWriteData, BRISKOLT_BLOCK_SIZE, data, sizeof data);
+    const int32_t number = WriteNumber(m_record.m_bUltralight, m_record.m_nSector, m_record.m_nWriteBlock);
     ReportOutcome(GetForm(), Reader().CardWrite(number, data, count), "Write success");
 }
 

@@ -57,6 +57,9 @@ inline constexpr int kPowerDown = 1050;
 inline constexpr int kLed = 1051;
 inline constexpr int kLedOnRadio = 1052;
 inline constexpr int kLedOffRadio = 1053;
+inline constexpr int kMifareProGroup = 1055;
+inline constexpr int kApduLabel = 1056;
+inline constexpr int kApduHintLabel = 1057;
 
 // The buttons that serve MIFARE Classic cards only, in the order Select
 // enables or disables them.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "c_space.h"
+#include "control_ids.h"
 
 namespace console {
 
@@ -13,47 +14,43 @@ namespace {
 
 using K = BindingKind;
 using R = StateRecord;
+namespace id = ids;
 
 const std::array<Binding, 26> kBindings = {{
-    {"m_nSector", 1005, K::ListIndex, &R::m_nSector},
-    {"m_nKeyType", 1006, K::ListIndex, &R::m_nKeyType},
-    {"m_strKey", 1008, K::Text, nullptr, &R::m_strKey},
-    {"m_nReadBlock", 1007, K::ListIndex, &R::m_nReadBlock},
-    {"m_nWriteBlock", 1009, K::ListIndex, &R::m_nWriteBlock},
-    {"m_strWriteData", 1010, K::Text, nullptr, &R::m_strWriteData},
-    {"m_strNewKey", 1028, K::Text, nullptr, &R::m_strNewKey},
-    {"m_nKeySector", 1026, K::ListIndex, &R::m_nKeySector},
-    {"m_nNewKeyType", 1027, K::ListIndex, &R::m_nNewKeyType},
-    {"m_nReadValueBlock", 1016, K::ListIndex, &R::m_nReadValueBlock},
-    {"m_nWriteValueBlock", 1017, K::ListIndex, &R::m_nWriteValueBlock},
-    {"m_strValueData", 1018, K::Text, nullptr, &R::m_strValueData},
-    {"m_nIncBlock", 1020, K::ListIndex, &R::m_nIncBlock},
-    {"m_strIncData", 1021, K::Text, nullptr, &R::m_strIncData},
-    {"m_strDecData", 1024, K::Text, nullptr, &R::m_strDecData},
-    {"m_nDecBlock", 1023, K::ListIndex, &R::m_nDecBlock},
-    {"m_nBeepMs", 1031, K::DecimalInteger, &R::m_nBeepMs},
-    {"m_nBeepCount", 1037, K::DecimalInteger, &R::m_nBeepCount},
-    {"m_nBeepOnMs", 1034, K::DecimalInteger, &R::m_nBeepOnMs},
-    {"m_nBeepOffMs", 1036, K::DecimalInteger, &R::m_nBeepOffMs},
-    {"m_strApdu", 1039, K::Text, nullptr, &R::m_strApdu},
-    {"m_nEepromAddress", 1044, K::DecimalInteger, &R::m_nEepromAddress},
-    {"m_strEepromData", 1045, K::Text, nullptr, &R::m_strEepromData},
-    {"m_byEepromLength", 1048, K::DecimalByte, nullptr, nullptr, &R::m_byEepromLength},
-    {"m_nLedValue", 1042, K::DecimalInteger, &R::m_nLedValue},
-    {"m_nLedState", 1052, K::RadioIndex, &R::m_nLedState},
+    {"m_nSector", id::kSectorList, K::ListIndex, &R::m_nSector},
+    {"m_nKeyType", id::kKeyTypeList, K::ListIndex, &R::m_nKeyType},
+    {"m_strKey", id::kKeyEdit, K::Text, nullptr, &R::m_strKey},
+    {"m_nReadBlock", id::kReadBlockList, K::ListIndex, &R::m_nReadBlock},
+    {"m_nWriteBlock", id::kWriteBlockList, K::ListIndex, &R::m_nWriteBlock},
+    {"m_strWriteData", id::kWriteDataEdit, K::Text, nullptr, &R::m_strWriteData},
+    {"m_strNewKey", id::kNewKeyEdit, K::Text, nullptr, &R::m_strNewKey},
+    {"m_nKeySector", id::kKeySectorList, K::ListIndex, &R::m_nKeySector},
+    {"m_nNewKeyType", id::kNewKeyTypeList, K::ListIndex, &R::m_nNewKeyType},
+    {"m_nReadValueBlock", id::kReadValueBlockList, K::ListIndex, &R::m_nReadValueBlock},
+    {"m_nWriteValueBlock", id::kWriteValueBlockList, K::ListIndex, &R::m_nWriteValueBlock},
+    {"m_strValueData", id::kValueDataEdit, K::Text, nullptr, &R::m_strValueData},
+    {"m_nIncBlock", id::kIncBlockList, K::ListIndex, &R::m_nIncBlock},
+    {"m_strIncData", id::kIncDataEdit, K::Text, nullptr, &R::m_strIncData},
+    {"m_strDecData", id::kDecDataEdit, K::Text, nullptr, &R::m_strDecData},
+    {"m_nDecBlock", id::kDecBlockList, K::ListIndex, &R::m_nDecBlock},
+    {"m_nBeepMs", id::kBeepMsEdit, K::DecimalInteger, &R::m_nBeepMs},
+    {"m_nBeepCount", id::kBeepCountEdit, K::DecimalInteger, &R::m_nBeepCount},
+    {"m_nBeepOnMs", id::kBeepOnMsEdit, K::DecimalInteger, &R::m_nBeepOnMs},
+    {"m_nBeepOffMs", id::kBeepOffMsEdit, K::DecimalInteger, &R::m_nBeepOffMs},
+    {"m_strApdu", id::kApduEdit, K::Text, nullptr, &R::m_strApdu},
+    {"m_nEepromAddress", id::kEepromAddressEdit, K::DecimalInteger, &R::m_nEepromAddress},
+    {"m_strEepromData", id::kEepromDataEdit, K::Text, nullptr, &R::m_strEepromData},
+    {"m_byEepromLength", id::kEepromLengthEdit, K::DecimalByte, nullptr, nullptr, &R::m_byEepromLength},
+    {"m_nLedValue", id::kLedValueEdit, K::DecimalInteger, &R::m_nLedValue},
+    {"m_nLedState", id::kLedOnRadio, K::RadioIndex, &R::m_nLedState},
 }};
 
 // The signed magnitude of the leading decimal number, saturated well beyond
 // the 32-bit range so that callers can clamp or reject.
 std::optional<int64_t> ReadLeadingDecimal(std::string_view text) {
     text = text.substr(0, 63);
-    size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = SkipSpaceAndSign(text, negative);
     constexpr int64_t kCap = int64_t{1} << 40;
     int64_t value = 0;
     bool any = false;

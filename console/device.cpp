@@ -7,7 +7,7 @@
 namespace console {
 
 void TelvorinConsole::OnBnClickedVersion() {
-    char version[25] = {};
+    char version[BRISKOLT_VERSION_SIZE] = {};
     const ReaderStatus status = Reader().GetFirmwareVersion(version);
     if (status != 0) {
         ReportStatus(GetForm(), status);
@@ -26,22 +26,24 @@ void TelvorinConsole::OnBnClickedPowerDown() {
 
 void TelvorinConsole::OnBnClickedBeep() {
     UpdateData(true);
-    ReportOutcome(GetForm(), Reader().ReaderBeep(m_nBeepMs), "Beep success");
+    ReportOutcome(GetForm(), Reader().ReaderBeep(m_record.m_nBeepMs), "Beep success");
 }
 
 void TelvorinConsole::OnBnClickedRepeatBeep() {
     UpdateData(true);
     // Only the count's low 8 bits reach the reader; the durations go whole.
-    const auto count = static_cast<uint8_t>(m_nBeepCount);
-    ReportOutcome(GetForm(), Reader().ReaderBeepRepeat(count, m_nBeepOnMs, m_nBeepOffMs), "Beep success");
+    const auto count = static_cast<uint8_t>(m_record.m_nBeepCount);
+    ReportOutcome(GetForm(), Reader().ReaderBeepRepeat(count, m_record.m_nBeepOnMs, m_record.m_nBeepOffMs),
+                  "Beep success");
 }
 
 void TelvorinConsole::OnBnClickedLed() {
     UpdateData(true);
     // "On" is the group's first button; "Off" or no choice at all switches the
     // LED off and ignores the value field.
-    const bool on = m_nLedState == 0;
-    const ReaderStatus status = on ? Reader().ReaderSetLed(1, m_nLedValue) : Reader().ReaderSetLed(0, 0);
+    const bool on = m_record.m_nLedState == 0;
+    const ReaderStatus status =
+        on ? Reader().ReaderSetLed(1, m_record.m_nLedValue) : Reader().ReaderSetLed(0, 0);
     ReportOutcome(GetForm(), status, "Set LED successfully.");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "c_space.h"
 #include "hex_bytes.h"
 #include "key_type.h"
 #include "report.h"
@@ -26,11 +27,9 @@ constexpr int kSoakExchanges = 1000;  // iterations 0 to 999: three digits in th
 uint8_t DiagnosticSector(int position) { return static_cast<uint8_t>(position / 3 + 3); }
 
 std::string_view TrimWhiteSpace(std::string_view text) {
-    constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
-    const size_t first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(kWhiteSpace);
-    return text.substr(first, last - first + 1);
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 enum class TimedReadKind {
@@ -46,7 +45,7 @@ void RunTimedRead(reader::ReaderApi& reader, Form& form, const TickSource& ticks
     const ReportIcon icon = retry ? ReportIcon::None : ReportIcon::Warning;
 
     const uint32_t start = ticks();
-    uint8_t uid[32] = {};
+    uint8_t uid[BRISKOLT_MIFARE_UID_SIZE] = {};
     uint8_t uidLength = 0;
     if (reader.MifareSelect(uid, &uidLength) != 0) {
         form.Report("Fail to select 1", icon);
@@ -72,7 +71,7 @@ void RunTimedRead(reader::ReaderApi& reader, Form& form, const TickSource& ticks
             }
         }
 
-        uint8_t data[20] = {};
+        uint8_t data[BRISKOLT_READ_BLOCK_SIZE] = {};
         const ReaderStatus status = reader.MifareReadBlock(block, data);
         if (status != 0) {
             if (!retry) {
@@ -89,7 +88,7 @@ void RunTimedRead(reader::ReaderApi& reader, Form& form, const TickSource& ticks
         char label[16];
         std::snprintf(label, sizeof label, "Block %d: ", block);
         dump += label;
-        dump += FormatHexBytes(data, 16);
+        dump += FormatHexBytes(data, BRISKOLT_BLOCK_SIZE);
         dump += '\n';
     }
     const uint32_t elapsed = ticks() - start;  // unsigned: a wrap in between does not matter
@@ -100,18 +99,6 @@ void RunTimedRead(reader::ReaderApi& reader, Form& form, const TickSource& ticks
     form.Report(std::string(TrimWhiteSpace(dump)), icon);
 }
 
-// "%02X " of every byte value, padded to four characters so that one
-// four-byte copy places a piece (its fourth character is overwritten next).
-constexpr std::array<std::array<char, 4>, 256> kHexPieces = [] {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    std::array<std::array<char, 4>, 256> pieces{};
-    for (size_t b = 0; b < pieces.size(); ++b) pieces[b] = {kDigits[b >> 4], kDigits[b & 0x0F], ' ', ' '};
-    return pieces;
-}();
-
-// Writes "%03d: ", "%02X " per byte and "\r\n" into line, which holds at
-// least 5 + 3 * count + 2 bytes; returns the line's length. The iteration is
-// 0 to 999.
 size_t FormatSoakLine(char* line, int iteration, const uint8_t* bytes, size_t count) {
     size_t n = 0;
     line[n++] = static_cast<char>('0' + iteration / 100 % 10);
@@ -119,7 +106,7 @@ size_t FormatSoakLine(char* line, int iteration, const uint8_t* bytes, size_t co
     line[n++] = static_cast<char>('0' + iteration % 10);
     line[n++] = ':';
     line[n++] = ' ';
-    for (size_t i = 0; i < count; ++i, n += 3) std::memcpy(line + n, kHexPieces[bytes[i]].data(), 4);
+    n = static_cast<size_t>(WriteHexBytes(line + n, bytes, count) - line);
     line[n++] = '\r';
     line[n++] = '\n';
     return n;
@@ -142,10 +129,11 @@ void TelvorinConsole::OnBnClickedTest() {
     UpdateData(true);
     // Space-separated byte values here, unlike Send, which hands the same
     // field to the library as one hexadecimal text.
-    uint8_t command[253];
-    const int32_t commandLength = ParseHexBytes(m_strApdu, 253, command, sizeof command);
+    uint8_t command[BRISKOLT_COMMAND_SIZE];
+    const int32_t commandLength =
+        ParseHexBytes(m_record.m_strApdu, BRISKOLT_COMMAND_SIZE, command, sizeof command);
 
-    std::FILE* log = std::fopen(kSoakLogFileName, "wb");
+    std::FILE* log = std::fopen(SoakLogPath().c_str(), "wb");
     if (log == nullptr) {
         GetForm().Report(std::string("Cannot open ") + kSoakLogFileName + " for writing.");
         return;
@@ -153,7 +141,7 @@ void TelvorinConsole::OnBnClickedTest() {
     std::setvbuf(log, nullptr, _IONBF, 0);  // the loop below writes whole chunks itself
 
     // Neither the response nor its length is cleared between exchanges.
-    uint8_t response[256] = {};
+    uint8_t response[BRISKOLT_RESPONSE_SIZE] = {};
     uint8_t responseLength = 0;
     // Lines are gathered and written a chunk at a time: the log's cost should
     // stay small next to the exchanges it records.

@@ -1,6 +1,7 @@
 #include "hex_bytes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -20,13 +21,8 @@ int HexDigitValue(char c) {
 // Reads a token as "%X" does and returns its value modulo 256, or 0 when it
 // holds no number. Only the last two digits matter, so any length is safe.
 uint8_t TokenByte(std::string_view token) {
-    size_t i = 0;
-    while (i < token.size() && IsSpace(token[i])) ++i;
     bool negative = false;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-        negative = token[i] == '-';
-        ++i;
-    }
+    size_t i = SkipSpaceAndSign(token, negative);
     // "0x" is a prefix only when a hex digit follows; otherwise the 0 is the number.
     if (i + 2 < token.size() && token[i] == '0' && (token[i + 1] == 'x' || token[i + 1] == 'X') &&
         HexDigitValue(token[i + 2]) >= 0) {
@@ -63,21 +59,40 @@ int32_t ParseHexBytes(std::string_view text, int32_t maxTokens, uint8_t* dest, s
 }
 
 namespace {
-std::string FormatEach(const uint8_t* bytes, size_t count, const char* piece) {
-    std::string text;
-    text.reserve(count * 5);
-    char buffer[8];
-    for (size_t i = 0; i < count; ++i) {
-        std::snprintf(buffer, sizeof buffer, piece, static_cast<unsigned>(bytes[i]));
-        text += buffer;
-    }
-    return text;
-}
+
+// "%02X " of every byte value, padded to four characters so that one
+// four-byte copy places a piece (its fourth character is overwritten next).
+constexpr std::array<std::array<char, 4>, 256> kHexPieces = [] {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 4>, 256> pieces{};
+    for (size_t b = 0; b < pieces.size(); ++b) pieces[b] = {kDigits[b >> 4], kDigits[b & 0x0F], ' ', ' '};
+    return pieces;
+}();
+
 }  // namespace
 
-std::string FormatHexBytes(const uint8_t* bytes, size_t count) { return FormatEach(bytes, count, "%02X "); }
+char* WriteHexBytes(char* out, const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i, out += 3) std::memcpy(out, kHexPieces[bytes[i]].data(), 4);
+    return out;
+}
 
-std::string FormatPrefixedHexBytes(const uint8_t* bytes, size_t count) { return FormatEach(bytes, count, "0x%02X "); }
+std::string FormatHexBytes(const uint8_t* bytes, size_t count) {
+    std::string text(3 * count + 1, '\0');
+    text.resize(static_cast<size_t>(WriteHexBytes(text.data(), bytes, count) - text.data()));
+    return text;
+}
+
+std::string FormatPrefixedHexBytes(const uint8_t* bytes, size_t count) {
+    std::string text(5 * count + 1, '\0');
+    char* out = text.data();
+    for (size_t i = 0; i < count; ++i) {
+        *out++ = '0';
+        *out++ = 'x';
+        out = WriteHexBytes(out, bytes + i, 1);
+    }
+    text.resize(static_cast<size_t>(out - text.data()));
+    return text;
+}
 
 std::string FormatBlockLabel(int32_t number) {
     char buffer[16];

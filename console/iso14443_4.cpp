@@ -10,7 +10,7 @@
 namespace console {
 
 void TelvorinConsole::OnBnClickedGetAts() {
-    uint8_t ats[256] = {};
+    uint8_t ats[BRISKOLT_ATS_SIZE] = {};
     uint8_t length = 0;
     const ReaderStatus status = Reader().ProGetAts(ats, &length);
     if (status != 0) {
@@ -26,8 +26,8 @@ void TelvorinConsole::OnBnClickedSend() {
     UpdateData(true);
     // The text goes to the library exactly as typed; reading it is the
     // library's business.
-    char response[508] = {};
-    const ReaderStatus status = Reader().ProExchangeHex(m_strApdu.c_str(), response);
+    char response[BRISKOLT_HEX_RESPONSE_SIZE] = {};
+    const ReaderStatus status = Reader().ProExchangeHex(m_record.m_strApdu.c_str(), response);
     if (status != 0) {
         ReportStatus(GetForm(), status);
         return;

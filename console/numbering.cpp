@@ -3,20 +3,22 @@
 namespace console {
 
 namespace {
-// 32-bit arithmetic that wraps instead of overflowing, whatever the record holds.
-int32_t BlockOf(int32_t sector, int32_t index) {
-    return static_cast<int32_t>(static_cast<uint32_t>(sector) * 4u + static_cast<uint32_t>(index));
-}
+uint32_t Bits(int32_t value) { return static_cast<uint32_t>(value); }
 }  // namespace
 
+int32_t ClassicBlock(int32_t sector, int32_t index) {
+    return static_cast<int32_t>(Bits(sector) * Bits(kBlocksPerSector) + Bits(index));
+}
+
 int32_t ReadNumber(bool ultralight, int32_t sector, int32_t index) {
-    return ultralight ? index : BlockOf(sector, index);
+    return ultralight ? index : ClassicBlock(sector, index);
 }
 
 int32_t WriteNumber(bool ultralight, int32_t sector, int32_t index) {
-    return ultralight ? static_cast<int32_t>(static_cast<uint32_t>(index) + 4u) : BlockOf(sector, index);
+    return ultralight ? static_cast<int32_t>(Bits(index) + Bits(kUltralightFirstWritePage))
+                      : ClassicBlock(sector, index);
 }
 
-int32_t ValueBlockNumber(int32_t sector, int32_t index) { return BlockOf(sector, index); }
+int32_t ValueBlockNumber(int32_t sector, int32_t index) { return ClassicBlock(sector, index); }
 
 }  // namespace console

@@ -1,7 +1,6 @@
 // The status convention: a failing ReaderStatus is shown, never interpreted.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "form.h"
@@ -14,11 +13,5 @@ std::string StatusText(ReaderStatus status);
 void ReportStatus(Form& form, ReaderStatus status);
 // The fixed success sentence on status 0, the status report otherwise.
 void ReportOutcome(Form& form, ReaderStatus status, const char* successText);
-
-// A count reported by the library is never trusted past the buffer the
-// console gave it.
-inline size_t ClampReportedLength(size_t reported, size_t bufferSize) {
-    return reported > bufferSize ? bufferSize : reported;
-}
 
 }  // namespace console

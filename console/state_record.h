@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "reader_library.h"
+
 namespace console {
 
 // The MIFARE Classic factory transport key: public, printed in the card
 // datasheets, and what a fresh card accepts. The form opens with it and the
 // diagnostics log in with it.
-inline constexpr std::array<uint8_t, 6> kFactoryTransportKey = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+inline constexpr std::array<uint8_t, BRISKOLT_KEY_SIZE> kFactoryTransportKey = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 // The transport key as the form shows it: "FF FF FF FF FF FF".
 std::string FactoryTransportKeyText();

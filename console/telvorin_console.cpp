@@ -11,17 +11,18 @@ uint32_t SteadyTickCount() {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-TelvorinConsole::TelvorinConsole(reader::ReaderApi& reader, Form& form, TickSource ticks)
-    : m_reader(reader), m_form(form), m_ticks(std::move(ticks)) {}
+TelvorinConsole::TelvorinConsole(reader::ReaderApi& reader, Form& form, TickSource ticks,
+                                 std::filesystem::path logFolder)
+    : m_reader(reader), m_form(form), m_ticks(std::move(ticks)), m_logFolder(std::move(logFolder)) {}
 
 bool TelvorinConsole::UpdateData(bool saveAndValidate) {
-    if (saveAndValidate) return PullForm(m_form, *this);
-    PushForm(m_form, *this);
+    if (saveAndValidate) return PullForm(m_form, m_record);
+    PushForm(m_form, m_record);
     return true;
 }
 
 void TelvorinConsole::ApplyOpenedDefaultsAndPush() {
-    ApplyOpenedDefaults(*this);
+    ApplyOpenedDefaults(m_record);
     UpdateData(false);
 }
 

@@ -1,10 +1,11 @@
 // The console: the state record and every command of the form, each run by
-// the handler named after its control. The window that shows the form routes
-// control events here; the console reaches the form only through Form and the
-// reader only through ReaderApi.
+// the handler named after its control. The window that shows the form owns a
+// console and routes control events to it; the console reaches the form only
+// through Form and the reader only through ReaderApi.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 
 #include "form.h"
@@ -17,13 +18,16 @@ namespace console {
 using TickSource = std::function<uint32_t()>;
 uint32_t SteadyTickCount();
 
-// The soak test's log, written in the working directory.
+// The soak test's log, created afresh in the log folder on each run.
 inline constexpr const char* kSoakLogFileName = "a.txt";
 
-class TelvorinConsole : public StateRecord {
+class TelvorinConsole {
 public:
-    TelvorinConsole(reader::ReaderApi& reader, Form& form, TickSource ticks = SteadyTickCount);
-    virtual ~TelvorinConsole() = default;
+    // logFolder receives the soak test's log; empty means the working
+    // directory, wherever it is when the test runs.
+    TelvorinConsole(reader::ReaderApi& reader, Form& form, TickSource ticks = SteadyTickCount,
+                    std::filesystem::path logFolder = {});
+    ~TelvorinConsole() = default;
 
     TelvorinConsole(const TelvorinConsole&) = delete;
     TelvorinConsole& operator=(const TelvorinConsole&) = delete;
@@ -34,6 +38,11 @@ public:
 
     // Sets the values the form opens with and pushes them.
     void ApplyOpenedDefaultsAndPush();
+
+    // The state record, as the last pull, push or command left it.
+    const StateRecord& Record() const { return m_record; }
+    // Where the soak test writes its log.
+    std::filesystem::path SoakLogPath() const { return m_logFolder / kSoakLogFileName; }
 
     // Card activation and addressing mode.
     void OnBnClickedRequest();
@@ -76,15 +85,16 @@ public:
     void OnBnClickedNoReply();
     void OnBnClickedTest();
 
-protected:
+private:
     reader::ReaderApi& Reader() { return m_reader; }
     Form& GetForm() { return m_form; }
     uint32_t Ticks() { return m_ticks(); }
 
-private:
+    StateRecord m_record;
     reader::ReaderApi& m_reader;
     Form& m_form;
     TickSource m_ticks;
+    std::filesystem::path m_logFolder;
 };
 
 }  // namespace console

@@ -11,8 +11,7 @@
  * BRISKOLT_OPERATIONS is the one list of the operations; everything else that
  * names all 25 (declarations, the C++ interface, adapters, export lists, test
  * doubles) is made from it. Each entry is X(name, (parameters), (arguments)). */
-#ifndef TELVORIN_READER_LIBRARY_H
-#define TELVORIN_READER_LIBRARY_H
+#pragma once
 
 #include <stdint.h>
 
@@ -89,6 +88,4 @@ BRISKOLT_OPERATIONS(BRISKOLT_DECLARE_OPERATION)
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

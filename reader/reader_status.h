@@ -6,8 +6,7 @@
  * that every failure can be told apart. BRISKOLT_STATUSES is their one list,
  * X(name, code, meaning); append new codes at the end, never renumber one.
  * The README's table holds the same list. */
-#ifndef TELVORIN_READER_STATUS_H
-#define TELVORIN_READER_STATUS_H
+#pragma once
 
 #define BRISKOLT_STATUSES(X)                                                                   \
     X(OK, 0x00, "success")                                                                       \
@@ -29,18 +28,20 @@
     X(RESPONSE_TOO_LONG, 0x10, "the answer does not fit the caller's buffer")                    \
     X(ADDRESS_RANGE, 0x11, "an EEPROM address or length beyond the memory")                      \
     X(READ_ONLY, 0x12, "the block or page is read-only or locked")                             \
-    X(PCSC_NO_SERVICE, 0x13, "the PC/SC service (pcscd) is not running")                        \
-    X(PCSC_NO_READER, 0x14, "no PC/SC reader, or none whose name matches the choice")            \
-    X(PCSC_READER_REMOVED, 0x15, "the PC/SC reader was unplugged or became unavailable")         \
-    X(PCSC_CARD_REMOVED, 0x16, "the card left the field or was reset: select it again")          \
-    X(PCSC_SHARING_VIOLATION, 0x17, "another program holds the reader")                          \
-    X(PCSC_TRANSPORT, 0x18, "the reader's answer was lost, cut short or malformed")             \
-    X(PCSC_STATUS_WORD, 0x19, "the reader answered a status word with no closer meaning")       \
-    X(PCSC_KEY_B_UNKNOWN, 0x1A, "change key refused: the access bits or key B cannot be read")  \
-    X(TRACE_TARGET_UNAVAILABLE, 0x20, "the trace library's target cannot be loaded or lacks an operation")
+    X(PCSC_NO_SERVICE, 0x13, "the PC/SC service (pcscd) is not running")                          \
+    X(PCSC_NO_READER, 0x14, "no PC/SC reader, or none whose name matches the choice")              \
+    X(PCSC_READER_REMOVED, 0x15, "the PC/SC reader was unplugged or became unavailable")           \
+    X(PCSC_CARD_REMOVED, 0x16, "the card left the field or was reset: select it again")            \
+    X(PCSC_SHARING_VIOLATION, 0x17, "another program holds the reader")                            \
+    X(PCSC_TRANSPORT, 0x18, "the reader's answer was lost, cut short or malformed")               \
+    X(PCSC_STATUS_WORD, 0x19, "the reader answered a status word with no closer meaning")         \
+    X(PCSC_KEY_B_UNKNOWN, 0x1A, "change key refused: the access bits or key B cannot be read")    \
+    X(TRACE_TARGET_UNAVAILABLE, 0x1B, "the trace library's target cannot be loaded or lacks an operation") \
+    X(DEVICE_UNAVAILABLE, 0x1C, "no reader device could be opened")                               \
+    X(DEVICE_LOST, 0x1D, "the reader device failed; it is reopened on the next Select")           \
+    X(DEVICE_TIMEOUT, 0x1E, "the reader device did not answer in time")                           \
+    X(CHIP_ERROR, 0x1F, "the reader chip reported an error the card layer does not explain")
 
 #define BRISKOLT_STATUS_ENUMERATOR_(name, code, meaning) BRISKOLT_##name = code,
 enum BriskoltStatus { BRISKOLT_STATUSES(BRISKOLT_STATUS_ENUMERATOR_) };
 #undef BRISKOLT_STATUS_ENUMERATOR_
-
-#endif

@@ -1,22 +1,17 @@
-// The main form's template (dialog 102): its size, its 89 controls in
-// template order and the items its lists hold when the window opens.
+// Where the main form (dialog 102) puts its controls: its size and, row for
+// row with console::MainFormControls(), each control's rectangle in dialog
+// units. Everything else about the form is in console/form_controls.h.
 #pragma once
 
 #include <span>
-#include <string>
-#include <vector>
 
-#include "dialog_template.h"
-
-inline constexpr int kMainFormWidth = 418;   // dialog units
+inline constexpr int kMainFormWidth = 418;  // dialog units
 inline constexpr int kMainFormHeight = 426;
-inline constexpr const char* kMainFormCaption = "Telvorin";
 
-std::span<const ControlTemplate> MainFormControls();
-
-struct InitialListItems {
-    int id;
-    std::vector<std::string> items;
+struct ControlPlace {
+    int number;  // the control # it places
+    int x, y, w, h;
 };
-// In the order the lists are filled.
-const std::vector<InitialListItems>& MainFormInitialListItems();
+
+// MainFormPlaces()[n - 1] places the control # n.
+std::span<const ControlPlace> MainFormPlaces();

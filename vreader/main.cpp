@@ -1,5 +1,5 @@
 // telvorin-vreader: a virtual contactless reader with one simulated card,
-// connected to pcscd through vpcd.
+// connected to pcscd through vpcd, or a PN532 on a pseudo-terminal (--pty).
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostile_answers.h"
+#include "pty_front_end.h"
 #include "reader_firmware.h"
 #include "vpcd_connection.h"
 #include "vpcd_session.h"
@@ -43,6 +44,12 @@ int main(int argc, char** argv) {
     auto card = options.uid.empty() ? sim::MakeCard(options.card) : sim::MakeCard(options.card, options.uid);
     vreader::ReaderFirmware firmware(std::move(card), options.vendorCommands);
 
+    if (options.pty) {
+        const int stopFd = StopSignalDescriptor();
+        const int status = vreader::RunPtyFrontEnd(firmware.Engine(), options.ptyPathFile, stopFd);
+        close(stopFd);
+        return status;
+    }
     vreader::VpcdConnection connection(options.host, options.port);
     if (!connection.IsOpen()) {
         std::fprintf(stderr, "telvorin-vreader: %s\n", connection.Error().c_str());

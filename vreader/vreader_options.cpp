@@ -47,6 +47,9 @@ std::string UsageText() {
            "  --no-vendor       no vendor commands: FF 00/D7/B1 answer 6D 00\n"
            "  --hostile-after N answer N APDUs honestly, then only malformed answers:\n"
            "                    cut short, over-long, or with a wrong status word, in turn\n"
+           "  --pty[=FILE]      no vpcd: play a PN532 on a new pseudo-terminal for libnfc's\n"
+           "                    pn532_uart driver; print its path (and write it to FILE).\n"
+           "                    --card none (an empty field) is allowed here\n"
            "  --help            this text\n";
 }
 
@@ -62,6 +65,11 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             options.vendorCommands = false;
             continue;
         }
+        if (arg == "--pty" || arg.rfind("--pty=", 0) == 0) {
+            options.pty = true;
+            options.ptyPathFile = arg.size() > 6 ? arg.substr(6) : std::string{};
+            continue;
+        }
         const bool takesValue = arg == "--card" || arg == "--uid" || arg == "--host" || arg == "--port" ||
                                 arg == "--latency-ms" || arg == "--hostile-after";
         if (!takesValue) {
@@ -73,7 +81,7 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
         const std::string& value = args[++i];
         if (arg == "--card") {
             const auto kind = sim::ParseCardKind(value);
-            if (!kind || *kind == sim::CardKind::None) {
+            if (!kind) {
                 return "--card: '" + value + "' is not one of classic1k, classic4k, ultralight, dual";
             }
             options.card = *kind;
@@ -104,6 +112,10 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             }
             options.latencyMs = static_cast<int>(*latency);
         }
+    }
+    // vpcd has no empty slot to offer; a serial PN532 has an empty field.
+    if (options.card == sim::CardKind::None && !options.pty) {
+        return "--card: 'none' is not one of classic1k, classic4k, ultralight, dual";
     }
     if (options.card == sim::CardKind::Ultralight && options.uid.size() == 4) {
         return "--uid: an Ultralight has a 7-byte UID";

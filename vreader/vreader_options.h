@@ -18,6 +18,10 @@ struct VreaderOptions {
     int latencyMs = 0;
     bool vendorCommands = true;
     int hostileAfter = -1;  // >= 0: malform every APDU answer after that many (hostile_answers.h)
+    // --pty[=FILE]: a PN532 on a pseudo-terminal instead of vpcd; the slave's
+    // path goes to stdout and, when given, to FILE.
+    bool pty = false;
+    std::string ptyPathFile;
     bool help = false;
 };
 

@@ -1,6 +1,5 @@
 // APDUs and responses written as hexadecimal text, for ProExchangeHex.
-#ifndef TELVORIN_SIM_HEX_TEXT_H
-#define TELVORIN_SIM_HEX_TEXT_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -33,5 +32,3 @@ ReaderStatus ParseApduHex(const char* text, std::vector<uint8_t>& out);
 ReaderStatus FormatResponseHex(std::span<const uint8_t> bytes, char* out, size_t outSize);
 
 }  // namespace sim
-
-#endif

@@ -30,7 +30,9 @@ std::optional<uint16_t> Card::WakeUp() {
 }
 
 void Card::WakeUpAndSelect() {
-    wokenFromHalt_ = state_ == CardState::Halt;
+    // A card woken by a WUPA alone (READY*) stays marked when it is then
+    // selected (ACTIVE*), as ISO/IEC 14443-3 has it.
+    wokenFromHalt_ = state_ == CardState::Halt || (state_ == CardState::Ready && wokenFromHalt_);
     SetState(CardState::Active);
     ResetSession();  // a re-selection starts afresh even from active
 }

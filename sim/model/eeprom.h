@@ -13,11 +13,11 @@ namespace sim {
 class Eeprom {
 public:
     static constexpr size_t kSize = 1024;
-    static constexpr size_t kMaxRead = 20;  // the caller's read buffer
+    static constexpr size_t kMaxRead = BRISKOLT_EEPROM_READ_SIZE;  // the caller's read buffer
 
     // null data or negative length: BAD_ARGUMENT; past the end: ADDRESS_RANGE.
     ReaderStatus Write(uint16_t address, int32_t length, const uint8_t* data);
-    // null out or length over 20: BAD_ARGUMENT; past the end: ADDRESS_RANGE.
+    // null out or length over kMaxRead: BAD_ARGUMENT; past the end: ADDRESS_RANGE.
     ReaderStatus Read(uint16_t address, uint8_t length, uint8_t* out) const;
 
     std::span<const uint8_t, kSize> Contents() const { return bytes_; }

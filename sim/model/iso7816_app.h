@@ -2,14 +2,15 @@
 // application (AID F0 54 45 4C 56 4F 52 49 4E, "F0" + "TELVORIN") holding a
 // 16-byte transparent file, and a random source for GET CHALLENGE.
 // sim/APDU.md lists the commands and the status words.
-#ifndef TELVORIN_SIM_ISO7816_APP_H
-#define TELVORIN_SIM_ISO7816_APP_H
+#pragma once
 
 #include <array>
 #include <cstdint>
 #include <random>
 #include <span>
 #include <vector>
+
+#include "reader_library.h"
 
 namespace sim {
 
@@ -22,8 +23,9 @@ public:
     static constexpr uint8_t kInfoFileSfi = 0x01;
     static constexpr std::array<uint8_t, 16> kInfoFile{'T', 'E', 'L', 'V', 'O', 'R', 'I', 'N',
                                                        ' ', 'S', 'I', 'M', ' ', '1', '.', '0'};
-    // Largest GET CHALLENGE answer: the data plus SW1 SW2 must fit 256 bytes.
-    static constexpr size_t kMaxChallenge = 254;
+    // Largest GET CHALLENGE: the data plus SW1 SW2 must be reportable in
+    // ProExchange's one-byte length, so that some export can deliver it.
+    static constexpr size_t kMaxChallenge = BRISKOLT_MAX_RESPONSE_LENGTH - 2;
 
     // seed makes the GET CHALLENGE bytes reproducible.
     explicit Iso7816App(uint32_t seed = 0x5EED1234u);
@@ -50,5 +52,3 @@ private:
 };
 
 }  // namespace sim
-
-#endif

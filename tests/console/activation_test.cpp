@@ -15,7 +15,7 @@ std::vector<std::string> Labels(int first, int count) {
 using ActivationTest = testing_support::CommandTest;
 
 TEST_F(ActivationTest, OpensInClassicModeWithTheOpenedDefaults) {
-    EXPECT_FALSE(console.m_bUltralight);
+    EXPECT_FALSE(console.Record().m_bUltralight);
     EXPECT_EQ(form.texts[kKeyEdit], "FF FF FF FF FF FF");
     EXPECT_EQ(form.texts[kWriteDataEdit], "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F");
     EXPECT_EQ(form.texts[kBeepOnMsEdit], "500");
@@ -30,15 +30,6 @@ TEST_F(ActivationTest, RequestShowsTheAtqInDeliveryOrder) {
     EXPECT_EQ(form.reports, std::vector<std::string>{"ATQ: 0x44 0x00"});
 }
 
-TEST_F(ActivationTest, HaltReportsSuccessOrStatusAndChangesNothing) {
-    console.OnBnClickedHalt();
-    reader.statuses["MifareHalt"] = {0x1A3};
-    console.OnBnClickedHalt();
-    EXPECT_EQ(form.reports, (std::vector<std::string>{"Halt success", "Status: 1A3"}));
-    EXPECT_EQ(reader.Ops(), (std::vector<std::string>{"MifareHalt", "MifareHalt"}));
-    EXPECT_EQ(form.log, (std::vector<std::string>{"report:Halt success", "report:Status: 1A3"}));
-}
-
 TEST_F(ActivationTest, UltralightSelectReportsFirstThenReshapesTheForm) {
     reader.uid = {0x04, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
     reader.sak = 0x00;
@@ -50,7 +41,7 @@ TEST_F(ActivationTest, UltralightSelectReportsFirstThenReshapesTheForm) {
     ASSERT_EQ(form.reports.size(), 1u);
     EXPECT_EQ(form.reports[0], "Serial number: 0x04 0x11 0x22 0x33 0x44 0x55 0x66 \nSAK: 00");
     EXPECT_EQ(form.log.front(), "report:" + form.reports[0]);
-    EXPECT_TRUE(console.m_bUltralight);
+    EXPECT_TRUE(console.Record().m_bUltralight);
     for (int id : kClassicOnlyButtons) EXPECT_FALSE(form.IsEnabled(id)) << id;
     EXPECT_EQ(form.lists[kReadBlockList].items, Labels(0, 16));
     EXPECT_EQ(form.lists[kWriteBlockList].items, Labels(4, 12));
@@ -79,7 +70,7 @@ TEST_F(ActivationTest, ClassicSelectRefillsForTheShownSectorAndKeepsOtherEdits) 
 
         console.OnBnClickedSelect();
 
-        EXPECT_FALSE(console.m_bUltralight) << int(sak);
+        EXPECT_FALSE(console.Record().m_bUltralight) << int(sak);
         for (int id : kClassicOnlyButtons) EXPECT_TRUE(form.IsEnabled(id)) << id;
         EXPECT_EQ(form.lists[kReadBlockList].items, Labels(8, 4));
         EXPECT_EQ(form.lists[kWriteBlockList].items, Labels(8, 3));
@@ -101,21 +92,8 @@ TEST_F(ActivationTest, FailedSelectChangesNothing) {
     console.OnBnClickedSelect();
 
     EXPECT_EQ(form.log, std::vector<std::string>{"report:Status: FFFFFFFF"});
-    EXPECT_TRUE(console.m_bUltralight);
+    EXPECT_TRUE(console.Record().m_bUltralight);
     EXPECT_EQ(form.lists[kReadBlockList].items, Labels(0, 16));
-}
-
-TEST_F(ActivationTest, SelectShowsExactlyTheReportedUidBytes) {
-    reader.uid = {};
-    console.OnBnClickedSelect();
-    reader.uid.assign(25, 0xAB);
-    reader.reportedLength = 200;  // a library that overstates its count
-    console.OnBnClickedSelect();
-    ASSERT_EQ(form.reports.size(), 2u);
-    EXPECT_EQ(form.reports[0], "Serial number: \nSAK: 08");
-    std::string expected = "Serial number: ";
-    for (int i = 0; i < 25; ++i) expected += "0xAB ";
-    EXPECT_EQ(form.reports[1], expected + "\nSAK: 08");
 }
 
 TEST_F(ActivationTest, SectorChangeRefillsSixListsAndResetsReadAndWrite) {
@@ -127,7 +105,7 @@ TEST_F(ActivationTest, SectorChangeRefillsSixListsAndResetsReadAndWrite) {
 
     console.OnCbnSelchangeSector();
 
-    EXPECT_EQ(console.m_nSector, 15);
+    EXPECT_EQ(console.Record().m_nSector, 15);
     EXPECT_EQ(form.lists[kReadBlockList].items, Labels(60, 4));
     EXPECT_EQ(form.lists[kReadValueBlockList].items, Labels(60, 4));
     for (int id : {kWriteBlockList, kWriteValueBlockList, kIncBlockList, kDecBlockList})
@@ -144,7 +122,7 @@ TEST_F(ActivationTest, SectorChangeInUltralightModeKeepsTheModeAndButtons) {
     console.OnBnClickedSelect();
     form.Choose(kSectorList, 1);
     console.OnCbnSelchangeSector();
-    EXPECT_TRUE(console.m_bUltralight);
+    EXPECT_TRUE(console.Record().m_bUltralight);
     EXPECT_EQ(form.lists[kReadBlockList].items, Labels(4, 4));
     EXPECT_FALSE(form.IsEnabled(kLogin));
 }

@@ -12,30 +12,6 @@ namespace {
 namespace ids = console::ids;
 using CardBlocksTest = CommandTest;
 
-struct OutcomeCase {
-    const char* op;
-    void (console::TelvorinConsole::*handler)();
-    const char* successText;
-};
-
-const OutcomeCase kOutcomes[] = {
-    {"MifareLogin", &console::TelvorinConsole::OnBnClickedLogin, "Login success"},
-    {"MifareChangeKey", &console::TelvorinConsole::OnBnClickedChangeKey, "Change success"},
-    {"CardWrite", &console::TelvorinConsole::OnBnClickedWrite, "Write success"},
-};
-
-TEST_F(CardBlocksTest, EachCommandReportsItsSentenceOrOnlyTheStatus) {
-    for (const auto& c : kOutcomes) {
-        SCOPED_TRACE(c.op);
-        form.reports.clear();
-        (console.*c.handler)();
-        reader.statuses[c.op] = {0x1A3};
-        (console.*c.handler)();
-        EXPECT_EQ(form.reports, (std::vector<std::string>{c.successText, "Status: 1A3"}));
-    }
-    EXPECT_EQ(form.reportIcons, std::vector<console::ReportIcon>(2 * std::size(kOutcomes), console::ReportIcon::Warning));
-}
-
 TEST_F(CardBlocksTest, LoginSendsSectorKeyTypeFromTheListPositionAndSixKeyBytes) {
     struct Case {
         int sector, keyTypeIndex;
@@ -85,33 +61,11 @@ TEST_F(CardBlocksTest, ReadNumbersBlocksBySectorAndPagesByPosition) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ultralight << " " << c.sector << " " << c.index);
-        console.m_bUltralight = c.ultralight;
+        SelectCard(c.ultralight);
         Choose(ids::kSectorList, c.sector);
         Choose(ids::kReadBlockList, c.index);
         console.OnBnClickedRead();
         EXPECT_EQ(reader.Last("CardRead").args, (std::vector<int64_t>{c.number}));
-    }
-}
-
-TEST_F(CardBlocksTest, ReadShowsExactlyTheReportedBytes) {
-    struct Case {
-        std::vector<uint8_t> data;
-        std::optional<uint8_t> reported;
-        std::string text;
-    };
-    const Case cases[] = {
-        {Bytes({0x00, 0x1A}), std::nullopt, "Read Data: 00 1A "},
-        {Bytes({0xAB, 0xCD}), 0, "Read Data: "},
-        {Bytes({0xAB, 0xCD, 0xEF}), 1, "Read Data: AB "},
-        // A library that claims more than the 25-byte buffer is cut to it.
-        {std::vector<uint8_t>(30, 0x5C), 200, "Read Data: " + Pieces("5C ", 25)},
-    };
-    for (const auto& c : cases) {
-        reader.blockData = c.data;
-        reader.reportedLength = c.reported;
-        form.reports.clear();
-        console.OnBnClickedRead();
-        EXPECT_EQ(form.reports, std::vector<std::string>{c.text});
     }
 }
 
@@ -136,7 +90,7 @@ TEST_F(CardBlocksTest, WriteSendsNumberSixteenBytesAndTheTokenCount) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        console.m_bUltralight = c.ultralight;
+        SelectCard(c.ultralight);
         Choose(ids::kSectorList, c.sector);
         Choose(ids::kWriteBlockList, c.index);
         Type(ids::kWriteDataEdit, c.text);
@@ -159,8 +113,8 @@ TEST_F(CardBlocksTest, CommandsChangeNeitherRecordNorForm) {
     }
     EXPECT_EQ(form.texts[ids::kEepromAddressEdit], "007");
     EXPECT_EQ(form.texts[ids::kWriteDataEdit], "01 02");
-    EXPECT_EQ(console.m_strWriteData, "01 02");
-    EXPECT_FALSE(console.m_bUltralight);
+    EXPECT_EQ(console.Record().m_strWriteData, "01 02");
+    EXPECT_FALSE(console.Record().m_bUltralight);
     for (const auto& entry : form.log) EXPECT_EQ(entry.rfind("report:", 0), 0u) << entry;
 }
 

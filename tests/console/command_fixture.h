@@ -11,6 +11,7 @@
 
 #include "control_ids.h"
 #include "fake_form.h"
+#include "form_controls.h"
 #include "hex_bytes.h"
 #include "recording_reader.h"
 #include "telvorin_console.h"
@@ -20,15 +21,9 @@ namespace testing_support {
 class CommandTest : public ::testing::Test {
 protected:
     CommandTest() {
-        namespace ids = console::ids;
-        FillList(ids::kSectorList, 0, 16);
-        FillList(ids::kKeySectorList, 0, 16);
-        form.AddListItem(ids::kKeyTypeList, "0xAA");
-        form.AddListItem(ids::kKeyTypeList, "0xBB");
-        form.AddListItem(ids::kNewKeyTypeList, "0xAA");
-        for (int id : {ids::kReadBlockList, ids::kReadValueBlockList}) FillList(id, 0, 4);
-        for (int id : {ids::kWriteBlockList, ids::kWriteValueBlockList, ids::kIncBlockList, ids::kDecBlockList})
-            FillList(id, 0, 3);
+        for (const auto& list : console::MainFormInitialListItems()) {
+            for (const std::string& item : list.items) form.AddListItem(list.id, item);
+        }
         console.ApplyOpenedDefaultsAndPush();
         form.log.clear();
     }
@@ -36,6 +31,21 @@ protected:
     // What the operator does: pick a list item or type into a field.
     void Choose(int listId, int index) { form.Choose(listId, index); }
     void Type(int editId, const std::string& text) { form.texts[editId] = text; }
+
+    // Puts the console in a card mode the way the operator does, with a
+    // Select of a card whose SAK says so; forgets the calls and reports it
+    // made.
+    void SelectCard(bool ultralight) {
+        const uint8_t sak = reader.sak;
+        reader.sak = ultralight ? 0x00 : 0x08;
+        console.OnBnClickedSelect();
+        ASSERT_EQ(console.Record().m_bUltralight, ultralight);
+        reader.sak = sak;
+        reader.calls.clear();
+        form.reports.clear();
+        form.reportIcons.clear();
+        form.log.clear();
+    }
 
     // The tick count the console reads, one scripted value per reading; the
     // last value repeats.
@@ -46,9 +56,6 @@ protected:
     console::TelvorinConsole console{reader, form, [this] { return NextTick(); }};
 
 private:
-    void FillList(int id, int first, int count) {
-        for (int n = first; n < first + count; ++n) form.AddListItem(id, console::FormatBlockLabel(n));
-    }
     uint32_t NextTick() {
         const uint32_t t = ticks.front();
         if (ticks.size() > 1) ticks.pop_front();

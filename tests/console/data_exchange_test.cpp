@@ -3,29 +3,58 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
 
 #include "control_ids.h"
 #include "fake_form.h"
+#include "form_controls.h"
 
 namespace console {
 namespace {
 
 using testing_support::FakeForm;
 
-TEST(BindingTableTest, BindsEveryMemberInDeclarationOrder) {
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"m_nSector", 1005},        {"m_nKeyType", 1006},        {"m_strKey", 1008},      {"m_nReadBlock", 1007},
-        {"m_nWriteBlock", 1009},    {"m_strWriteData", 1010},    {"m_strNewKey", 1028},   {"m_nKeySector", 1026},
-        {"m_nNewKeyType", 1027},    {"m_nReadValueBlock", 1016}, {"m_nWriteValueBlock", 1017},
-        {"m_strValueData", 1018},   {"m_nIncBlock", 1020},       {"m_strIncData", 1021},  {"m_strDecData", 1024},
-        {"m_nDecBlock", 1023},      {"m_nBeepMs", 1031},         {"m_nBeepCount", 1037},  {"m_nBeepOnMs", 1034},
-        {"m_nBeepOffMs", 1036},     {"m_strApdu", 1039},         {"m_nEepromAddress", 1044},
-        {"m_strEepromData", 1045},  {"m_byEepromLength", 1048},  {"m_nLedValue", 1042},   {"m_nLedState", 1052}};
-    const auto table = BindingTable();
-    ASSERT_EQ(table.size(), expected.size());
-    for (size_t i = 0; i < table.size(); ++i) {
-        EXPECT_EQ(table[i].member, expected[i].first);
-        EXPECT_EQ(table[i].controlId, expected[i].second);
+bool IsEntryField(ControlKind kind) { return kind == ControlKind::Edit; }
+bool IsList(ControlKind kind) { return kind == ControlKind::List || kind == ControlKind::SortedList; }
+
+// Each binding names a control of the form that can hold what it binds (an
+// edit for texts and numbers, a list for list indexes, the first button of a
+// radio group for a radio index) through a member of the matching type; no
+// control is bound twice, and every field of the form is bound.
+TEST(BindingTableTest, EachBindingNamesAFormControlOfTheKindItNeeds) {
+    std::set<int> bound;
+    for (const Binding& b : BindingTable()) {
+        SCOPED_TRACE(b.member);
+        const FormControl* control = FindMainFormControl(b.controlId);
+        ASSERT_NE(control, nullptr) << "no control " << b.controlId;
+        switch (b.kind) {
+        case BindingKind::Text:
+            EXPECT_TRUE(IsEntryField(control->kind));
+            EXPECT_NE(b.text, nullptr);
+            break;
+        case BindingKind::DecimalInteger:
+            EXPECT_TRUE(IsEntryField(control->kind));
+            EXPECT_NE(b.number, nullptr);
+            break;
+        case BindingKind::DecimalByte:
+            EXPECT_TRUE(IsEntryField(control->kind));
+            EXPECT_NE(b.byte, nullptr);
+            break;
+        case BindingKind::ListIndex:
+            EXPECT_TRUE(IsList(control->kind));
+            EXPECT_NE(b.number, nullptr);
+            break;
+        case BindingKind::RadioIndex:
+            EXPECT_EQ(control->kind, ControlKind::RadioFirst);
+            EXPECT_NE(b.number, nullptr);
+            break;
+        }
+        EXPECT_TRUE(bound.insert(b.controlId).second) << "bound twice";
+    }
+    for (const FormControl& control : MainFormControls()) {
+        if (IsEntryField(control.kind) || IsList(control.kind) || control.kind == ControlKind::RadioFirst) {
+            EXPECT_TRUE(bound.contains(control.id)) << "control " << control.id << " is not bound";
+        }
     }
 }
 
@@ -68,10 +97,7 @@ TEST(DecimalTest, ReadsOnlyTheFirst63Characters) {
 class PullPushTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int id : {1005, 1026}) {
-            for (int i = 0; i < 16; ++i) form.lists[id].items.push_back("s");
-        }
-        for (int id : {1006, 1007, 1009, 1016, 1017, 1020, 1023, 1027}) form.lists[id].items = {"a", "b", "c"};
+        for (const auto& list : MainFormInitialListItems()) form.lists[list.id].items = list.items;
         PushForm(form, record);
     }
     FakeForm form;

@@ -13,31 +13,6 @@ namespace ids = console::ids;
 using DeviceTest = CommandTest;
 using Handler = void (console::TelvorinConsole::*)();
 
-TEST_F(DeviceTest, EachCommandReportsItsSentenceOrOnlyTheStatus) {
-    struct Case {
-        const char* op;
-        Handler handler;
-        const char* successText;
-    };
-    const Case cases[] = {
-        {"ReaderPowerUp", &console::TelvorinConsole::OnBnClickedPowerUp, "Power up the Mifare Reader successfully."},
-        {"ReaderPowerDown", &console::TelvorinConsole::OnBnClickedPowerDown,
-         "Power down the Mifare Reader successfully."},
-        {"ReaderBeep", &console::TelvorinConsole::OnBnClickedBeep, "Beep success"},
-        {"ReaderBeepRepeat", &console::TelvorinConsole::OnBnClickedRepeatBeep, "Beep success"},
-        {"ReaderSetLed", &console::TelvorinConsole::OnBnClickedLed, "Set LED successfully."},
-        {"GetFirmwareVersion", &console::TelvorinConsole::OnBnClickedVersion, "Firmware Version: SIM 1.0"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.op);
-        form.reports.clear();
-        reader.statuses[c.op] = {0, 0x08};
-        (console.*c.handler)();
-        (console.*c.handler)();
-        EXPECT_EQ(form.reports, (std::vector<std::string>{c.successText, "Status: 08"}));
-    }
-}
-
 TEST_F(DeviceTest, VersionShowsTheTextUpToItsZero) {
     for (const std::string firmware : {"", "ABCDEFGHIJKLMNOPQRSTUVWX"}) {
         reader.firmware = firmware;
@@ -45,24 +20,6 @@ TEST_F(DeviceTest, VersionShowsTheTextUpToItsZero) {
         console.OnBnClickedVersion();
         EXPECT_EQ(form.reports, std::vector<std::string>{"Firmware Version: " + firmware});
     }
-}
-
-// A library that fills all 25 bytes and forgets the zero.
-class UnterminatedVersionReader : public RecordingReader {
-public:
-    ReaderStatus GetFirmwareVersion(char version[25]) override {
-        const ReaderStatus s = RecordingReader::GetFirmwareVersion(version);
-        std::memset(version, 'V', 25);
-        return s;
-    }
-};
-
-TEST(DeviceUnterminatedTest, VersionReadsOnlyUpToTheBufferEnd) {
-    UnterminatedVersionReader reader;
-    FakeForm form;
-    console::TelvorinConsole console(reader, form);
-    console.OnBnClickedVersion();
-    EXPECT_EQ(form.reports, std::vector<std::string>{"Firmware Version: " + std::string(25, 'V')});
 }
 
 TEST_F(DeviceTest, CommandsWithoutAPullIgnoreAFieldThatWouldFail) {

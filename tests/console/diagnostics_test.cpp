@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -93,21 +94,30 @@ TEST_F(TimedReadTest, VeskReselectsAndLogsInAgainOnceAfterAFailedLogin) {
     EXPECT_EQ(form.reports, (std::vector<std::string>{"Time taken: 32", ExpectedDump()}));
 }
 
-TEST_F(TimedReadTest, VeskFailuresShowOneBoxWithoutIcon) {
+// Vesk retries a failed login once and shows one box without icon; Vesk 2
+// stops at the first failure, with warning boxes, and always says
+// "finished". Either way the dump and the time are not shown.
+TEST_F(TimedReadTest, FailuresShowOnlyTheFailure) {
     struct Case {
         const char* name;
+        Handler handler;
         std::map<std::string, std::deque<ReaderStatus>> statuses;
-        std::string report;
-        int reads;
+        std::vector<std::string> reports;
+        int selects, reads;
     };
+    const Handler vesk = &console::TelvorinConsole::OnBnClickedVesk;
+    const Handler vesk2 = &console::TelvorinConsole::OnBnClickedVesk2;
     const Case cases[] = {
-        {"first select", {{"MifareSelect", {0x01}}}, "Fail to select 1", 0},
-        {"reselect", {{"MifareLogin", {0x03}}, {"MifareSelect", {0, 0x01}}}, "Failed to select 2", 0},
-        {"second login", {{"MifareLogin", {0, 0, 0, 0x03, 0x03}}}, "Fail to login", 3},
+        {"first select", vesk, {{"MifareSelect", {0x01}}}, {"Fail to select 1"}, 1, 0},
+        {"reselect", vesk, {{"MifareLogin", {0x03}}, {"MifareSelect", {0, 0x01}}}, {"Failed to select 2"}, 2, 0},
+        {"second login", vesk, {{"MifareLogin", {0, 0, 0, 0x03, 0x03}}}, {"Fail to login"}, 2, 3},
         // The position in the sequence, not the block number.
-        {"read at position 0", {{"MifareReadBlock", {0x1A}}}, "0: Read Error: 1A", 1},
-        {"read at position 4", {{"MifareReadBlock", {0, 0, 0, 0, 0x1A3}}}, "4: Read Error: 1A3", 5},
-        {"read with status -1", {{"MifareReadBlock", {-1}}}, "0: Read Error: FFFFFFFF", 1},
+        {"read at position 0", vesk, {{"MifareReadBlock", {0x1A}}}, {"0: Read Error: 1A"}, 1, 1},
+        {"read at position 4", vesk, {{"MifareReadBlock", {0, 0, 0, 0, 0x1A3}}}, {"4: Read Error: 1A3"}, 1, 5},
+        {"read with status -1", vesk, {{"MifareReadBlock", {-1}}}, {"0: Read Error: FFFFFFFF"}, 1, 1},
+        {"select", vesk2, {{"MifareSelect", {0x01}}}, {"Fail to select 1", "finished"}, 1, 0},
+        {"login, no retry", vesk2, {{"MifareLogin", {0, 0x03}}}, {"login error", "finished"}, 1, 1},
+        {"read", vesk2, {{"MifareReadBlock", {0, 0, 0x1A}}}, {"Read error", "finished"}, 1, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,35 +125,12 @@ TEST_F(TimedReadTest, VeskFailuresShowOneBoxWithoutIcon) {
         reader.statuses = c.statuses;
         form.reports.clear();
         form.reportIcons.clear();
-        console.OnBnClickedVesk();
-        EXPECT_EQ(form.reports, std::vector<std::string>{c.report});
-        EXPECT_EQ(form.reportIcons, std::vector<ReportIcon>{ReportIcon::None});
-        EXPECT_EQ(reader.Count("MifareReadBlock"), c.reads);
-    }
-}
-
-TEST_F(TimedReadTest, Vesk2StopsAtTheFirstFailureAndAlwaysSaysFinished) {
-    struct Case {
-        const char* name;
-        std::map<std::string, std::deque<ReaderStatus>> statuses;
-        std::string report;
-        int selects;
-    };
-    const Case cases[] = {
-        {"select", {{"MifareSelect", {0x01}}}, "Fail to select 1", 1},
-        {"login, no retry", {{"MifareLogin", {0, 0x03}}}, "login error", 1},
-        {"read", {{"MifareReadBlock", {0, 0, 0x1A}}}, "Read error", 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        reader.calls.clear();
-        reader.statuses = c.statuses;
-        form.reports.clear();
-        form.reportIcons.clear();
-        console.OnBnClickedVesk2();
-        EXPECT_EQ(form.reports, (std::vector<std::string>{c.report, "finished"}));
-        EXPECT_EQ(form.reportIcons, std::vector<ReportIcon>(2, ReportIcon::Warning));
+        (console.*c.handler)();
+        EXPECT_EQ(form.reports, c.reports);
+        const ReportIcon icon = c.handler == vesk ? ReportIcon::None : ReportIcon::Warning;
+        EXPECT_EQ(form.reportIcons, std::vector<ReportIcon>(c.reports.size(), icon));
         EXPECT_EQ(reader.Count("MifareSelect"), c.selects);
+        EXPECT_EQ(reader.Count("MifareReadBlock"), c.reads);
     }
 }
 
@@ -162,8 +149,8 @@ public:
     std::map<int, std::vector<uint8_t>> answers;
     bool longAnswers = false;
 
-    ReaderStatus ProExchange(const uint8_t command[253], int32_t commandLength, uint8_t response[256],
-                             uint8_t* responseLength) override {
+    ReaderStatus ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength,
+                             uint8_t response[BRISKOLT_RESPONSE_SIZE], uint8_t* responseLength) override {
         const int k = Count("ProExchange");
         const ReaderStatus s = RecordingReader::ProExchange(command, commandLength, response, responseLength);
         if (s != 0) return s;
@@ -177,24 +164,24 @@ public:
     }
 };
 
-// Runs each test in a fresh empty working directory.
+// A fresh empty folder, removed with everything in it.
+struct TemporaryFolder {
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "telvorin-soak-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+    }
+    ~TemporaryFolder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+// Each test logs into a fresh empty folder of its own.
 class SoakTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "telvorin-soak-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
-        console.ApplyOpenedDefaultsAndPush();
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(directory_);
-    }
+    void SetUp() override { console.ApplyOpenedDefaultsAndPush(); }
 
-    static std::string Log() {
-        std::ifstream in(console::kSoakLogFileName, std::ios::binary);
+    std::string Log() const {
+        std::ifstream in(folder.path / console::kSoakLogFileName, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     static std::string Lines(int from, int to, const std::string& body = "") {
@@ -207,14 +194,19 @@ protected:
         return text;
     }
 
+    TemporaryFolder folder;
     ScriptedExchangeReader reader;
     FakeForm form;
-    console::TelvorinConsole console{reader, form};
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path directory_;
+    console::TelvorinConsole console{reader, form, console::SteadyTickCount, folder.path};
 };
+
+TEST(SoakLogTest, WithoutAFolderTheLogGoesToTheWorkingDirectory) {
+    RecordingReader reader;
+    FakeForm form;
+    EXPECT_EQ(console::TelvorinConsole(reader, form).SoakLogPath(), std::filesystem::path("a.txt"));
+    EXPECT_EQ(console::TelvorinConsole(reader, form, console::SteadyTickCount, "/tmp/x").SoakLogPath(),
+              std::filesystem::path("/tmp/x/a.txt"));
+}
 
 TEST_F(SoakTest, LogsOneLinePerExchangeWithTheResponseBytes) {
     reader.answers = {{7, Bytes({0x90, 0x00})}, {8, Bytes({0x01, 0xAB, 0x90, 0x00})}};
@@ -300,7 +292,7 @@ TEST_F(SoakTest, ASecondRunLeavesOnlyItsOwnLines) {
 }
 
 TEST_F(SoakTest, AnUnopenableLogMakesNoExchange) {
-    std::filesystem::create_directory(console::kSoakLogFileName);
+    std::filesystem::create_directory(folder.path / console::kSoakLogFileName);
     console.OnBnClickedTest();
     EXPECT_EQ(form.reports, std::vector<std::string>{"Cannot open a.txt for writing."});
     EXPECT_EQ(form.reportIcons, std::vector<ReportIcon>{ReportIcon::Warning});

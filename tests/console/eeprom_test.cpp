@@ -47,7 +47,7 @@ TEST_F(EepromTest, ReadPutsTheTextUpToTheFirstZeroIntoTheFieldAndPushesEverythin
         Type(ids::kEepromAddressEdit, "007");
         console.OnBnClickedEepromRead();
         EXPECT_EQ(reader.Last("EepromRead").args, (std::vector<int64_t>{7, std::stoll(c.length)}));
-        EXPECT_EQ(console.m_strEepromData, c.text);
+        EXPECT_EQ(console.Record().m_strEepromData, c.text);
         EXPECT_EQ(form.texts[ids::kEepromDataEdit], c.text);
         EXPECT_EQ(form.texts[ids::kEepromAddressEdit], "7");  // the whole record was pushed
     }
@@ -64,7 +64,7 @@ TEST_F(EepromTest, ReadLongerThanTheBufferAllowsIsRefusedWithoutCallingTheReader
         EXPECT_EQ(form.reports, std::vector<std::string>{"Read Length must be between 0 and 19."});
         EXPECT_EQ(form.reportIcons.back(), console::ReportIcon::Warning);
         EXPECT_EQ(form.texts[ids::kEepromAddressEdit], "007");  // nothing pushed
-        EXPECT_EQ(console.m_strEepromData, "kept");
+        EXPECT_EQ(console.Record().m_strEepromData, "kept");
     }
     EXPECT_TRUE(reader.calls.empty());
 }
@@ -76,7 +76,7 @@ TEST_F(EepromTest, FailedReadShowsTheStatusAndLeavesTheFieldAlone) {
     Type(ids::kEepromAddressEdit, "007");
     console.OnBnClickedEepromRead();
     EXPECT_EQ(form.reports, std::vector<std::string>{"Status: 11"});
-    EXPECT_EQ(console.m_strEepromData, "typed");
+    EXPECT_EQ(console.Record().m_strEepromData, "typed");
     EXPECT_EQ(form.texts[ids::kEepromAddressEdit], "007");
 }
 
@@ -109,7 +109,7 @@ TEST_F(EepromTest, FailedWriteShowsOnlyTheStatus) {
     Type(ids::kEepromDataEdit, "data");
     console.OnBnClickedEepromWrite();
     EXPECT_EQ(form.reports, std::vector<std::string>{"Status: 1A3"});
-    EXPECT_EQ(console.m_strEepromData, "data");
+    EXPECT_EQ(console.Record().m_strEepromData, "data");
 }
 
 }  // namespace

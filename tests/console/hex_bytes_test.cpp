@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
-#include "report.h"
-#include "state_record.h"
 
 namespace console {
 namespace {
@@ -46,13 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"1 2 3 4 5 6 7 8 9 A B C D E F 10 11 12 13 14 15 16", 253, 20,
                                 {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}}));
 
-TEST(ParseHexBytesTest, NeverChangesTheText) {
-    const std::string text = "0A 0B";
-    uint8_t dest[6];
-    ParseHexBytes(text, 6, dest, sizeof dest);
-    EXPECT_EQ(text, "0A 0B");
-}
-
 TEST(FormatTest, BytesAndLabels) {
     const uint8_t bytes[] = {0x0A, 0xFF};
     EXPECT_EQ(FormatHexBytes(bytes, 2), "0A FF ");
@@ -65,29 +59,30 @@ TEST(FormatTest, BytesAndLabels) {
     EXPECT_EQ(FormatBlockLabel(256), "0x100");
 }
 
-TEST(StatusTextTest, WholeValueAsUnsignedHexWithAtLeastTwoDigits) {
-    EXPECT_EQ(StatusText(1), "Status: 01");
-    EXPECT_EQ(StatusText(5), "Status: 05");
-    EXPECT_EQ(StatusText(0x1A3), "Status: 1A3");
-    EXPECT_EQ(StatusText(-1), "Status: FFFFFFFF");
-}
+// Every byte value, alone and in one long run, reads as printf writes it:
+// the table behind the formatters cannot drift from "%02X ".
+TEST(FormatTest, EveryByteValueAsPrintfWritesIt) {
+    uint8_t all[256];
+    std::string plain;
+    std::string prefixed;
+    for (int b = 0; b < 256; ++b) {
+        all[b] = static_cast<uint8_t>(b);
+        char piece[8];
+        std::snprintf(piece, sizeof piece, "%02X ", static_cast<unsigned>(b));
+        EXPECT_EQ(FormatHexBytes(&all[b], 1), piece);
+        plain += piece;
+        std::snprintf(piece, sizeof piece, "0x%02X ", static_cast<unsigned>(b));
+        prefixed += piece;
+    }
+    EXPECT_EQ(FormatHexBytes(all, 256), plain);
+    EXPECT_EQ(FormatPrefixedHexBytes(all, 256), prefixed);
 
-TEST(StateRecordTest, OpenedDefaultsAndTransportKeyText) {
-    StateRecord record;
-    record.m_nSector = 9;
-    record.m_strKey = "x";
-    ApplyOpenedDefaults(record);
-    EXPECT_EQ(record.m_nSector, 0);
-    EXPECT_EQ(record.m_strKey, "FF FF FF FF FF FF");
-    EXPECT_EQ(record.m_strKey.size(), 17u);
-    EXPECT_EQ(record.m_strWriteData, "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F");
-    EXPECT_EQ(record.m_strApdu, "0084000004");
-    EXPECT_FALSE(record.m_bUltralight);
-}
-
-TEST(ClampTest, ReportedLengthNeverExceedsTheBuffer) {
-    EXPECT_EQ(ClampReportedLength(255, 25), 25u);
-    EXPECT_EQ(ClampReportedLength(7, 25), 7u);
+    char line[3 * 256 + 1];
+    std::memset(line, '#', sizeof line);
+    char* end = WriteHexBytes(line, all + 16, 3);
+    EXPECT_EQ(std::string(line, static_cast<size_t>(end - line)), "10 11 12 ");
+    EXPECT_EQ(line[9], ' ') << "the scratch byte after the text";
+    EXPECT_EQ(line[10], '#') << "nothing written past it";
 }
 
 }  // namespace

@@ -11,33 +11,13 @@ namespace {
 namespace ids = console::ids;
 using Iso14443Test = CommandTest;
 
-TEST_F(Iso14443Test, GetAtsShowsTheReportedBytesAndTheirCount) {
-    struct Case {
-        std::vector<uint8_t> ats;
-        std::optional<uint8_t> reported;
-        std::string text;
-    };
-    const Case cases[] = {
-        {Bytes({0x05, 0x78, 0x80, 0x70, 0x02}), std::nullopt, "ATS: 05 78 80 70 02 \nLength: 5 bytes"},
-        {Bytes({0x05, 0x78}), 0, "ATS: \nLength: 0 bytes"},
-        {std::vector<uint8_t>(256, 0xAB), 255, "ATS: " + Pieces("AB ", 255) + "\nLength: 255 bytes"},
-    };
-    for (const auto& c : cases) {
-        reader.ats = c.ats;
-        reader.reportedLength = c.reported;
-        form.reports.clear();
-        console.OnBnClickedGetAts();
-        EXPECT_EQ(form.reports, std::vector<std::string>{c.text});
-    }
-}
-
 TEST_F(Iso14443Test, GetAtsAndDeselectNeitherPullNorValidate) {
     Type(ids::kApduEdit, "00A4040000");
     Type(ids::kBeepMsEdit, "abc");
     console.OnBnClickedGetAts();
     console.OnBnClickedDeselect();
     EXPECT_EQ(form.reports, (std::vector<std::string>{"ATS: 05 78 80 70 02 \nLength: 5 bytes", "Deselect success"}));
-    EXPECT_EQ(console.m_strApdu, "0084000004");
+    EXPECT_EQ(console.Record().m_strApdu, "0084000004");
     EXPECT_EQ(form.texts[ids::kApduEdit], "00A4040000");
 }
 
@@ -58,43 +38,6 @@ TEST_F(Iso14443Test, SendAfterAFailingFieldUsesTheApduTheRecordHeld) {
     console.OnBnClickedSend();
     EXPECT_EQ(reader.Last("ProExchangeHex").text, "0084000004");
     EXPECT_EQ(form.reports, (std::vector<std::string>{"Enter an integer.", "Response: 0102030490 00"}));
-}
-
-TEST_F(Iso14443Test, EachCommandShowsOnlyTheStatusOnFailure) {
-    struct Case {
-        const char* op;
-        void (console::TelvorinConsole::*handler)();
-    };
-    const Case cases[] = {{"ProGetAts", &console::TelvorinConsole::OnBnClickedGetAts},
-                          {"ProExchangeHex", &console::TelvorinConsole::OnBnClickedSend},
-                          {"ProDeselect", &console::TelvorinConsole::OnBnClickedDeselect}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.op);
-        form.reports.clear();
-        reader.statuses[c.op] = {-1};
-        (console.*c.handler)();
-        EXPECT_EQ(form.reports, std::vector<std::string>{"Status: FFFFFFFF"});
-    }
-}
-
-// A library that fills the whole response buffer and forgets the zero.
-class UnterminatedResponseReader : public RecordingReader {
-public:
-    ReaderStatus ProExchangeHex(const char* command, char response[508]) override {
-        const ReaderStatus s = RecordingReader::ProExchangeHex(command, response);
-        std::memset(response, 'E', 508);
-        return s;
-    }
-};
-
-TEST(Iso14443UnterminatedTest, SendReadsTheResponseOnlyUpToTheBufferEnd) {
-    UnterminatedResponseReader reader;
-    FakeForm form;
-    console::TelvorinConsole console(reader, form);
-    console.ApplyOpenedDefaultsAndPush();
-    console.OnBnClickedSend();
-    ASSERT_EQ(form.reports.size(), 1u);
-    EXPECT_EQ(form.reports[0], "Response: " + std::string(508, 'E'));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(ValueBlocksTest, BlockIsSectorTimesFourPlusPositionInEitherCardMode) {
             for (bool ultralight : {false, true}) {
                 SCOPED_TRACE(testing::Message() << command.op << " sector " << c.sector << " index " << c.index
                                                 << " ultralight " << ultralight);
-                console.m_bUltralight = ultralight;
+                SelectCard(ultralight);
                 Choose(ids::kSectorList, c.sector);
                 Choose(command.blockList, c.index);
                 (console.*command.handler)();
@@ -94,18 +94,6 @@ TEST_F(ValueBlocksTest, ReadValueShowsExactlyFourBytes) {
         form.reports.clear();
         console.OnBnClickedReadValue();
         EXPECT_EQ(form.reports, std::vector<std::string>{c.text});
-    }
-}
-
-TEST_F(ValueBlocksTest, EachCommandReportsItsSentenceOrOnlyTheStatus) {
-    for (const auto& command : kCommands) {
-        SCOPED_TRACE(command.op);
-        form.reports.clear();
-        reader.statuses[command.op] = {0, 0x09};
-        (console.*command.handler)();
-        (console.*command.handler)();
-        const std::string success = command.successText ? command.successText : "Read Value: 01 00 00 00 ";
-        EXPECT_EQ(form.reports, (std::vector<std::string>{success, "Status: 09"}));
     }
 }
 

@@ -112,7 +112,6 @@ private:
     QStringList m_reports;
     std::vector<ReportIcon> m_icons;
     QTemporaryDir m_workDir;
-    QString m_startDir;
 
     void CaptureReports() {
         m_dlg->Form().SetReportSink([this](const std::string& text, ReportIcon icon) {
@@ -193,17 +192,11 @@ private:
     }
 
 private slots:
-    // The soak test writes its log into the working directory.
-    void initTestCase() {
-        QVERIFY(m_workDir.isValid());
-        m_startDir = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_workDir.path()));
-    }
-
-    void cleanupTestCase() { QDir::setCurrent(m_startDir); }
+    void initTestCase() { QVERIFY(m_workDir.isValid()); }
 
     void init() {
-        m_dlg = std::make_unique<CTelvorinDlg>(m_reader);
+        // The soak test writes its log into a folder of the test's own.
+        m_dlg = std::make_unique<CTelvorinDlg>(m_reader, console::SteadyTickCount, m_workDir.path().toStdString());
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
         CaptureReports();

@@ -17,6 +17,9 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -24,7 +27,8 @@
 
 #include "about_dlg.h"
 #include "control_ids.h"
-#include "main_form.h"
+#include "list_accessibility.h"
+#include "main_form_template.h"
 #include "modal_watch.h"
 #include "recording_reader.h"
 #include "telvorin_dlg.h"
@@ -67,7 +71,7 @@ QStringList Labels(int first, int count) {
 // Every list's items, to see that nothing refilled them.
 std::map<int, QStringList> ListSnapshot(const CTelvorinDlg& dlg) {
     std::map<int, QStringList> lists;
-    for (const ControlTemplate& row : MainFormControls()) {
+    for (const ControlTemplate& row : MainFormTemplate()) {
         if (auto* list = qobject_cast<QComboBox*>(dlg.GetDlgItem(row.id))) lists[row.id] = Items(list);
     }
     return lists;
@@ -205,14 +209,15 @@ private:
 
 private slots:
     void initTestCase() {
-        // The soak test writes its log into the working directory.
         QVERIFY(m_workDir.isValid());
-        QDir::setCurrent(m_workDir.path());
+        // As the program does at start-up.
+        InstallNamedListAccessibility();
     }
 
     void init() {
         m_reader = std::make_unique<RecordingReader>();
-        m_dlg = std::make_unique<CTelvorinDlg>(*m_reader);
+        // The soak test writes its log into a folder of the test's own.
+        m_dlg = std::make_unique<CTelvorinDlg>(*m_reader, console::SteadyTickCount, m_workDir.path().toStdString());
         m_reports.clear();
         m_icons.clear();
         m_dlg->Form().SetReportSink([this](const std::string& text, console::ReportIcon icon) {
@@ -416,7 +421,7 @@ private slots:
         ShowActive();
         QCOMPARE(QApplication::focusWidget(), Item(id::kOk));
         std::vector<QWidget*> expected;
-        for (const ControlTemplate& row : MainFormControls()) {
+        for (const ControlTemplate& row : MainFormTemplate()) {
             if (IsTabStop(row)) expected.push_back(m_dlg->Controls().at(row.number - 1));
         }
         QCOMPARE(expected.size(), size_t{48});
@@ -614,7 +619,7 @@ private slots:
         QVERIFY(m_reports.empty());
         QVERIFY(!m_dlg->isVisible());
         QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
-        QCOMPARE(m_dlg->m_nBeepMs, 70);  // the closing pull read the form
+        QCOMPARE(m_dlg->Console().Record().m_nBeepMs, 70);  // the closing pull read the form
         QVERIFY(m_reader->calls.empty());
     }
 
@@ -660,7 +665,7 @@ private slots:
                 texts << label->text();
                 hasIcon = hasIcon || !label->pixmap().isNull();
             }
-            QVERIFY(texts.contains(QStringLiteral("Telvorin Version 1.0.0.6")));
+            QVERIFY(texts.contains(QStringLiteral("Telvorin Version " TELVORIN_VERSION)));
             QVERIFY(hasIcon);
             QPushButton* ok = box->findChild<QPushButton*>();
             QCOMPARE(ok->text(), QStringLiteral("OK"));
@@ -789,11 +794,8 @@ private slots:
     void accessibleNames_data() {
         QTest::addColumn<int>("controlId");
         QTest::addColumn<QString>("name");
-        QTest::newRow("Login sector") << id::kSectorList << "Login sector";
         QTest::newRow("Login key") << id::kKeyEdit << "Login key";
         QTest::newRow("Write data") << id::kWriteDataEdit << "Write data";
-        QTest::newRow("Change Key sector") << id::kKeySectorList << "Change Key sector";
-        QTest::newRow("Decrement block") << id::kDecBlockList << "Decrement block";
         QTest::newRow("LED value") << id::kLedValueEdit << "LED value";
         QTest::newRow("EEPROM read length") << id::kEepromLengthEdit << "EEPROM read length";
         QTest::newRow("button by caption") << id::kRepeatBeep << "Repeat Beep";
@@ -810,10 +812,77 @@ private slots:
         QCOMPARE(control->text(QAccessible::Description), QString::number(controlId));
     }
 
+    // A list is known by its row and the entry it shows, without being
+    // opened; its value is the entry, its label the one before it in the row.
+    void listsShowTheirEntry_data() {
+        QTest::addColumn<int>("controlId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Login sector") << id::kSectorList << "Login sector" << "Sector:" << "0x00";
+        QTest::newRow("Login type") << id::kKeyTypeList << "Login type" << "Type:" << "0xAA";
+        QTest::newRow("Read block") << id::kReadBlockList << "Read block" << "Block:" << "0x00";
+        QTest::newRow("Write block") << id::kWriteBlockList << "Write block" << "Block:" << "0x00";
+        QTest::newRow("Change Key sector") << id::kKeySectorList << "Change Key sector" << "Sector:" << "0x00";
+        QTest::newRow("Change Key type") << id::kNewKeyTypeList << "Change Key type" << "Type:" << "0xAA";
+        QTest::newRow("Read Value block") << id::kReadValueBlockList << "Read Value block" << "Block:" << "0x00";
+        QTest::newRow("Write Value block") << id::kWriteValueBlockList << "Write Value block" << "Block:" << "0x00";
+        QTest::newRow("Increment block") << id::kIncBlockList << "Increment block" << "Block:" << "0x00";
+        QTest::newRow("Decrement block") << id::kDecBlockList << "Decrement block" << "Block:" << "0x00";
+    }
+
+    void listsShowTheirEntry() {
+        QFETCH(int, controlId);
+        QFETCH(QString, name);
+        QFETCH(QString, label);
+        QFETCH(QString, entry);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Item(controlId));
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->role(), QAccessible::ComboBox);
+        QCOMPARE(list->text(QAccessible::Name), name + QStringLiteral(": ") + entry);
+        QCOMPARE(list->text(QAccessible::Value), entry);
+        QCOMPARE(list->text(QAccessible::Description), QString::number(controlId));
+        QStringList labels;
+        for (const auto& [other, relation] : list->relations(QAccessible::Label)) {
+            labels << other->text(QAccessible::Name);
+        }
+        QCOMPARE(labels, QStringList{label});
+
+        // Another entry: the name and value follow, and assistive technology
+        // is told of both. (The Change Key row's type list has one entry.)
+        if (List(controlId)->count() < 2) m_dlg->Form().AddListItem(controlId, "0xBB");
+        std::vector<std::pair<QObject*, QAccessible::Event>> events;
+        static std::vector<std::pair<QObject*, QAccessible::Event>>* sink = nullptr;
+        sink = &events;
+        // As when a screen reader is listening: Qt sends events only then.
+        QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform != nullptr);
+        platform->setActive(true);
+        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(
+            [](QAccessibleEvent* event) { sink->emplace_back(event->object(), event->type()); });
+        List(controlId)->setCurrentIndex(1);
+        QAccessible::installUpdateHandler(previous);
+        platform->setActive(false);
+        const QString second = List(controlId)->itemText(1);
+        QVERIFY(!second.isEmpty());
+        QCOMPARE(list->text(QAccessible::Name), name + QStringLiteral(": ") + second);
+        QCOMPARE(list->text(QAccessible::Value), second);
+        QObject* const widget = Item(controlId);
+        for (const QAccessible::Event expected : {QAccessible::NameChanged, QAccessible::ValueChanged}) {
+            QVERIFY2(std::find(events.begin(), events.end(), std::pair{widget, expected}) != events.end(),
+                     qPrintable(QString::number(expected, 16)));
+        }
+
+        // No entry at all: the row's name alone.
+        List(controlId)->setCurrentIndex(-1);
+        QCOMPARE(list->text(QAccessible::Name), name);
+        QCOMPARE(list->text(QAccessible::Value), QString());
+    }
+
     void everyInputHasItsOwnName() {
         std::set<QString> names;
         int inputs = 0;
-        for (const ControlTemplate& row : MainFormControls()) {
+        for (const ControlTemplate& row : MainFormTemplate()) {
             if (row.kind != ControlKind::Edit && row.kind != ControlKind::List && row.kind != ControlKind::SortedList) {
                 continue;
             }

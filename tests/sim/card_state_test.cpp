@@ -151,6 +151,26 @@ TEST(FailedAuthentication, CardMustBeSelectedAgain) {
     }
 }
 
+// A reader that wakes the card with a WUPA of its own and then selects it
+// (as a PN53x does) leaves it in the same state as the one-step select: a
+// card woken from halt goes back to halt when it falls silent.
+TEST(FailedAuthentication, AfterWupaThenSelectFallsBackAsAfterSelect) {
+    const Key wrong{1, 2, 3, 4, 5, 6};
+    for (bool fromHalt : {false, true}) {
+        SCOPED_TRACE(fromHalt ? "woken from halt" : "from idle");
+        TestReader reader(CardKind::Classic1K);
+        Card& card = *reader.sim.CardInField();
+        if (fromHalt) {
+            ASSERT_EQ(reader.Select(), BRISKOLT_OK);
+            ASSERT_EQ(reader.sim.MifareHalt(), BRISKOLT_OK);
+        }
+        ASSERT_TRUE(card.WakeUp().has_value());
+        card.WakeUpAndSelect();
+        EXPECT_EQ(reader.Login(1, kKeyA, wrong), BRISKOLT_AUTH_FAILED);
+        EXPECT_EQ(reader.State(), fromHalt ? CardState::Halt : CardState::Idle);
+    }
+}
+
 TEST(Selection, ReselectingForgetsTheLogin) {
     TestReader reader(CardKind::Classic1K);
     ASSERT_EQ(reader.Open(1, kKeyA), BRISKOLT_OK);

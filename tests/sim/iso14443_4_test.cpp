@@ -87,7 +87,10 @@ TEST_F(Iso14443_4, CommandAndResponseLengthLimits) {
     EXPECT_EQ(Exchange(std::vector<uint8_t>(253, 0x00), response), BRISKOLT_OK);
     EXPECT_EQ(Exchange(GetChallenge(253), response), BRISKOLT_OK);
     EXPECT_EQ(response.size(), 255u);
-    EXPECT_EQ(Exchange(GetChallenge(254), response), BRISKOLT_RESPONSE_TOO_LONG) << "256 bytes: no length byte for it";
+    // 254 bytes and SW1 SW2 would need a length of 256: the card refuses them
+    // itself, so no answer is lost to RESPONSE_TOO_LONG.
+    EXPECT_EQ(Exchange(GetChallenge(254), response), BRISKOLT_OK);
+    EXPECT_EQ(response, (std::vector<uint8_t>{0x67, 0x00}));
 
     EXPECT_EQ(Hex("00840000FB").size(), 506u);  // 253 bytes fill the 508-byte text buffer
     EXPECT_EQ(Hex("00840000FC", BRISKOLT_RESPONSE_TOO_LONG), "");

@@ -9,18 +9,19 @@
 
 #include "card_factory.h"
 #include "classic_card.h"
+#include "reader_library.h"
 #include "reader_status.h"
 #include "simulator.h"
 #include "value_block.h"
 
 namespace sim::test {
 
-using Bytes16 = std::array<uint8_t, 16>;
-using Key = std::array<uint8_t, 6>;
+using Bytes16 = std::array<uint8_t, BRISKOLT_BLOCK_SIZE>;
+using Key = std::array<uint8_t, BRISKOLT_KEY_SIZE>;
 
 inline constexpr Key kTransportKey{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-inline constexpr uint8_t kKeyA = 0xAA;
-inline constexpr uint8_t kKeyB = 0xBB;
+inline constexpr uint8_t kKeyA = BRISKOLT_KEY_TYPE_A;
+inline constexpr uint8_t kKeyB = BRISKOLT_KEY_TYPE_B;
 
 // A trailer block: key A, access bits for the four groups, GPB, key B.
 inline Bytes16 Trailer(const Key& keyA, const GroupConditions& groups, const Key& keyB, uint8_t gpb = 0x69) {
@@ -39,7 +40,7 @@ struct TestReader {
     explicit TestReader(CardKind kind) : sim(MakeCard(kind)) {}
 
     ReaderStatus Select() {
-        uint8_t uid[25]{};
+        uint8_t uid[BRISKOLT_CARD_UID_SIZE]{};
         uint8_t sak = 0;
         uint8_t length = 0;
         return sim.CardSelect(uid, &sak, &length);
@@ -53,12 +54,12 @@ struct TestReader {
         return s != BRISKOLT_OK ? s : Login(sector, keyType, key);
     }
     ReaderStatus Read(int block, Bytes16& out) {
-        uint8_t data[25]{};
+        uint8_t data[BRISKOLT_CARD_READ_SIZE]{};
         uint8_t length = 0;
         const ReaderStatus s = sim.CardRead(block, data, &length);
         if (s == BRISKOLT_OK) {
-            EXPECT_EQ(length, 16);
-            std::copy(data, data + 16, out.begin());
+            EXPECT_EQ(length, BRISKOLT_BLOCK_SIZE);
+            std::copy(data, data + BRISKOLT_BLOCK_SIZE, out.begin());
         }
         return s;
     }
@@ -67,14 +68,14 @@ struct TestReader {
         EXPECT_EQ(Read(block, out), BRISKOLT_OK) << "block " << block;
         return out;
     }
-    ReaderStatus Write(int block, const Bytes16& data, int count = 16) {
+    ReaderStatus Write(int block, const Bytes16& data, int count = BRISKOLT_BLOCK_SIZE) {
         return sim.CardWrite(block, data.data(), count);
     }
     ReaderStatus WriteValue(int block, int32_t value) { return sim.MifareWriteValue(block, Operand(value).data()); }
     ReaderStatus Increment(int block, int32_t amount) { return sim.MifareIncrement(block, Operand(amount).data()); }
     ReaderStatus Decrement(int block, int32_t amount) { return sim.MifareDecrement(block, Operand(amount).data()); }
     ReaderStatus ReadValue(int block, int32_t& value) {
-        uint8_t out[25]{};
+        uint8_t out[BRISKOLT_VALUE_SIZE]{};
         const ReaderStatus s = sim.MifareReadValue(block, out);
         value = ReadInt32Le(out);
         return s;

@@ -50,7 +50,7 @@ TEST(Iso7816App, GetChallengeAnswersLeRandomBytes) {
         const char* command;
         size_t dataBytes;
     };
-    const LeCase cases[] = {{"0084000001", 1}, {"0084000008", 8}, {"00840000FE", 254}};
+    const LeCase cases[] = {{"0084000001", 1}, {"0084000008", 8}, {"00840000FD", 253}};
     for (const LeCase& c : cases) {
         const std::string r = Send(app, c.command);
         EXPECT_EQ(r.size(), 2 * (c.dataBytes + 2)) << c.command;
@@ -64,6 +64,7 @@ TEST(Iso7816App, GetChallengeRefusesWhatCannotBeAnswered) {
                              {"00840000", "6700"},        // no Le
                              {"0084000000", "6700"},      // 256 bytes + SW exceed 256
                              {"00840000FF", "6700"},      // 255 bytes + SW exceed 256
+                             {"00840000FE", "6700"},      // 254 bytes + SW: no length byte for them
                              {"008400000100", "6700"},    // command data
                              {"00840000010008", "6700"},  // command data and Le
                              {"0084010004", "6A86"},

@@ -43,6 +43,9 @@ public:
     std::vector<uint8_t> eepromData;  // written from the start of the buffer
     // When set, the length the library reports instead of the true one.
     std::optional<uint8_t> reportedLength;
+    // When set, GetFirmwareVersion and ProExchangeHex fill their whole buffer
+    // with it and leave out the terminating zero, as a careless library might.
+    std::optional<char> unterminatedFill;
 
     // The names of the operations called, in order.
     std::vector<std::string> Ops() const;

@@ -180,8 +180,8 @@ TEST_F(TraceLibrary, UnusableTargetIsReportedOnceAndEveryCallAnswersUnavailable)
         EXPECT_NE(stderrLines[0].find(c.complaint), std::string::npos) << stderrLines[0];
         const auto lines = Lines(ReadFile(TraceFile()));
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(CallPart(lines[0]), "GetFirmwareVersion() -> 0x20 BRISKOLT_TRACE_TARGET_UNAVAILABLE");
-        EXPECT_EQ(CallPart(lines[1]), "ProDeselect() -> 0x20 BRISKOLT_TRACE_TARGET_UNAVAILABLE");
+        EXPECT_EQ(CallPart(lines[0]), "GetFirmwareVersion() -> 0x1B BRISKOLT_TRACE_TARGET_UNAVAILABLE");
+        EXPECT_EQ(CallPart(lines[1]), "ProDeselect() -> 0x1B BRISKOLT_TRACE_TARGET_UNAVAILABLE");
     }
 }
 

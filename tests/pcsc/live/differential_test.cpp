@@ -1,9 +1,12 @@
-// One table of operation sequences, run on the simulated library and on the
-// PC/SC library through a real pcscd and the virtual reader holding the same
-// kind of card. Each step's outcome (status and outputs) must agree, except
-// at the steps listed as differences: there the PC/SC outcome must be the
-// listed one, and must differ from the simulator's (pcsc/README.md, "Where
-// the PC/SC library differs", explains each).
+// One table of operation sequences, run three ways: on the simulated
+// library, on the PC/SC library through a real pcscd and the virtual reader,
+// and on the libnfc library through the virtual reader's PN532 on a pty, each
+// reader holding the same kind of card. Each step's outcome (status and
+// outputs) must agree with the simulator's, except at the steps listed as
+// differences of that library: there its outcome must be the listed one, and
+// must differ from the simulator's (pcsc/README.md, "Where the PC/SC library
+// differs", and nfc/README.md, "Where the libnfc library differs", explain
+// each).
 //
 // Each sequence runs in its own process (one ctest each), with fresh cards.
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include "live_calls.h"
 #include "live_readers.h"
 #include "reader_status.h"
+#include "virtual_pn532.h"
 
 namespace pcsc_live {
 namespace {
@@ -20,7 +24,7 @@ constexpr uint8_t kB = BRISKOLT_KEY_TYPE_B;
 
 struct Difference {
     size_t step;
-    Outcome pcsc;
+    Outcome outcome;  // the library's, where it differs from the simulator's
     const char* why;
 };
 
@@ -30,6 +34,7 @@ struct Sequence {
     std::vector<Call> calls;
     std::vector<Difference> differences = {};
     bool vendorCommands = true;  // false: a reader that knows only the PC/SC storage-card commands
+    std::vector<Difference> nfcDifferences = {};
 };
 
 void PrintTo(const Sequence& s, std::ostream* os) { *os << s.name; }
@@ -44,6 +49,12 @@ const char* kKeyA2 = "A0 A1 A2 A3 A4 A5";
 const char* kKeyA3 = "C0 C1 C2 C3 C4 C5";
 // What the virtual reader answers to the vendor firmware command.
 const char* kVirtualReaderFirmware = "Telvorin VR 1.0";
+// The libnfc library: the chip libnfc names, and no buzzer, LED or EEPROM
+// on a PN53x (the arguments are not even looked at).
+const char* kPn532Firmware = "PN532 v1.6";
+const char* kNoBuzzer = "a PN53x reader has no buzzer";
+const char* kNoLed = "a PN53x reader has no LED libnfc can drive";
+const char* kNoEeprom = "a PN53x reader has no user EEPROM";
 
 std::vector<Sequence> Sequences() {
     return {
@@ -99,7 +110,17 @@ std::vector<Sequence> Sequences() {
           EepromWrite(0, "41 42"), EepromRead(0, 2)},
          {{0, {BRISKOLT_OK, kVirtualReaderFirmware}, "the reader's own firmware text"},
           {7, {BRISKOLT_NOT_SUPPORTED, ""}, "a PC/SC reader has no user EEPROM"},
-          {8, {BRISKOLT_NOT_SUPPORTED, ""}, "a PC/SC reader has no user EEPROM"}}},
+          {8, {BRISKOLT_NOT_SUPPORTED, ""}, "a PC/SC reader has no user EEPROM"}},
+         true,
+         {{0, {BRISKOLT_OK, kPn532Firmware}, "the chip's name and version as libnfc reports them"},
+          {1, {BRISKOLT_NOT_SUPPORTED, ""}, kNoBuzzer},
+          {2, {BRISKOLT_NOT_SUPPORTED, ""}, kNoBuzzer},
+          {3, {BRISKOLT_NOT_SUPPORTED, ""}, kNoBuzzer},
+          {4, {BRISKOLT_NOT_SUPPORTED, ""}, kNoLed},
+          {5, {BRISKOLT_NOT_SUPPORTED, ""}, kNoLed},
+          {6, {BRISKOLT_NOT_SUPPORTED, ""}, kNoLed},
+          {7, {BRISKOLT_NOT_SUPPORTED, ""}, kNoEeprom},
+          {8, {BRISKOLT_NOT_SUPPORTED, ""}, kNoEeprom}}},
         // A reader without the vendor set: the fallbacks, and NOT_SUPPORTED
         // where there is none.
         {"basic_reader_classic1k", "classic1k",
@@ -114,7 +135,11 @@ std::vector<Sequence> Sequences() {
           {16, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor buzzer command"},
           {17, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor buzzer command"},
           {18, {BRISKOLT_NOT_SUPPORTED, ""}, "no vendor LED command"}},
-         false},
+         false,
+         {{15, {BRISKOLT_OK, kPn532Firmware}, "the chip's name and version as libnfc reports them"},
+          {16, {BRISKOLT_NOT_SUPPORTED, ""}, kNoBuzzer},
+          {17, {BRISKOLT_NOT_SUPPORTED, ""}, kNoBuzzer},
+          {18, {BRISKOLT_NOT_SUPPORTED, ""}, kNoLed}}},
         {"basic_reader_dual", "dual",
          {Select(), Ats(), Exchange("00 A4 00 0C 02 3F 00"), Login(1, kA, kFF), Deselect(), Exchange("00 84 00 00 04"),
           Select(), Login(1, kA, kFF), Ats()},
@@ -130,23 +155,36 @@ std::vector<Sequence> Sequences() {
 
 class PcscDifferentialTest : public ::testing::TestWithParam<Sequence> {};
 
+// One library's outcome at step i against the simulator's.
+void ExpectAsListed(const char* library, const std::vector<Difference>& differences, size_t i, const Call& call,
+                    const Outcome& outcome, const Outcome& simulated) {
+    const auto difference = std::find_if(differences.begin(), differences.end(),
+                                         [i](const Difference& d) { return d.step == i; });
+    if (difference == differences.end()) {
+        EXPECT_EQ(outcome, simulated) << library << ", step " << i << ": " << call.name;
+    } else {
+        EXPECT_EQ(outcome, difference->outcome)
+            << library << ", step " << i << ": " << call.name << " (" << difference->why << ")";
+        EXPECT_NE(outcome, simulated) << library << ", step " << i << ": " << call.name
+                                      << " is listed as a difference but agrees";
+    }
+}
+
 TEST_P(PcscDifferentialTest, OutcomesAgreeExceptTheListedDifferences) {
     const Sequence& sequence = GetParam();
     LiveReaders live;
     const std::string error = live.Start({sequence.card, sequence.vendorCommands});
     ASSERT_TRUE(error.empty()) << error;
+    // The libnfc library reads BRISKOLT_NFC_DEVICE, set by the PN532's
+    // fixture, at its first call.
+    nfc_test::VirtualPn532 pn532(sequence.card);
+    reader::DynamicLibraryReader nfc(TELVORIN_NFC_LIBRARY, -1);
+    ASSERT_TRUE(nfc.Loaded()) << nfc.Error();
     for (size_t i = 0; i < sequence.calls.size(); ++i) {
         const Call& call = sequence.calls[i];
         const Outcome sim = call.run(live.Sim());
-        const Outcome pcsc = call.run(live.Pcsc());
-        const auto difference = std::find_if(sequence.differences.begin(), sequence.differences.end(),
-                                             [i](const Difference& d) { return d.step == i; });
-        if (difference == sequence.differences.end()) {
-            EXPECT_EQ(pcsc, sim) << "step " << i << ": " << call.name;
-        } else {
-            EXPECT_EQ(pcsc, difference->pcsc) << "step " << i << ": " << call.name << " (" << difference->why << ")";
-            EXPECT_NE(pcsc, sim) << "step " << i << ": " << call.name << " is listed as a difference but agrees";
-        }
+        ExpectAsListed("PC/SC", sequence.differences, i, call, call.run(live.Pcsc()), sim);
+        ExpectAsListed("libnfc", sequence.nfcDifferences, i, call, call.run(nfc), sim);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "control_ids.h"
 #include "fake_form.h"
 #include "live_calls.h"
 #include "live_readers.h"
@@ -57,23 +58,20 @@ private:
     bool killed_ = false;
 };
 
-// The test's own temporary directory as the working directory, for a.txt.
-class InTemporaryDirectory {
+// The test's own temporary directory, for a.txt.
+class TemporaryDirectory {
 public:
-    InTemporaryDirectory() : previous_(fs::current_path()) {
+    TemporaryDirectory() {
         char pattern[] = "/tmp/telvorin-pcsc-soak-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        fs::current_path(dir_);
+        if (mkdtemp(pattern) != nullptr) {
+            path = pattern;
+        }
     }
-    ~InTemporaryDirectory() {
-        fs::current_path(previous_);
+    ~TemporaryDirectory() {
         std::error_code ignored;
-        fs::remove_all(dir_, ignored);
+        fs::remove_all(path, ignored);
     }
-
-private:
-    fs::path previous_;
-    fs::path dir_;
+    fs::path path;
 };
 
 std::string StatusText(ReaderStatus s) { return std::string(reader::StatusName(s)); }
@@ -86,16 +84,16 @@ TEST(PcscFaults, CardVanishingMidSoakStopsTheSoakWithAStatusAndKeepsEveryLineBef
     KillAtExchange reader(live.Pcsc(), live.Fixture(), kKillAt);
     ASSERT_EQ(Select().run(reader).status, BRISKOLT_OK);
 
-    InTemporaryDirectory here;
+    TemporaryDirectory folder;
+    ASSERT_FALSE(folder.path.empty());
     testing_support::FakeForm form;
-    console::TelvorinConsole console(reader, form);
+    console::TelvorinConsole console(reader, form, console::SteadyTickCount, folder.path);
     console.ApplyOpenedDefaultsAndPush();
-    console.m_strApdu = "00 84 00 00 04";
-    console.UpdateData(false);
+    form.texts[console::ids::kApduEdit] = "00 84 00 00 04";
     console.OnBnClickedTest();
     ASSERT_TRUE(reader.Killed()) << live.Fixture().Error();
 
-    std::ifstream log(console::kSoakLogFileName, std::ios::binary);
+    std::ifstream log(console.SoakLogPath(), std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);) {
         lines.push_back(line);

@@ -1,0 +1,155 @@
+#include "device_link.h"
+
+#include <nfc/nfc.h>
+
+#include <cstdio>
+
+#include "libnfc_status.h"
+#include "reader_status.h"
+
+namespace nfc_reader {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the watchdog looks at a running task.
+constexpr std::chrono::milliseconds kWatchPeriod{20};
+
+}  // namespace
+
+DeviceLink::DeviceLink(std::string connstring, std::chrono::milliseconds budget, OpenedHook onOpened)
+    : connstring_(std::move(connstring)), budget_(budget), onOpened_(std::move(onOpened)) {
+    watchdog_ = std::thread([this] { WatchdogLoop(); });
+}
+
+DeviceLink::~DeviceLink() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        changed_.notify_all();
+    }
+    watchdog_.join();  // it closes the device and leaves libnfc
+}
+
+TaskResult DeviceLink::Run(Task task) {
+    thread_local std::vector<uint8_t> bytes;
+    bytes.clear();
+    const auto deadline = Clock::now() + budget_;
+    std::unique_lock call(callMutex_, std::try_to_lock);
+    if (!call.owns_lock() && !call.try_lock_until(deadline)) {
+        return {BRISKOLT_DEVICE_TIMEOUT, bytes};
+    }
+    nfc_device* device = nullptr;
+    {
+        std::unique_lock lock(mutex_);
+        // A device being closed or opened for an earlier call.
+        if (!changed_.wait_until(lock, deadline, [this] { return toClose_ == nullptr && !opening_; })) {
+            return {BRISKOLT_DEVICE_TIMEOUT, bytes};
+        }
+        if (device_ == nullptr) {
+            openWanted_ = true;
+            opening_ = true;
+            changed_.notify_all();
+            // An open that ends late still keeps its device for the next call.
+            if (!changed_.wait_until(lock, deadline, [this] { return !opening_; })) {
+                return {BRISKOLT_DEVICE_TIMEOUT, bytes};
+            }
+            if (device_ == nullptr) {
+                return {openStatus_, bytes};
+            }
+        }
+        device = device_;
+        inUse_ = device;
+        deadline_ = deadline;
+    }
+    const ReaderStatus status = task(*device, bytes);
+    std::lock_guard lock(mutex_);
+    inUse_ = nullptr;
+    if (ClosesDevice(status)) {
+        // Closing a silent device waits on it: the watchdog does that.
+        toClose_ = device_;
+        device_ = nullptr;
+        changed_.notify_all();
+    }
+    return {status, bytes};
+}
+
+void DeviceLink::WatchdogLoop() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        changed_.wait_for(lock, kWatchPeriod);
+        if (inUse_ != nullptr && Clock::now() > deadline_) {
+            // Repeated each period: an abort that falls between two of
+            // libnfc's reads is lost.
+            nfc_abort_command(inUse_);
+        }
+        if (nfc_device* closing = toClose_) {
+            lock.unlock();
+            nfc_close(closing);
+            lock.lock();
+            toClose_ = nullptr;
+            changed_.notify_all();
+        }
+        if (openWanted_) {
+            openWanted_ = false;
+            lock.unlock();
+            nfc_device* opened = nullptr;
+            const ReaderStatus status = Open(opened);
+            lock.lock();
+            device_ = opened;
+            openStatus_ = status;
+            opening_ = false;
+            changed_.notify_all();
+        }
+    }
+    nfc_device* device = device_;
+    device_ = nullptr;
+    lock.unlock();
+    if (device != nullptr) {
+        nfc_close(device);
+    }
+    if (context_ != nullptr) {
+        nfc_exit(context_);
+    }
+}
+
+ReaderStatus DeviceLink::Open(nfc_device*& opened) {
+    if (context_ == nullptr) {
+        nfc_init(&context_);
+        if (context_ == nullptr) {
+            Complain("libnfc could not be initialised");
+            return BRISKOLT_DEVICE_UNAVAILABLE;
+        }
+    }
+    const std::string shown = connstring_.empty() ? "libnfc's default device" : "'" + connstring_ + "'";
+    nfc_device* device = nfc_open(context_, connstring_.empty() ? nullptr : connstring_.c_str());
+    if (device == nullptr) {
+        Complain("cannot open " + shown +
+                 " (set BRISKOLT_NFC_DEVICE to a connection string that nfc-scan-device lists)");
+        return BRISKOLT_DEVICE_UNAVAILABLE;
+    }
+    if (const int res = nfc_initiator_init(device); res < 0) {
+        Complain("cannot make " + shown + " a reader: " + nfc_strerror(device));
+        nfc_close(device);
+        return DeviceFailure(res) == BRISKOLT_CHIP_ERROR ? BRISKOLT_DEVICE_UNAVAILABLE : DeviceFailure(res);
+    }
+    if (const ReaderStatus s = onOpened_(*device); s != BRISKOLT_OK) {
+        nfc_close(device);
+        return s;
+    }
+    lastComplaint_.clear();
+    opened = device;
+    return BRISKOLT_OK;
+}
+
+// One line on stderr per new failure, so that a console retrying a missing
+// device does not repeat it on every click.
+void DeviceLink::Complain(const std::string& message) {
+    if (message != lastComplaint_) {
+        std::fprintf(stderr, "briskolt nfc: %s\n", message.c_str());
+        lastComplaint_ = message;
+    }
+}
+
+}  // namespace nfc_reader

@@ -1,0 +1,163 @@
+// The libnfc library against the simulated reader, step by step, on the same
+// card: the library talks to the virtual reader's PN532 on a pty, whose
+// engine runs the simulator's card model. Sessions where the two must agree
+// exactly (activation above all), then every known difference, each as the
+// pair of outcomes nfc/README.md lists.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <ostream>
+
+#include "access_conditions.h"
+#include "nfc_reader.h"
+#include "simulator_api.h"
+#include "transcript.h"
+#include "virtual_pn532.h"
+
+namespace nfc_test {
+namespace {
+
+struct Session {
+    const char* name;
+    sim::CardKind kind;
+    std::vector<Step> steps;
+
+    friend void PrintTo(const Session& session, std::ostream* os) { *os << session.name; }
+};
+
+const Key kWrongKey{1, 2, 3, 4, 5, 6};
+const Key kNewKey{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6};
+
+// Access bits for the three data groups and the trailer (C1C2C3 each).
+std::vector<uint8_t> Bits(const sim::GroupConditions& groups) {
+    const auto bytes = sim::EncodeAccessBits(groups);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<Session> Sessions() {
+    const auto transport = Bits({0, 0, 0, 1});
+    // Page 2's lock byte 0, bit 4: page 4 becomes read-only.
+    const std::vector<uint8_t> lockPage4{0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    return {
+        {"activation",
+         sim::CardKind::Classic1K,
+         {Request(), Request(), Request(), Select(), Select(), Halt(), Request(), Halt(), Select(), Request(),
+          Request(), Select(), Login(1, true, kWrongKey), Request(), Select(), Halt(), Select(), Select(),
+          Login(1, true, kWrongKey), Request(), Select(), Login(1, true), Read(4)}},
+        {"classic_memory",
+         sim::CardKind::Classic1K,
+         {Read(4), Select(), Read(4), Login(1, true), Write(4, Pattern(0x10)), Read(4), Read(7), Read(8),
+          Write(5, Pattern(0x20), 4), Login(0, true), Write(0, Pattern(0x30)), Read(0), Login(16, true), Read(64),
+          Login(1, false), Read(4)}},
+        {"values",
+         sim::CardKind::Classic1K,
+         {Select(), Login(1, true), WriteValue(5, 100), Increment(5, 5), Decrement(5, 3), ReadValue(5), Read(5),
+          ReadValue(4), Increment(4, 1), WriteValue(6, INT_MAX), Increment(6, 1), Decrement(6, INT_MAX),
+          ReadValue(6), ReadValue(7), Increment(7, 1), Login(0, true), WriteValue(0, 1), Decrement(1, 1)}},
+        {"trailer_and_keys",
+         sim::CardKind::Classic1K,
+         {Select(), Login(2, true), Write(11, Trailer(kTransportKey, {0xFF, 0x07, 0x81}, 0x69, kTransportKey)),
+          Read(11), ChangeKey(2, kNewKey), ChangeKey(3, kNewKey), Read(11), Select(), Login(2, true),
+          Select(), Login(2, true, kNewKey), Read(8), Login(3, true),
+          Write(15, Trailer(kTransportKey, transport, 0x42, kNewKey)), Read(15), Select(), Login(3, false, kNewKey),
+          // Trailer condition 011: key B writes key A, and nobody reads key B
+          // (the key change takes key B from the login).
+          Select(), Login(1, true), Write(7, Trailer(kTransportKey, Bits({0, 0, 0, 3}), 0x69, kNewKey)), Select(),
+          Login(1, false, kNewKey), Read(7), ChangeKey(1, kWrongKey), Select(), Login(1, true, kWrongKey), Read(4),
+          ChangeKey(1, kNewKey)}},
+        {"classic4k",
+         sim::CardKind::Classic4K,
+         {Select(), Login(32, true), Write(130, Pattern(0x40)), Read(130), Read(143), Read(128), Login(39, true),
+          Read(255), Read(128), Login(40, true), Read(256)}},
+        {"ultralight",
+         sim::CardKind::Ultralight,
+         {Select(), Read(0), Read(14), Write(4, Pattern(0x50), 4), Write(5, Pattern(0x60), 16), Read(4),
+          Write(0, Pattern(0x70), 4), Write(4, Pattern(0x70), 5), Write(16, Pattern(0x70), 4), Write(2, lockPage4, 4),
+          Write(4, Pattern(0x80), 4), Read(0), Login(0, true), ReadValue(4), ChangeKey(0, kNewKey), Ats(), Halt(),
+          Read(4), Request(), Select(), Read(4)}},
+        {"iso14443_4",
+         sim::CardKind::Dual,
+         {Ats(), Select(), Apdu("00A4040009F054454C564F52494E"), Ats(), Apdu("00 B0 81 00 10"), Login(1, true),
+          Halt(), Read(4), Deselect(), Apdu("00B0810010"), Deselect(), Request(), Select(), Ats(), Deselect(),
+          Select(), Apdu("00 A4 00 00"), Apdu("0"), Login(1, true), Read(4)}},
+        {"field",
+         sim::CardKind::Dual,
+         {PowerDown(), Request(), Select(), Ats(), Apdu("00A4000000"), PowerDown(), PowerUp(), Select(),
+          Login(1, true), PowerDown(), PowerUp(), Read(4), Request(), PowerUp(), Select(), Read(4),
+          // The field comes before the card's own ranges.
+          PowerDown(), ReadValue(7), WriteValue(7, 1), Increment(7, 1), ChangeKey(99, kNewKey),
+          Write(4, Pattern(0), 5), Login(99, true), PowerUp()}},
+    };
+}
+
+class Differential : public ::testing::TestWithParam<Session> {};
+
+TEST_P(Differential, LibnfcLibraryAnswersAsTheSimulator) {
+    const Session& session = GetParam();
+    SimulatorApi simulated(session.kind);
+    VirtualPn532 pn532(std::string(sim::CardKindName(session.kind)));
+    nfc_reader::NfcReader nfc(pn532.Connstring());
+    EXPECT_EQ(Transcript(nfc, session.steps), Transcript(simulated, session.steps));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, Differential, ::testing::ValuesIn(Sessions()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each difference nfc/README.md lists: the steps that lead to it, then the
+// one step whose outcome differs, with both outcomes.
+struct Difference {
+    const char* name;
+    sim::CardKind kind;
+    std::vector<Step> before;
+    Step step;
+    std::string simulated;
+    std::string nfc;
+
+    friend void PrintTo(const Difference& d, std::ostream* os) { *os << d.name; }
+};
+
+std::vector<Difference> Differences() {
+    return {
+        {"no_buzzer", sim::CardKind::Classic1K, {}, Beep(), "BRISKOLT_OK", "BRISKOLT_NOT_SUPPORTED"},
+        {"firmware_is_the_chip", sim::CardKind::Classic1K, {}, Firmware(), "BRISKOLT_OK Briskolt sim 1.0.0",
+         "BRISKOLT_OK PN532 v1.6"},
+        {"negative_amount", sim::CardKind::Classic1K, {Select(), Login(1, true), WriteValue(5, 10)},
+         Increment(5, -1), "BRISKOLT_OK", "BRISKOLT_BAD_ARGUMENT"},
+        {"halt_unseen_empty_field", sim::CardKind::None, {Select()}, Halt(), "BRISKOLT_NO_CARD",
+         "BRISKOLT_WRONG_STATE"},
+        {"login_unseen_empty_field", sim::CardKind::None, {Select()}, Login(0, true), "BRISKOLT_NO_CARD",
+         "BRISKOLT_WRONG_STATE"},
+        {"ats_unseen_empty_field", sim::CardKind::None, {Select()}, Ats(), "BRISKOLT_NO_CARD",
+         "BRISKOLT_NOT_ISO14443_4"},
+        // Before its first select the library does not know the card's kind.
+        {"kind_unknown_before_the_first_select", sim::CardKind::Classic1K, {}, ReadValue(3),
+         "BRISKOLT_BAD_ARGUMENT", "BRISKOLT_WRONG_STATE"},
+        {"ultralight_unknown_before_the_first_select", sim::CardKind::Ultralight, {}, Login(0, true),
+         "BRISKOLT_NOT_SUPPORTED", "BRISKOLT_WRONG_STATE"},
+        // Block 4 read-only (data condition 010) and not a value block: the
+        // library reads it first and finds the format wrong before the card
+        // would refuse the command.
+        {"increment_of_a_read_only_plain_block", sim::CardKind::Classic1K,
+         {Select(), Login(1, true), Write(7, Trailer(kTransportKey, Bits({2, 0, 0, 1}), 0x69, kTransportKey)),
+          Select(), Login(1, true)},
+         Increment(4, 1), "BRISKOLT_ACCESS_DENIED", "BRISKOLT_NOT_VALUE_BLOCK"},
+    };
+}
+
+class KnownDifference : public ::testing::TestWithParam<Difference> {};
+
+TEST_P(KnownDifference, IsExactlyTheDocumentedOne) {
+    const Difference& d = GetParam();
+    SimulatorApi simulated(d.kind);
+    VirtualPn532 pn532(std::string(sim::CardKindName(d.kind)));
+    nfc_reader::NfcReader nfc(pn532.Connstring());
+    ASSERT_EQ(Transcript(nfc, d.before), Transcript(simulated, d.before));
+    EXPECT_EQ(d.step.run(simulated), d.simulated);
+    EXPECT_EQ(d.step.run(nfc), d.nfc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Differences, KnownDifference, ::testing::ValuesIn(Differences()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace nfc_test

@@ -1,0 +1,43 @@
+// A virtual reader's PN532 on its own pseudo-terminal, for one test: the
+// program telvorin-vreader-pty started with one card, stopped by its PID.
+// Each instance has its own pty, so no two clients ever share one.
+//
+// The constructor also sets LIBNFC_AUTO_SCAN=false (libnfc must not pick up
+// a real reader on the machine), LIBNFC_DEVICE and BRISKOLT_NFC_DEVICE to
+// this pty's connection string, for libnfc's tools and the library.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace nfc_test {
+
+class VirtualPn532 {
+public:
+    // card: classic1k, classic4k, ultralight, dual, none. Throws
+    // std::runtime_error, with the reason, when it does not come up.
+    explicit VirtualPn532(const std::string& card);
+    ~VirtualPn532();
+    VirtualPn532(const VirtualPn532&) = delete;
+    VirtualPn532& operator=(const VirtualPn532&) = delete;
+
+    const std::string& Connstring() const { return connstring_; }
+    pid_t Pid() const { return pid_; }
+
+    // The reader dies at once (SIGKILL): its pty goes away mid-conversation.
+    void Kill();
+    // The reader stops answering but keeps its pty open (SIGSTOP), and
+    // answers again (SIGCONT).
+    void Freeze();
+    void Thaw();
+
+private:
+    void Stop(int signal);
+
+    std::string directory_;
+    std::string connstring_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace nfc_test
