@@ -3,12 +3,12 @@
 // byte and reported length chosen by the input. The console must neither
 // crash nor read or write past any buffer (AddressSanitizer, UBSan), and the
 // soak test's log must show every exchange made.
-#include <fcntl.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <iterator>
@@ -48,8 +48,8 @@ constexpr size_t kChoices = std::size(kHandlers) + 3;
 
 // The soak test's log: one CR LF line per exchange, numbered from 000, the
 // last one a failure line when an exchange failed.
-void CheckSoakLog(const fuzz::LyingReader& reader) {
-    std::ifstream in(console::kSoakLogFileName, std::ios::binary);
+void CheckSoakLog(const std::filesystem::path& path, const fuzz::LyingReader& reader) {
+    std::ifstream in(path, std::ios::binary);
     const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     int lines = 0;
     bool lastFailed = false;
@@ -66,32 +66,28 @@ void CheckSoakLog(const fuzz::LyingReader& reader) {
     FUZZ_CHECK(lastFailed == reader.lastExchangeFailed, "a failed exchange ends the log with its status");
 }
 
-// Runs the soak test in a directory of this process's own, made at first
-// use, and comes back: the log is written into the working directory, and
-// the fuzzer's own paths may be relative to it.
-void RunSoakTest(TelvorinConsole& console, const fuzz::LyingReader& reader) {
-    static char directory[] = "/tmp/telvorin-fuzz-console-XXXXXX";
-    static const bool made = [] {
-        if (mkdtemp(directory) == nullptr) {
+// A folder of this process's own for the soak log, made at first use and
+// removed at exit.
+const std::filesystem::path& LogFolder() {
+    static char name[] = "/tmp/telvorin-fuzz-console-XXXXXX";
+    static const std::filesystem::path folder = [] {
+        if (mkdtemp(name) == nullptr) {
             std::perror("console fuzz target: mkdtemp");
             std::abort();
         }
         std::atexit([] {
-            std::remove((std::string(directory) + "/" + console::kSoakLogFileName).c_str());
-            rmdir(directory);
+            std::error_code ignored;
+            std::filesystem::remove_all(name, ignored);
         });
-        return true;
+        return std::filesystem::path(name);
     }();
-    const int home = open(".", O_RDONLY | O_DIRECTORY);
-    if (!made || home < 0 || chdir(directory) != 0) {
-        std::perror("console fuzz target: working directory");
-        std::abort();
-    }
-    std::remove(console::kSoakLogFileName);
+    return folder;
+}
+
+void RunSoakTest(TelvorinConsole& console, const fuzz::LyingReader& reader) {
+    std::filesystem::remove(console.SoakLogPath());
     console.OnBnClickedTest();
-    CheckSoakLog(reader);
-    if (fchdir(home) != 0) std::abort();
-    close(home);
+    CheckSoakLog(console.SoakLogPath(), reader);
 }
 
 }  // namespace
@@ -100,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
     fuzz::HostileForm form(input);
     fuzz::LyingReader reader(input);
-    TelvorinConsole console(reader, form, [&input] { return input.Uint32(); });
+    TelvorinConsole console(reader, form, [&input] { return input.Uint32(); }, LogFolder());
     bool soaked = false;  // one soak run per input: it makes a thousand exchanges
     for (int i = 0; i < kMaxHandlers && !input.Empty(); ++i) {
         const size_t choice = input.Byte() % kChoices;

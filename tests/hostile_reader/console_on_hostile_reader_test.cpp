@@ -4,7 +4,7 @@
 // the soak test's log must keep every line written before the fault.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -30,24 +30,19 @@ using console::TelvorinConsole;
 // for the soak test to log some exchanges before the first malformed one.
 constexpr int kHonestAnswers = 40;
 
-// A directory of its own as the working directory, for the soak log.
-class WorkingDirectory {
+// A folder of its own for the soak log, removed afterwards.
+class TempFolder {
 public:
-    WorkingDirectory() : previous_(std::filesystem::current_path()) {
+    TempFolder() {
         char name[] = "/tmp/telvorin-hostile-XXXXXX";
-        if (mkdtemp(name) != nullptr) {
-            path_ = name;
-            std::filesystem::current_path(path_);
-        }
+        if (mkdtemp(name) != nullptr) path_ = name;
     }
-    ~WorkingDirectory() {
-        std::filesystem::current_path(previous_);
+    ~TempFolder() {
         if (!path_.empty()) std::filesystem::remove_all(path_);
     }
-    bool Made() const { return !path_.empty(); }
+    const std::filesystem::path& Path() const { return path_; }
 
 private:
-    std::filesystem::path previous_;
     std::filesystem::path path_;
 };
 
@@ -70,8 +65,8 @@ std::vector<std::string> LogLines(const std::string& log) {
 }
 
 TEST(ConsoleOnHostileReader, ShowsStatusesAndTheSoakLogKeepsEveryLineBeforeTheFault) {
-    WorkingDirectory directory;
-    ASSERT_TRUE(directory.Made());
+    TempFolder logFolder;
+    ASSERT_FALSE(logFolder.Path().empty());
     pcsc_support::PcscFixture fixture;
     pcsc_support::PcscFixtureOptions options;
     options.card = "dual";
@@ -81,7 +76,7 @@ TEST(ConsoleOnHostileReader, ShowsStatusesAndTheSoakLogKeepsEveryLineBeforeTheFa
     reader::DynamicLibraryReader& library = PcscLibrary();
     ASSERT_TRUE(library.Loaded()) << library.Error();
     testing_support::FakeForm form;
-    TelvorinConsole console(library, form);
+    TelvorinConsole console(library, form, console::SteadyTickCount, logFolder.Path());
     console.ApplyOpenedDefaultsAndPush();
 
     console.OnBnClickedSelect();
@@ -92,7 +87,7 @@ TEST(ConsoleOnHostileReader, ShowsStatusesAndTheSoakLogKeepsEveryLineBeforeTheFa
     form.texts[ids::kApduEdit] = "00 84 00 00 08";
     console.OnBnClickedTest();
     EXPECT_EQ(form.reports.back(), "Finish testing");
-    std::ifstream in(console::kSoakLogFileName, std::ios::binary);
+    std::ifstream in(console.SoakLogPath(), std::ios::binary);
     const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::vector<std::string> lines = LogLines(log);
     ASSERT_GE(lines.size(), 2u) << log;
