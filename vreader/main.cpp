@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hostile_answers.h"
 #include "pty_front_end.h"
 #include "reader_firmware.h"
 #include "vpcd_connection.h"
@@ -54,9 +55,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "telvorin-vreader: %s\n", connection.Error().c_str());
         return 1;
     }
+    vreader::HostileAnswers hostile(options.hostileAfter);
+    vreader::AnswerFilter filter;
+    if (options.hostileAfter >= 0) {
+        filter = [&hostile](std::vector<uint8_t>& answer) { hostile.Apply(answer); };
+    }
     // Only now: a signal during connect() still ends the program at once.
     const int stopFd = StopSignalDescriptor();
-    const bool ok = vreader::ServeVpcd(connection, firmware, std::chrono::milliseconds(options.latencyMs), stopFd);
+    const bool ok =
+        vreader::ServeVpcd(connection, firmware, std::chrono::milliseconds(options.latencyMs), stopFd, filter);
     if (!ok) {
         std::fprintf(stderr, "telvorin-vreader: %s\n", connection.Error().c_str());
     }

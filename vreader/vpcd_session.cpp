@@ -26,7 +26,8 @@ std::optional<std::vector<uint8_t>> HandleVpcdMessage(ReaderFirmware& firmware, 
     return std::nullopt;
 }
 
-bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono::milliseconds latency, int stopFd) {
+bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono::milliseconds latency, int stopFd,
+               const AnswerFilter& filter) {
     std::vector<uint8_t> message;
     for (;;) {
         switch (connection.Receive(message, stopFd)) {
@@ -38,9 +39,12 @@ bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono
         case VpcdConnection::Received::Message:
             break;
         }
-        const auto answer = HandleVpcdMessage(firmware, message);
+        auto answer = HandleVpcdMessage(firmware, message);
         if (!answer) {
             continue;
+        }
+        if (message.size() > 1 && filter) {
+            filter(*answer);
         }
         if (message.size() > 1 && latency.count() > 0) {
             std::this_thread::sleep_for(latency);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -23,9 +24,13 @@ enum VpcdControl : uint8_t {
 // The answer to send back, if any (only the ATR request and APDUs are answered).
 std::optional<std::vector<uint8_t>> HandleVpcdMessage(ReaderFirmware& firmware, std::span<const uint8_t> message);
 
+// What may happen to each APDU's answer before it is sent (the hostile mode).
+using AnswerFilter = std::function<void(std::vector<uint8_t>&)>;
+
 // Serves vpcd until it closes the connection (true) or stopFd becomes
 // readable (true), or the connection fails (false, connection.Error()).
 // latency delays every APDU's answer, as a USB reader's round trip would.
-bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono::milliseconds latency, int stopFd);
+bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono::milliseconds latency, int stopFd,
+               const AnswerFilter& filter = {});
 
 }  // namespace vreader

@@ -45,6 +45,8 @@ std::string UsageText() {
            "  --port PORT       vpcd's port for the slot (default 35963)\n"
            "  --latency-ms N    answer each APDU N ms late, 0 to 10000 (default 0)\n"
            "  --no-vendor       no vendor commands: FF 00/D7/B1 answer 6D 00\n"
+           "  --hostile-after N answer N APDUs honestly, then only malformed answers:\n"
+           "                    cut short, over-long, or with a wrong status word, in turn\n"
            "  --pty[=FILE]      no vpcd: play a PN532 on a new pseudo-terminal for libnfc's\n"
            "                    pn532_uart driver; print its path (and write it to FILE).\n"
            "                    --card none (an empty field) is allowed here\n"
@@ -69,7 +71,7 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             continue;
         }
         const bool takesValue = arg == "--card" || arg == "--uid" || arg == "--host" || arg == "--port" ||
-                                arg == "--latency-ms";
+                                arg == "--latency-ms" || arg == "--hostile-after";
         if (!takesValue) {
             return "unknown option '" + arg + "'";
         }
@@ -97,6 +99,12 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
                 return "--port: '" + value + "' is not a port number";
             }
             options.port = static_cast<uint16_t>(*port);
+        } else if (arg == "--hostile-after") {
+            const auto honest = ParseNumber(value, 0, 1000000);
+            if (!honest) {
+                return "--hostile-after: '" + value + "' is not a whole number from 0 to 1000000";
+            }
+            options.hostileAfter = static_cast<int>(*honest);
         } else {
             const auto latency = ParseNumber(value, 0, 10000);
             if (!latency) {

@@ -81,6 +81,8 @@ public:
     virtual ReaderStatus Login(int32_t sector, KeyType key, std::span<const uint8_t, 6> keyBytes);
     virtual ReaderStatus ReadValue(int32_t block, int32_t& value);
     virtual ReaderStatus WriteValue(int32_t block, int32_t value);
+    // The card takes the operand as it comes, signed; the reader refuses a
+    // negative amount before it reaches the card.
     virtual ReaderStatus Increment(int32_t block, int32_t amount);
     virtual ReaderStatus Decrement(int32_t block, int32_t amount);
     virtual ReaderStatus ChangeKeyA(int32_t sector, std::span<const uint8_t, 6> key);

@@ -12,4 +12,9 @@ Simulator& ProcessSimulator() {
     return simulator;
 }
 
+void ResetProcessSimulator(const SimConfig& config) {
+    const std::lock_guard<std::mutex> lock(ProcessSimulatorMutex());
+    ProcessSimulator() = Simulator(config);
+}
+
 }  // namespace sim

@@ -10,6 +10,10 @@ namespace sim {
 
 std::mutex& ProcessSimulatorMutex();
 Simulator& ProcessSimulator();
+// Starts the process-wide reader afresh with another configuration, for
+// programs that link the exported functions in and run many sessions (the
+// fuzz targets). Not exported from the library.
+void ResetProcessSimulator(const SimConfig& config);
 
 template <typename Operation>
 ReaderStatus WithProcessSimulator(Operation&& operation) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "classic_rules.h"
 #include "hex_text.h"
 #include "reader_status.h"
 #include "value_block.h"
@@ -151,12 +152,27 @@ ReaderStatus Simulator::MifareWriteValue(int32_t block, const uint8_t data[BRISK
     return ValueCommand(block, data, &Card::WriteValue);
 }
 
+ReaderStatus Simulator::AmountCommand(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE],
+                                      ReaderStatus (Card::*command)(int32_t, int32_t)) {
+    if (data == nullptr) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    int32_t amount = 0;  // bytes 4-15 are not used
+    if (const ReaderStatus s = CheckValueAmount(data, amount); s != BRISKOLT_OK) {
+        return s;  // a negative amount would let a decrement recharge the block
+    }
+    if (const ReaderStatus s = BeginCardExchange(); s != BRISKOLT_OK) {
+        return s;
+    }
+    return (card_.get()->*command)(block, amount);
+}
+
 ReaderStatus Simulator::MifareIncrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
-    return ValueCommand(block, data, &Card::Increment);
+    return AmountCommand(block, data, &Card::Increment);
 }
 
 ReaderStatus Simulator::MifareDecrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
-    return ValueCommand(block, data, &Card::Decrement);
+    return AmountCommand(block, data, &Card::Decrement);
 }
 
 ReaderStatus Simulator::MifareChangeKey(int32_t sector, const uint8_t key[BRISKOLT_KEY_SIZE]) {

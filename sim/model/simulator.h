@@ -6,6 +6,7 @@
 // on the card (BAD_ARGUMENT and the like); the field (POWERED_DOWN); a card in
 // the field (NO_CARD); what the card offers (NOT_SUPPORTED, NOT_ISO14443_4);
 // the card's own argument ranges; its state (WRONG_STATE); authentication;
+// read-only blocks and a trailer's new access bits (INVALID_ACCESS_BITS);
 // access conditions; the content.
 #pragma once
 
@@ -59,6 +60,10 @@ private:
     ReaderStatus Exchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response);
     ReaderStatus ValueCommand(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE],
                               ReaderStatus (Card::*command)(int32_t, int32_t));
+    // Increment and decrement: the amount is a magnitude, so an operand with
+    // bit 31 set is refused (BAD_ARGUMENT) before anything reaches the card.
+    ReaderStatus AmountCommand(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE],
+                               ReaderStatus (Card::*command)(int32_t, int32_t));
 
     std::unique_ptr<Card> card_;
     std::chrono::milliseconds latency_;

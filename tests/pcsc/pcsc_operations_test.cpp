@@ -435,6 +435,8 @@ std::vector<OpCase> ActivationAndIsoCases() {
          [](Reader& r, Outputs&) { return r.ReaderBeep(INT32_MAX); }, BRISKOLT_OK},
         {"repeat_beep", kVn, k1K, {S("FF 00 40 00 04 02 05 03 01", "90 00")},
          [](Reader& r, Outputs&) { return r.ReaderBeepRepeat(3, 200, 500); }, BRISKOLT_OK},
+        {"longest_repeat_is_255_tenths", kVn, k1K, {S("FF 00 40 00 04 FF FF 02 01", "90 00")},
+         [](Reader& r, Outputs&) { return r.ReaderBeepRepeat(2, INT32_MAX, INT32_MAX - 98); }, BRISKOLT_OK},
         {"led_green", kVn, k1K, {S("FF 00 40 0E 04 00 00 00 00", "90 02")},
          [](Reader& r, Outputs&) { return r.ReaderSetLed(1, 2); }, BRISKOLT_OK},
         {"led_refused", kVn, k1K, {S("FF 00 40 0C 04 00 00 00 00", "63 00")},

@@ -284,6 +284,9 @@ bool PcscFixture::LaunchVirtualReader() {
     if (!options_.vendorCommands) {
         args.push_back("--no-vendor");
     }
+    if (options_.hostileAfter >= 0) {
+        args.insert(args.end(), {"--hostile-after", std::to_string(options_.hostileAfter)});
+    }
     std::string error;
     vreader_ = Spawn(args, workDir_ + "/vreader.log", error);
     return vreader_ > 0 || Fail(error);

@@ -26,6 +26,7 @@ struct PcscFixtureOptions {
     std::string uid;            // hex, 4 or 7 bytes; empty: the card's own
     bool vendorCommands = true;
     int latencyMs = 0;
+    int hostileAfter = -1;  // >= 0: the reader's hostile mode after that many honest answers
     std::string friendlyName = "Telvorin Virtual PCD";
     // Bound of every wait: pcscd ready, the card present or gone.
     std::chrono::milliseconds timeout{5000};

@@ -134,6 +134,83 @@ TEST(ClassicDataConditions, EveryOperationFollowsTheTable) {
     }
 }
 
+// Amounts are magnitudes: under every condition, with either key, an amount
+// with bit 31 set is refused and the block keeps its bytes, so no key can
+// recharge a block through a decrement (001, 110) or drain it through an
+// increment.
+TEST(ClassicDataConditions, NegativeAmountsNeverMoveAValue) {
+    for (AccessCondition c = 0; c < 8; ++c) {
+        for (uint8_t keyType : {kKeyA, kKeyB}) {
+            SCOPED_TRACE(::testing::Message() << "condition " << int{c} << (keyType == kKeyA ? " key A" : " key B"));
+            TestReader reader(CardKind::Classic1K);
+            ASSERT_EQ(reader.Open(kSector, kKeyA), BRISKOLT_OK);
+            ASSERT_EQ(reader.WriteValue(6, 100), BRISKOLT_OK);
+            ASSERT_EQ(reader.Write(kTrailer, Trailer(kTransportKey, {c, c, c, 0b011}, kKeyB1)), BRISKOLT_OK);
+            ASSERT_EQ(reader.Open(kSector, keyType, keyType == kKeyA ? kTransportKey : kKeyB1), BRISKOLT_OK);
+            const Bytes16 before = reader.Classic().RawBlock(6);
+            for (int32_t amount : {-5, -1, INT32_MIN}) {
+                SCOPED_TRACE(::testing::Message() << "amount " << amount);
+                EXPECT_EQ(reader.Decrement(6, amount), BRISKOLT_BAD_ARGUMENT);
+                EXPECT_EQ(reader.Increment(6, amount), BRISKOLT_BAD_ARGUMENT);
+                EXPECT_EQ(reader.Classic().RawBlock(6), before);
+            }
+            EXPECT_EQ(reader.State(), CardState::Active) << "a refused argument keeps the login";
+        }
+    }
+}
+
+// The amount does not depend on the card: it is refused before the field,
+// the card and what the card offers are looked at.
+TEST(ValueCommandOrder, NegativeAmountIsRefusedFirst) {
+    const auto negative = TestReader::Operand(-5);
+    for (CardKind kind : {CardKind::Classic1K, CardKind::Ultralight, CardKind::None}) {
+        for (bool fieldOn : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << CardKindName(kind) << (fieldOn ? ", field on" : ", field off"));
+            TestReader reader(kind);
+            if (!fieldOn) {
+                ASSERT_EQ(reader.sim.ReaderPowerDown(), BRISKOLT_OK);
+            }
+            EXPECT_EQ(reader.sim.MifareIncrement(4, negative.data()), BRISKOLT_BAD_ARGUMENT);
+            EXPECT_EQ(reader.sim.MifareDecrement(4, negative.data()), BRISKOLT_BAD_ARGUMENT);
+        }
+    }
+}
+
+// A trailer write checks the access bits it carries before the access
+// conditions: the guard against a sector blocked for good answers whatever
+// the key, after the block's range, the card's state and the login.
+TEST(TrailerWriteOrder, InconsistentBitsComeBeforeAccessConditions) {
+    struct Case {
+        const char* what;
+        AccessCondition trailerCondition;
+        uint8_t keyType;
+        int loginSector;
+        ReaderStatus badBits;      // a trailer with inconsistent access bits
+        ReaderStatus changedKeyB;  // a consistent trailer that changes key B
+    };
+    const Case cases[] = {
+        {"key A may write every part", 0b001, kKeyA, kSector, BRISKOLT_INVALID_ACCESS_BITS, BRISKOLT_OK},
+        {"key A may write no part", 0b011, kKeyA, kSector, BRISKOLT_INVALID_ACCESS_BITS, BRISKOLT_ACCESS_DENIED},
+        {"trailer locked for good", 0b111, kKeyB, kSector, BRISKOLT_INVALID_ACCESS_BITS, BRISKOLT_ACCESS_DENIED},
+        {"another sector logged in", 0b011, kKeyA, 2, BRISKOLT_NOT_AUTHENTICATED, BRISKOLT_NOT_AUTHENTICATED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestReader reader(CardKind::Classic1K);
+        const Bytes16 configured = Trailer(kKeyA1, {0, 0, 0, c.trailerCondition}, kKeyB1);
+        ASSERT_EQ(reader.Open(kSector, kKeyA), BRISKOLT_OK);
+        ASSERT_EQ(reader.Write(kTrailer, configured), BRISKOLT_OK);
+        const Key& key = c.loginSector != kSector ? kTransportKey : c.keyType == kKeyA ? kKeyA1 : kKeyB1;
+        ASSERT_EQ(reader.Open(c.loginSector, c.keyType, key), BRISKOLT_OK);
+
+        Bytes16 badBits = configured;
+        badBits[8] ^= 0x01;  // one bit of a group no longer matches its inverted copy
+        EXPECT_EQ(reader.Write(kTrailer, badBits), c.badBits);
+        EXPECT_EQ(reader.Classic().RawBlock(kTrailer), configured);
+        EXPECT_EQ(reader.Write(kTrailer, Trailer(kKeyA1, {0, 0, 0, c.trailerCondition}, kKeyA1)), c.changedKeyB);
+    }
+}
+
 TEST_F(ClassicSector, TrailerReadsHideKeyAAndUnreadableKeyB) {
     EXPECT_EQ(reader.ReadOk(kTrailer), (Bytes16{0, 0, 0, 0, 0, 0, 0xFF, 0x07, 0x80, 0x69,
                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));

@@ -38,8 +38,8 @@ TEST_F(ClassicValue, IncrementAndDecrementWriteTheResultBack) {
     EXPECT_EQ(ValueOf(4), 125);
     ASSERT_EQ(reader.Decrement(4, 200), BRISKOLT_OK);
     EXPECT_EQ(ValueOf(4), -75);
-    ASSERT_EQ(reader.Increment(4, -5), BRISKOLT_OK) << "the amount is signed";
-    EXPECT_EQ(ValueOf(4), -80);
+    ASSERT_EQ(reader.Increment(4, 0), BRISKOLT_OK);
+    EXPECT_EQ(ValueOf(4), -75);
 }
 
 TEST_F(ClassicValue, ArithmeticKeepsTheStoredAddressByte) {
@@ -61,9 +61,10 @@ TEST_F(ClassicValue, ResultOutsideSigned32BitsChangesNothing) {
         {INT32_MAX - 1, true, 1, BRISKOLT_OK, INT32_MAX},
         {INT32_MIN, false, 1, BRISKOLT_VALUE_OVERFLOW, INT32_MIN},
         {INT32_MIN + 1, false, 1, BRISKOLT_OK, INT32_MIN},
-        {0, false, INT32_MIN, BRISKOLT_VALUE_OVERFLOW, 0},
-        {-1, false, INT32_MIN, BRISKOLT_OK, INT32_MAX},
-        {INT32_MIN, true, INT32_MIN, BRISKOLT_VALUE_OVERFLOW, INT32_MIN},
+        {-2, false, INT32_MAX, BRISKOLT_VALUE_OVERFLOW, -2},
+        {-1, false, INT32_MAX, BRISKOLT_OK, INT32_MIN},
+        {1, true, INT32_MAX, BRISKOLT_VALUE_OVERFLOW, 1},
+        {INT32_MIN, true, INT32_MAX, BRISKOLT_OK, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.start << (c.increment ? " + " : " - ") << c.amount);

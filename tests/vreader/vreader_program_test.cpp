@@ -39,7 +39,7 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
     const Case cases[] = {
         {{}, nullptr},
         {{"--card", "ULTRALIGHT", "--uid", "04a1b2c3d4e5f6", "--host", "::1", "--port", "41000", "--latency-ms",
-          "25", "--no-vendor"},
+          "25", "--no-vendor", "--hostile-after", "12"},
          nullptr},
         {{"--card", "none"}, "--card: 'none' is not one of"},
         {{"--card", "classic2k"}, "--card: 'classic2k'"},
@@ -52,6 +52,8 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
         {{"--latency-ms", "-1"}, "not a whole number from 0 to 10000"},
         {{"--latency-ms", "10001"}, "not a whole number"},
         {{"--latency-ms", "5ms"}, "not a whole number"},
+        {{"--hostile-after", "-1"}, "--hostile-after: '-1' is not a whole number"},
+        {{"--hostile-after", "many"}, "is not a whole number"},
         {{"--port"}, "--port needs a value"},
         {{"--verbose"}, "unknown option '--verbose'"},
     };
@@ -72,11 +74,13 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
     EXPECT_EQ(all.port, 41000);
     EXPECT_EQ(all.latencyMs, 25);
     EXPECT_FALSE(all.vendorCommands);
+    EXPECT_EQ(all.hostileAfter, 12);
     const auto defaults = std::get<VreaderOptions>(ParseOptions({}));
     EXPECT_EQ(defaults.card, sim::CardKind::Dual);
     EXPECT_EQ(defaults.host, "127.0.0.1");
     EXPECT_EQ(defaults.port, 35963);
     EXPECT_TRUE(defaults.vendorCommands);
+    EXPECT_LT(defaults.hostileAfter, 0) << "honest unless asked";
 }
 
 // A listening socket on a free port of the loopback, standing in for vpcd.

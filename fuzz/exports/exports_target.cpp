@@ -1,0 +1,36 @@
+// The simulated library through its 25 exported functions: each input picks
+// a card, starts the process-wide reader afresh with it, and runs a sequence
+// of operations with arguments of its choosing (operation_sequence.h). The
+// card is honest, so a few promises of the simulator's own README are held
+// too: value arithmetic, the ATS led by its length byte, SW1 SW2 in answers.
+#include <cstdint>
+#include <iterator>
+
+#include "fuzz_input.h"
+#include "operation_sequence.h"
+#include "process_simulator.h"
+#include "reader_library.h"
+
+namespace {
+
+// The exported C functions, as a ReaderApi.
+class ExportedFunctions final : public reader::ReaderApi {
+public:
+#define FUZZ_EXPORTED_OPERATION(name, params, args) \
+    ReaderStatus name params override { return ::name args; }
+    BRISKOLT_OPERATIONS(FUZZ_EXPORTED_OPERATION)
+#undef FUZZ_EXPORTED_OPERATION
+};
+
+constexpr sim::CardKind kKinds[] = {sim::CardKind::Classic1K, sim::CardKind::Classic4K, sim::CardKind::Ultralight,
+                                    sim::CardKind::Dual, sim::CardKind::None};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FuzzInput input(data, size);
+    sim::ResetProcessSimulator(sim::SimConfig{kKinds[input.Byte() % std::size(kKinds)], {}});
+    ExportedFunctions exports;
+    fuzz::RunOperationSequence(exports, input, fuzz::SequenceOptions{});
+    return 0;
+}
