@@ -52,7 +52,8 @@ std::vector<Session> Sessions() {
         {"values",
          sim::CardKind::Classic1K,
          {Select(), Login(1, true), WriteValue(5, 100), Increment(5, 5), Decrement(5, 3), ReadValue(5), Read(5),
-          ReadValue(4), Increment(4, 1), WriteValue(6, INT_MAX), Increment(6, 1), Decrement(6, INT_MAX),
+          // Amounts are magnitudes: a negative one is refused by both.
+          Increment(5, -1), Decrement(5, -5), ReadValue(5), ReadValue(4), Increment(4, 1), WriteValue(6, INT_MAX), Increment(6, 1), Decrement(6, INT_MAX),
           ReadValue(6), ReadValue(7), Increment(7, 1), Login(0, true), WriteValue(0, 1), Decrement(1, 1)}},
         {"trailer_and_keys",
          sim::CardKind::Classic1K,
@@ -121,8 +122,6 @@ std::vector<Difference> Differences() {
         {"no_buzzer", sim::CardKind::Classic1K, {}, Beep(), "BRISKOLT_OK", "BRISKOLT_NOT_SUPPORTED"},
         {"firmware_is_the_chip", sim::CardKind::Classic1K, {}, Firmware(), "BRISKOLT_OK Briskolt sim 1.0.0",
          "BRISKOLT_OK PN532 v1.6"},
-        {"negative_amount", sim::CardKind::Classic1K, {Select(), Login(1, true), WriteValue(5, 10)},
-         Increment(5, -1), "BRISKOLT_OK", "BRISKOLT_BAD_ARGUMENT"},
         {"halt_unseen_empty_field", sim::CardKind::None, {Select()}, Halt(), "BRISKOLT_NO_CARD",
          "BRISKOLT_WRONG_STATE"},
         {"login_unseen_empty_field", sim::CardKind::None, {Select()}, Login(0, true), "BRISKOLT_NO_CARD",
