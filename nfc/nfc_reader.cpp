@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "air_commands.h"
+#include "counted_bytes.h"
 #include "hex_text.h"
 #include "libnfc_status.h"
 #include "reader_status.h"
@@ -468,21 +469,14 @@ ReaderStatus NfcReader::ValueStep(nfc_device& device, int32_t block, int32_t amo
 }
 
 ReaderStatus NfcReader::MifareIncrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
-    int32_t amount = 0;
-    if (data == nullptr) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (const ReaderStatus s = sim::CheckValueAmount(data, amount); s != BRISKOLT_OK) {
-        return s;
-    }
-    return link_
-        .Run([this, block, amount](nfc_device& device, std::vector<uint8_t>&) {
-            return ValueStep(device, block, amount, true);
-        })
-        .status;
+    return ValueCommand(block, data, true);
 }
 
 ReaderStatus NfcReader::MifareDecrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
+    return ValueCommand(block, data, false);
+}
+
+ReaderStatus NfcReader::ValueCommand(int32_t block, const uint8_t* data, bool increment) {
     int32_t amount = 0;
     if (data == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
@@ -491,8 +485,8 @@ ReaderStatus NfcReader::MifareDecrement(int32_t block, const uint8_t data[BRISKO
         return s;
     }
     return link_
-        .Run([this, block, amount](nfc_device& device, std::vector<uint8_t>&) {
-            return ValueStep(device, block, amount, false);
+        .Run([this, block, amount, increment](nfc_device& device, std::vector<uint8_t>&) {
+            return ValueStep(device, block, amount, increment);
         })
         .status;
 }
@@ -605,12 +599,7 @@ ReaderStatus NfcReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE]
     if (status != BRISKOLT_OK) {
         return status;
     }
-    if (answer.size() > BRISKOLT_MAX_RESPONSE_LENGTH) {
-        return BRISKOLT_RESPONSE_TOO_LONG;
-    }
-    std::copy(answer.begin(), answer.end(), response);
-    *responseLength = static_cast<uint8_t>(answer.size());
-    return BRISKOLT_OK;
+    return sim::CopyCountedBytes(answer, response, responseLength);
 }
 
 ReaderStatus NfcReader::ProExchangeHex(const char* command, char response[BRISKOLT_HEX_RESPONSE_SIZE]) {

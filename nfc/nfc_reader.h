@@ -47,6 +47,9 @@ public:
     ReaderStatus ReaderPowerDown() override;
 
 private:
+    // Increment or Decrement: the amount checked, then ValueStep on the device.
+    ReaderStatus ValueCommand(int32_t block, const uint8_t* data, bool increment);
+
     // Everything below runs inside the device link's tasks.
     ReaderStatus OnOpened(nfc_device& device);
     ReaderStatus Select(nfc_device& device, std::vector<uint8_t>& out);

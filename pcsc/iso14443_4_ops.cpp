@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 
+#include "counted_bytes.h"
 #include "hex_text.h"
 #include "pcsc_reader.h"
 #include "reader_status.h"
@@ -58,11 +59,9 @@ ReaderStatus PcscReader::ProGetAts(uint8_t ats[BRISKOLT_ATS_SIZE], uint8_t* atsL
         }
         bytes = a.sw == kSwOk ? std::move(a.data) : card_.historical;
     }
-    if (bytes.size() > BRISKOLT_MAX_RESPONSE_LENGTH) {
-        return BRISKOLT_RESPONSE_TOO_LONG;
+    if (const ReaderStatus s = sim::CopyCountedBytes(bytes, ats, atsLength); s != BRISKOLT_OK) {
+        return s;
     }
-    std::copy(bytes.begin(), bytes.end(), ats);
-    *atsLength = static_cast<uint8_t>(bytes.size());
     state_ = CardState::Protocol;
     return BRISKOLT_OK;
 }
@@ -87,12 +86,7 @@ ReaderStatus PcscReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE
         return Track(s);
     }
     state_ = CardState::Protocol;
-    if (answer.size() > BRISKOLT_MAX_RESPONSE_LENGTH) {
-        return BRISKOLT_RESPONSE_TOO_LONG;
-    }
-    std::copy(answer.begin(), answer.end(), response);
-    *responseLength = static_cast<uint8_t>(answer.size());
-    return BRISKOLT_OK;
+    return sim::CopyCountedBytes(answer, response, responseLength);
 }
 
 // The text is read and the answer written by the one hex-text module the

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "classic_rules.h"
+#include "counted_bytes.h"
 #include "hex_text.h"
 #include "reader_status.h"
 #include "value_block.h"
@@ -228,12 +229,7 @@ ReaderStatus Simulator::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE]
     if (const ReaderStatus s = Exchange(apdu, answer); s != BRISKOLT_OK) {
         return s;
     }
-    if (answer.size() > BRISKOLT_MAX_RESPONSE_LENGTH) {
-        return BRISKOLT_RESPONSE_TOO_LONG;
-    }
-    std::copy(answer.begin(), answer.end(), response);
-    *responseLength = static_cast<uint8_t>(answer.size());
-    return BRISKOLT_OK;
+    return CopyCountedBytes(answer, response, responseLength);
 }
 
 ReaderStatus Simulator::ProExchangeHex(const char* command, char response[BRISKOLT_HEX_RESPONSE_SIZE]) {
