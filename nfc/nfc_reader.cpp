@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "air_commands.h"
-#include "counted_bytes.h"
+#include "exchange_buffers.h"
 #include "hex_text.h"
 #include "libnfc_status.h"
 #include "reader_status.h"
@@ -202,22 +202,11 @@ ReaderStatus NfcReader::MifareLogin(uint8_t sector, uint8_t keyType, const uint8
     std::copy_n(key, keyBytes.size(), keyBytes.begin());
     return link_
         .Run([this, sector, keyType, keyBytes](nfc_device& device, std::vector<uint8_t>&) -> ReaderStatus {
-            if (!fieldOn_) {
-                return BRISKOLT_POWERED_DOWN;
-            }
-            if (!field_.card) {
-                return BRISKOLT_WRONG_STATE;
-            }
-            if (!field_.card->IsClassic()) {
-                return BRISKOLT_NOT_SUPPORTED;
+            if (const ReaderStatus s = CheckClassicTarget(sector, &sim::ClassicLayout::ValidSector);
+                s != BRISKOLT_OK) {
+                return s;
             }
             const sim::ClassicLayout layout = field_.card->Layout();
-            if (!layout.ValidSector(sector)) {
-                return BRISKOLT_BAD_ARGUMENT;
-            }
-            if (!field_.active || field_.protocol) {
-                return BRISKOLT_WRONG_STATE;
-            }
             const bool keyA = keyType == BRISKOLT_KEY_TYPE_A;
             std::vector<uint8_t> command{keyA ? kAuthKeyA : kAuthKeyB, static_cast<uint8_t>(layout.FirstBlock(sector))};
             command.insert(command.end(), keyBytes.begin(), keyBytes.end());
@@ -238,7 +227,7 @@ ReaderStatus NfcReader::MifareLogin(uint8_t sector, uint8_t keyType, const uint8
         .status;
 }
 
-ReaderStatus NfcReader::CheckClassicBlock(int32_t block) const {
+ReaderStatus NfcReader::CheckClassicTarget(int32_t number, bool (sim::ClassicLayout::*inRange)(int32_t) const) const {
     if (!fieldOn_) {
         return BRISKOLT_POWERED_DOWN;
     }
@@ -248,14 +237,20 @@ ReaderStatus NfcReader::CheckClassicBlock(int32_t block) const {
     if (!field_.card->IsClassic()) {
         return BRISKOLT_NOT_SUPPORTED;
     }
-    const sim::ClassicLayout layout = field_.card->Layout();
-    if (!layout.ValidBlock(block)) {
+    if (!(field_.card->Layout().*inRange)(number)) {
         return BRISKOLT_BAD_ARGUMENT;
     }
     if (!field_.active || field_.protocol) {
         return BRISKOLT_WRONG_STATE;
     }
-    if (!field_.auth || field_.auth->sector != layout.SectorOf(block)) {
+    return BRISKOLT_OK;
+}
+
+ReaderStatus NfcReader::CheckClassicBlock(int32_t block) const {
+    if (const ReaderStatus s = CheckClassicTarget(block, &sim::ClassicLayout::ValidBlock); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (!field_.auth || field_.auth->sector != field_.card->Layout().SectorOf(block)) {
         return BRISKOLT_NOT_AUTHENTICATED;
     }
     return BRISKOLT_OK;
@@ -589,11 +584,9 @@ TaskResult NfcReader::Exchange(std::span<const uint8_t> apdu) {
 
 ReaderStatus NfcReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength,
                                     uint8_t response[BRISKOLT_RESPONSE_SIZE], uint8_t* responseLength) {
-    if (command == nullptr || response == nullptr || responseLength == nullptr || commandLength < 0) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (static_cast<size_t>(commandLength) > sim::kMaxCommandBytes) {
-        return BRISKOLT_COMMAND_TOO_LONG;
+    if (const ReaderStatus s = sim::CheckExchangeArguments(command, commandLength, response, responseLength);
+        s != BRISKOLT_OK) {
+        return s;
     }
     const auto [status, answer] = Exchange(std::span<const uint8_t>(command, static_cast<size_t>(commandLength)));
     if (status != BRISKOLT_OK) {

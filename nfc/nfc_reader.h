@@ -53,8 +53,11 @@ private:
     // Everything below runs inside the device link's tasks.
     ReaderStatus OnOpened(nfc_device& device);
     ReaderStatus Select(nfc_device& device, std::vector<uint8_t>& out);
-    // Field on, a selected MIFARE Classic card, the block in range and in
-    // the authenticated sector.
+    // Field on, a selected MIFARE Classic card and a sector or block number
+    // in its range (inRange: ClassicLayout::ValidSector or ValidBlock).
+    ReaderStatus CheckClassicTarget(int32_t number, bool (sim::ClassicLayout::*inRange)(int32_t) const) const;
+    // CheckClassicTarget for a block, which must also be in the
+    // authenticated sector.
     ReaderStatus CheckClassicBlock(int32_t block) const;
     ReaderStatus ReadBlock16(nfc_device& device, int block, std::vector<uint8_t>& out);
     ReaderStatus WriteBlock16(nfc_device& device, int block, const uint8_t* data);

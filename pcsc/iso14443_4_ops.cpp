@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <array>
 
-#include "counted_bytes.h"
+#include "exchange_buffers.h"
 #include "hex_text.h"
 #include "pcsc_reader.h"
 #include "reader_status.h"
@@ -68,11 +68,9 @@ ReaderStatus PcscReader::ProGetAts(uint8_t ats[BRISKOLT_ATS_SIZE], uint8_t* atsL
 
 ReaderStatus PcscReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength,
                                      uint8_t response[BRISKOLT_RESPONSE_SIZE], uint8_t* responseLength) {
-    if (command == nullptr || response == nullptr || responseLength == nullptr || commandLength < 0) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (static_cast<size_t>(commandLength) > sim::kMaxCommandBytes) {
-        return BRISKOLT_COMMAND_TOO_LONG;
+    if (const ReaderStatus s = sim::CheckExchangeArguments(command, commandLength, response, responseLength);
+        s != BRISKOLT_OK) {
+        return s;
     }
     if (const ReaderStatus s = Iso14443_4Ready(); s != BRISKOLT_OK) {
         return s;

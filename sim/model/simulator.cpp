@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "classic_rules.h"
-#include "counted_bytes.h"
+#include "exchange_buffers.h"
 #include "hex_text.h"
 #include "reader_status.h"
 #include "value_block.h"
@@ -218,11 +218,9 @@ ReaderStatus Simulator::Exchange(std::span<const uint8_t> apdu, std::vector<uint
 
 ReaderStatus Simulator::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength, uint8_t response[BRISKOLT_RESPONSE_SIZE],
                                     uint8_t* responseLength) {
-    if (command == nullptr || response == nullptr || responseLength == nullptr || commandLength < 0) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (static_cast<size_t>(commandLength) > kMaxCommandBytes) {
-        return BRISKOLT_COMMAND_TOO_LONG;
+    if (const ReaderStatus s = CheckExchangeArguments(command, commandLength, response, responseLength);
+        s != BRISKOLT_OK) {
+        return s;
     }
     std::vector<uint8_t> answer;
     const auto apdu = std::span<const uint8_t>(command, static_cast<size_t>(commandLength));
