@@ -37,7 +37,8 @@ std::optional<std::vector<uint8_t>> ParseHexBytes(const std::string& text) {
 std::string UsageText() {
     return "Usage: telvorin-vreader [options]\n"
            "A virtual contactless reader with one simulated card, for pcscd's vpcd driver.\n"
-           "It connects to vpcd and stays until vpcd closes the connection or it gets SIGTERM/SIGINT.\n"
+           "It connects to vpcd and stays until vpcd closes the connection or it gets SIGTERM/SIGINT;\n"
+           "it prints one line on stdout once pcscd holds the card.\n"
            "\n"
            "  --card KIND       classic1k, classic4k, ultralight or dual (default dual)\n"
            "  --uid HEX         the card's UID, 4 or 7 bytes (8 or 14 hex digits; Ultralight: 7)\n"
@@ -50,7 +51,8 @@ std::string UsageText() {
            "  --pty[=FILE]      no vpcd: play a PN532 on a new pseudo-terminal for libnfc's\n"
            "                    pn532_uart driver; print its path (and write it to FILE).\n"
            "                    --card none (an empty field) is allowed here\n"
-           "  --help            this text\n";
+           "  --help            this text\n"
+           "  --version         the version\n";
 }
 
 std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::string>& args) {
@@ -59,6 +61,10 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
             continue;
         }
         if (arg == "--no-vendor") {
