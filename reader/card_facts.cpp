@@ -1,4 +1,4 @@
-#include "card_facts.h"
+#include "reader/card_facts.h"
 
 namespace reader {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "classic_layout.h"
+#include "sim/formats/classic_layout.h"
 
 namespace reader {
 

@@ -1,12 +1,12 @@
-#include "reader_core.h"
+#include "reader/reader_core.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "exchange_buffers.h"
-#include "hex_text.h"
-#include "reader_status.h"
-#include "value_block.h"
+#include "sim/formats/exchange_buffers.h"
+#include "sim/formats/hex_text.h"
+#include "reader/reader_status.h"
+#include "sim/formats/value_block.h"
 
 namespace reader {
 namespace {

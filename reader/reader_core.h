@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "card_facts.h"
-#include "classic_rules.h"
-#include "reader_api.h"
+#include "reader/card_facts.h"
+#include "sim/formats/classic_rules.h"
+#include "reader/reader_api.h"
 
 namespace reader {
 

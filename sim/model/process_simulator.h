@@ -3,7 +3,7 @@
 // core, as every library's are.
 #pragma once
 
-#include "simulator.h"
+#include "sim/model/simulator.h"
 
 namespace sim {
 

@@ -1,9 +1,9 @@
-#include "simulator.h"
+#include "sim/model/simulator.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace sim {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "card.h"
-#include "eeprom.h"
-#include "reader_core.h"
-#include "sim_config.h"
+#include "sim/model/card.h"
+#include "sim/model/eeprom.h"
+#include "reader/reader_core.h"
+#include "sim/model/sim_config.h"
 
 namespace sim {
 
