@@ -3,7 +3,7 @@
  * SAK, or the status. */
 #include <stdio.h>
 
-#include "reader_library.h"
+#include "reader/reader_library.h"
 
 int main(void) {
     uint8_t uid[BRISKOLT_CARD_UID_SIZE];
