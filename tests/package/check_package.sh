@@ -152,7 +152,8 @@ manpages)
     ;;
 
 lintian)
-    out=$(lintian --no-tag-display-limit "$work/telvorin.deb" 2>&1)
+    # -I: the hardening tags are of the informational level.
+    out=$(lintian -I --tag-display-limit 0 "$work/telvorin.deb" 2>&1)
     echo "$out"
     echo "$out" | grep -q '^E:' && fail "lintian reports errors"
     echo "$out" | grep -q ' hardening-' && fail "lintian reports missing hardening"

@@ -42,7 +42,7 @@ expect_gone() {  # the "state" line of a session
     [ ! -e "$2" ] || fail "the temporary folder $2 is left behind"
     shift 2
     for pid in "$@"; do
-        ! kill -0 "$pid" 2>/dev/null || fail "process $pid ($(cat /proc/"$pid"/cmdline | tr '\0' ' ')) still runs"
+        ! kill -0 "$pid" 2>/dev/null || fail "process $pid ($(tr '\0' ' ' </proc/"$pid"/cmdline)) still runs"
     done
 }
 
