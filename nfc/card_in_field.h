@@ -45,6 +45,9 @@ struct CardInField {
     bool protocol = false;             // ISO/IEC 14443-4 activated (RATS answered)
     std::optional<Authentication> auth;
     std::vector<uint8_t> ats;
+    // The chip holds the card as its target (listed since the device was
+    // opened and the field came on): exchanges through the chip reach it.
+    bool listed = false;
 
     // The card stopped being selected: REQA, HLTA, DESELECT, a failed
     // authentication, the field going off, the device reopened.

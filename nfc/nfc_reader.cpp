@@ -48,6 +48,7 @@ ReaderStatus NfcReader::OnOpened(nfc_device& device) {
     framing_ = FramingState{};
     field_.Deselected();
     field_.card.reset();
+    field_.listed = false;
     for (const auto& [property, value] : {std::pair{NP_INFINITE_SELECT, false}, std::pair{NP_AUTO_ISO14443_4, false},
                                           std::pair{NP_HANDLE_PARITY, true}, std::pair{NP_ACTIVATE_FIELD, fieldOn_}}) {
         if (const int res = nfc_device_set_property_bool(&device, property, value); res < 0) {
@@ -111,22 +112,43 @@ ReaderStatus NfcReader::MifareRequest(uint8_t atq[BRISKOLT_ATQ_SIZE]) {
     return result.status;
 }
 
-// WUPA, then anticollision and select by the chip (InListPassiveTarget, one
-// type A target at 106 kbit/s, whose REQA a halted card ignores). The WUPA
-// wakes a halted card. A card this library holds selected gets no WUPA (it
-// would take it as an unexpected command and fall silent): the chip selects
-// it again directly. out: UID then SAK.
+// The chip's own select (InListPassiveTarget, one type A target at 106
+// kbit/s) starts with REQA, which a halted card ignores and a card woken from
+// halt takes as unexpected (and halts again). So once the chip holds the card
+// as its target, the card is selected with raw frames, as ISO/IEC 14443-3
+// has a reader do it: WUPA (a selected card takes the first as unexpected
+// and falls silent, so a second follows), anticollision and select; the chip
+// keeps its target. Before that: WUPA to wake a halted card, then the chip's
+// select. out: UID then SAK.
 ReaderStatus NfcReader::Select(nfc_device& device, std::vector<uint8_t>& out) {
     if (!fieldOn_) {
         return BRISKOLT_POWERED_DOWN;
     }
-    if (!field_.active) {
+    const bool listed = field_.listed;
+    bool answered = false;
+    for (int wupa = 0; wupa < (listed ? 2 : 1) && !answered; ++wupa) {
         uint8_t atqa[2];
-        if (const int res = SendWupa(device, framing_, atqa); IsDeviceError(res)) {
+        const int res = SendWupa(device, framing_, atqa);
+        if (IsDeviceError(res)) {
             return DeviceFailure(res);
         }
+        answered = res == 2;
     }
     field_.Deselected();
+    if (listed) {
+        if (!answered) {
+            return BRISKOLT_NO_CARD;
+        }
+        SelectedCard card;
+        if (const int res = SelectReadyCard(device, framing_, card.uid, card.sak); res < 0) {
+            return Refusal(res, BRISKOLT_NO_CARD);
+        }
+        out = card.uid;
+        out.push_back(card.sak);
+        field_.card = std::move(card);
+        field_.active = true;
+        return BRISKOLT_OK;
+    }
     nfc_target target{};
     const int res = nfc_initiator_select_passive_target(&device, {NMT_ISO14443A, NBR_106}, nullptr, 0, &target);
     if (res < 0) {
@@ -148,6 +170,7 @@ ReaderStatus NfcReader::Select(nfc_device& device, std::vector<uint8_t>& out) {
     out.push_back(card.sak);
     field_.card = std::move(card);
     field_.active = true;
+    field_.listed = true;
     return BRISKOLT_OK;
 }
 
@@ -611,7 +634,8 @@ ReaderStatus NfcReader::ProExchangeHex(const char* command, char response[BRISKO
     return sim::FormatResponseHex(answer, response, BRISKOLT_HEX_RESPONSE_SIZE);
 }
 
-// S(DESELECT) through the chip (InDeselect): the card halts.
+// S(DESELECT) as a raw frame: the card halts, and the chip keeps its target
+// for the card's next selection (InDeselect would drop it).
 ReaderStatus NfcReader::ProDeselect() {
     return link_
         .Run([this](nfc_device& device, std::vector<uint8_t>&) -> ReaderStatus {
@@ -622,8 +646,8 @@ ReaderStatus NfcReader::ProDeselect() {
                 return BRISKOLT_NOT_ISO14443_4;
             }
             field_.Deselected();
-            const int res = nfc_initiator_deselect_target(&device);
-            return res < 0 ? DeviceFailure(res) : BRISKOLT_OK;
+            const int res = SendDeselect(device, framing_);
+            return IsDeviceError(res) ? DeviceFailure(res) : BRISKOLT_OK;
         })
         .status;
 }
@@ -637,6 +661,7 @@ ReaderStatus NfcReader::SetField(bool on) {
             fieldOn_ = on;
             if (!on) {
                 field_.Deselected();  // the card loses power
+                field_.listed = false;
             }
             return BRISKOLT_OK;
         })
