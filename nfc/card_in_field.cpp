@@ -12,8 +12,8 @@ CardFamily SelectedCard::Family() const {
     return SpeaksIso14443_4() ? CardFamily::Iso14443_4Only : CardFamily::Ultralight;
 }
 
-sim::ClassicLayout SelectedCard::Layout() const {
-    return sim::ClassicLayout(Family() == CardFamily::Classic4K ? sim::ClassicSize::k4K : sim::ClassicSize::k1K);
+card::ClassicLayout SelectedCard::Layout() const {
+    return card::ClassicLayout(Family() == CardFamily::Classic4K ? card::ClassicSize::k4K : card::ClassicSize::k1K);
 }
 
 }  // namespace nfc_reader

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "sim/formats/access_conditions.h"
-#include "sim/formats/classic_layout.h"
+#include "card/access_conditions.h"
+#include "card/classic_layout.h"
 
 namespace nfc_reader {
 
@@ -28,14 +28,14 @@ struct SelectedCard {
     bool IsClassic() const { return Family() == CardFamily::Classic1K || Family() == CardFamily::Classic4K; }
     bool SpeaksIso14443_4() const { return (sak & 0x20) != 0; }
     // Classic only.
-    sim::ClassicLayout Layout() const;
+    card::ClassicLayout Layout() const;
     // The four UID bytes MIFARE authentication takes: the last four.
     const uint8_t* AuthUid() const { return uid.data() + uid.size() - 4; }
 };
 
 struct Authentication {
     int sector;
-    sim::KeyType key;
+    card::KeyType key;
     std::array<uint8_t, 6> keyBytes;  // a key change keeps key B, which a key B login proves
 };
 

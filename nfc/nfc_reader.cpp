@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "nfc/air_commands.h"
-#include "sim/formats/exchange_buffers.h"
-#include "sim/formats/hex_text.h"
+#include "reader/exchange_buffers.h"
+#include "reader/hex_text.h"
 #include "nfc/libnfc_status.h"
 #include "reader/reader_status.h"
-#include "sim/formats/classic_rules.h"
-#include "sim/formats/value_block.h"
+#include "card/classic_rules.h"
+#include "card/value_block.h"
 
 namespace nfc_reader {
 
@@ -202,11 +202,11 @@ ReaderStatus NfcReader::MifareLogin(uint8_t sector, uint8_t keyType, const uint8
     std::copy_n(key, keyBytes.size(), keyBytes.begin());
     return link_
         .Run([this, sector, keyType, keyBytes](nfc_device& device, std::vector<uint8_t>&) -> ReaderStatus {
-            if (const ReaderStatus s = CheckClassicTarget(sector, &sim::ClassicLayout::ValidSector);
+            if (const ReaderStatus s = CheckClassicTarget(sector, &card::ClassicLayout::ValidSector);
                 s != BRISKOLT_OK) {
                 return s;
             }
-            const sim::ClassicLayout layout = field_.card->Layout();
+            const card::ClassicLayout layout = field_.card->Layout();
             const bool keyA = keyType == BRISKOLT_KEY_TYPE_A;
             std::vector<uint8_t> command{keyA ? kAuthKeyA : kAuthKeyB, static_cast<uint8_t>(layout.FirstBlock(sector))};
             command.insert(command.end(), keyBytes.begin(), keyBytes.end());
@@ -221,13 +221,13 @@ ReaderStatus NfcReader::MifareLogin(uint8_t sector, uint8_t keyType, const uint8
                 field_.Deselected();  // the card stops answering until it is selected again
                 return BRISKOLT_AUTH_FAILED;
             }
-            field_.auth = Authentication{sector, keyA ? sim::KeyType::A : sim::KeyType::B, keyBytes};
+            field_.auth = Authentication{sector, keyA ? card::KeyType::A : card::KeyType::B, keyBytes};
             return BRISKOLT_OK;
         })
         .status;
 }
 
-ReaderStatus NfcReader::CheckClassicTarget(int32_t number, bool (sim::ClassicLayout::*inRange)(int32_t) const) const {
+ReaderStatus NfcReader::CheckClassicTarget(int32_t number, bool (card::ClassicLayout::*inRange)(int32_t) const) const {
     if (!fieldOn_) {
         return BRISKOLT_POWERED_DOWN;
     }
@@ -247,7 +247,7 @@ ReaderStatus NfcReader::CheckClassicTarget(int32_t number, bool (sim::ClassicLay
 }
 
 ReaderStatus NfcReader::CheckClassicBlock(int32_t block) const {
-    if (const ReaderStatus s = CheckClassicTarget(block, &sim::ClassicLayout::ValidBlock); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = CheckClassicTarget(block, &card::ClassicLayout::ValidBlock); s != BRISKOLT_OK) {
         return s;
     }
     if (!field_.auth || field_.auth->sector != field_.card->Layout().SectorOf(block)) {
@@ -352,7 +352,7 @@ ReaderStatus NfcReader::CardWrite(int32_t block, const uint8_t data[BRISKOLT_BLO
                 return BRISKOLT_READ_ONLY;
             }
             if (field_.card->Layout().IsTrailer(block)) {
-                if (const ReaderStatus s = sim::CheckTrailerWrite(bytes); s != BRISKOLT_OK) {
+                if (const ReaderStatus s = card::CheckTrailerWrite(bytes); s != BRISKOLT_OK) {
                     return s;
                 }
             }
@@ -380,12 +380,12 @@ ReaderStatus NfcReader::MifareReadValue(int32_t block, uint8_t value[BRISKOLT_VA
         if (const ReaderStatus s = ReadBlock16(device, block, raw); s != BRISKOLT_OK) {
             return s;
         }
-        const auto decoded = sim::DecodeValueBlock(std::span<const uint8_t, 16>(raw.data(), 16));
+        const auto decoded = card::DecodeValueBlock(std::span<const uint8_t, 16>(raw.data(), 16));
         if (!decoded) {
             return BRISKOLT_NOT_VALUE_BLOCK;
         }
         out.assign(4, 0);
-        sim::WriteInt32Le(decoded->value, out.data());
+        card::WriteInt32Le(decoded->value, out.data());
         return BRISKOLT_OK;
     });
     if (result.status == BRISKOLT_OK) {
@@ -398,7 +398,7 @@ ReaderStatus NfcReader::MifareWriteValue(int32_t block, const uint8_t data[BRISK
     if (data == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
-    const int32_t value = sim::ReadInt32Le(data);
+    const int32_t value = card::ReadInt32Le(data);
     return link_
         .Run([this, block, value](nfc_device& device, std::vector<uint8_t>&) -> ReaderStatus {
             if (!fieldOn_) {
@@ -414,7 +414,7 @@ ReaderStatus NfcReader::MifareWriteValue(int32_t block, const uint8_t data[BRISK
             if (block == 0) {
                 return BRISKOLT_READ_ONLY;
             }
-            const auto formatted = sim::EncodeValueBlock(value, static_cast<uint8_t>(block));
+            const auto formatted = card::EncodeValueBlock(value, static_cast<uint8_t>(block));
             return WriteBlock16(device, block, formatted.data());
         })
         .status;
@@ -441,17 +441,17 @@ ReaderStatus NfcReader::ValueStep(nfc_device& device, int32_t block, int32_t amo
     if (const ReaderStatus s = ReadBlock16(device, block, raw); s != BRISKOLT_OK) {
         return s;
     }
-    const auto decoded = sim::DecodeValueBlock(std::span<const uint8_t, 16>(raw.data(), 16));
+    const auto decoded = card::DecodeValueBlock(std::span<const uint8_t, 16>(raw.data(), 16));
     if (!decoded) {
         return BRISKOLT_NOT_VALUE_BLOCK;
     }
     int32_t after = 0;
-    const auto change = increment ? sim::ValueChange::Increment : sim::ValueChange::Decrement;
-    if (const ReaderStatus s = sim::ApplyValueChange(decoded->value, amount, change, after); s != BRISKOLT_OK) {
+    const auto change = increment ? card::ValueChange::Increment : card::ValueChange::Decrement;
+    if (const ReaderStatus s = card::ApplyValueChange(decoded->value, amount, change, after); s != BRISKOLT_OK) {
         return s;
     }
     std::vector<uint8_t> step{increment ? kMifareIncrement : kMifareDecrement, static_cast<uint8_t>(block), 0, 0, 0, 0};
-    sim::WriteInt32Le(amount, step.data() + 2);
+    card::WriteInt32Le(amount, step.data() + 2);
     std::vector<uint8_t> answer;
     if (const int res = ExchangeThroughChip(device, framing_, step, answer); res < 0) {
         return Refusal(res, BRISKOLT_ACCESS_DENIED);
@@ -476,7 +476,7 @@ ReaderStatus NfcReader::ValueCommand(int32_t block, const uint8_t* data, bool in
     if (data == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
-    if (const ReaderStatus s = sim::CheckValueAmount(data, amount); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = card::CheckValueAmount(data, amount); s != BRISKOLT_OK) {
         return s;
     }
     return link_
@@ -514,10 +514,10 @@ ReaderStatus NfcReader::MifareChangeKey(int32_t sector, const uint8_t key[BRISKO
             if (const ReaderStatus s = ReadBlock16(device, trailer, readBack); s != BRISKOLT_OK) {
                 return s;
             }
-            sim::TrailerBytes written{};
-            const sim::ClassicLogin login{field_.auth->sector, field_.auth->key, field_.auth->keyBytes};
+            card::TrailerBytes written{};
+            const card::ClassicLogin login{field_.auth->sector, field_.auth->key, field_.auth->keyBytes};
             if (const ReaderStatus s =
-                    sim::ComposeKeyAChange(std::span<const uint8_t, 16>(readBack.data(), 16), login, newKey, written);
+                    card::ComposeKeyAChange(std::span<const uint8_t, 16>(readBack.data(), 16), login, newKey, written);
                 s != BRISKOLT_OK) {
                 return s;
             }
@@ -584,7 +584,7 @@ TaskResult NfcReader::Exchange(std::span<const uint8_t> apdu) {
 
 ReaderStatus NfcReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength,
                                     uint8_t response[BRISKOLT_RESPONSE_SIZE], uint8_t* responseLength) {
-    if (const ReaderStatus s = sim::CheckExchangeArguments(command, commandLength, response, responseLength);
+    if (const ReaderStatus s = reader::CheckExchangeArguments(command, commandLength, response, responseLength);
         s != BRISKOLT_OK) {
         return s;
     }
@@ -592,7 +592,7 @@ ReaderStatus NfcReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE]
     if (status != BRISKOLT_OK) {
         return status;
     }
-    return sim::CopyCountedBytes(answer, response, responseLength);
+    return reader::CopyCountedBytes(answer, response, responseLength);
 }
 
 ReaderStatus NfcReader::ProExchangeHex(const char* command, char response[BRISKOLT_HEX_RESPONSE_SIZE]) {
@@ -601,14 +601,14 @@ ReaderStatus NfcReader::ProExchangeHex(const char* command, char response[BRISKO
     }
     response[0] = '\0';
     std::vector<uint8_t> apdu;
-    if (const ReaderStatus s = sim::ParseApduHex(command, apdu); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = reader::ParseApduHex(command, apdu); s != BRISKOLT_OK) {
         return s;
     }
     const auto [status, answer] = Exchange(apdu);
     if (status != BRISKOLT_OK) {
         return status;
     }
-    return sim::FormatResponseHex(answer, response, BRISKOLT_HEX_RESPONSE_SIZE);
+    return reader::FormatResponseHex(answer, response, BRISKOLT_HEX_RESPONSE_SIZE);
 }
 
 // S(DESELECT) through the chip (InDeselect): the card halts.

@@ -55,7 +55,7 @@ private:
     ReaderStatus Select(nfc_device& device, std::vector<uint8_t>& out);
     // Field on, a selected MIFARE Classic card and a sector or block number
     // in its range (inRange: ClassicLayout::ValidSector or ValidBlock).
-    ReaderStatus CheckClassicTarget(int32_t number, bool (sim::ClassicLayout::*inRange)(int32_t) const) const;
+    ReaderStatus CheckClassicTarget(int32_t number, bool (card::ClassicLayout::*inRange)(int32_t) const) const;
     // CheckClassicTarget for a block, which must also be in the
     // authenticated sector.
     ReaderStatus CheckClassicBlock(int32_t block) const;

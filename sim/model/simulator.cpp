@@ -4,11 +4,11 @@
 #include <cstring>
 #include <thread>
 
-#include "sim/formats/classic_rules.h"
-#include "sim/formats/exchange_buffers.h"
-#include "sim/formats/hex_text.h"
+#include "card/classic_rules.h"
+#include "reader/exchange_buffers.h"
+#include "reader/hex_text.h"
 #include "reader/reader_status.h"
-#include "sim/formats/value_block.h"
+#include "card/value_block.h"
 
 namespace sim {
 
@@ -87,7 +87,7 @@ ReaderStatus Simulator::MifareLogin(uint8_t sector, uint8_t keyType, const uint8
     if (const ReaderStatus s = BeginCardExchange(); s != BRISKOLT_OK) {
         return s;
     }
-    return card_->Login(sector, keyType == BRISKOLT_KEY_TYPE_A ? KeyType::A : KeyType::B,
+    return card_->Login(sector, keyType == BRISKOLT_KEY_TYPE_A ? card::KeyType::A : card::KeyType::B,
                         std::span<const uint8_t, 6>(key, 6));
 }
 
@@ -134,7 +134,7 @@ ReaderStatus Simulator::MifareReadValue(int32_t block, uint8_t value[BRISKOLT_VA
     if (const ReaderStatus s = card_->ReadValue(block, v); s != BRISKOLT_OK) {
         return s;
     }
-    WriteInt32Le(v, value);
+    card::WriteInt32Le(v, value);
     return BRISKOLT_OK;
 }
 
@@ -146,7 +146,7 @@ ReaderStatus Simulator::ValueCommand(int32_t block, const uint8_t data[BRISKOLT_
     if (const ReaderStatus s = BeginCardExchange(); s != BRISKOLT_OK) {
         return s;
     }
-    return (card_.get()->*command)(block, ReadInt32Le(data));  // bytes 4-15 are not used
+    return (card_.get()->*command)(block, card::ReadInt32Le(data));  // bytes 4-15 are not used
 }
 
 ReaderStatus Simulator::MifareWriteValue(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
@@ -159,7 +159,7 @@ ReaderStatus Simulator::AmountCommand(int32_t block, const uint8_t data[BRISKOLT
         return BRISKOLT_BAD_ARGUMENT;
     }
     int32_t amount = 0;  // bytes 4-15 are not used
-    if (const ReaderStatus s = CheckValueAmount(data, amount); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = card::CheckValueAmount(data, amount); s != BRISKOLT_OK) {
         return s;  // a negative amount would let a decrement recharge the block
     }
     if (const ReaderStatus s = BeginCardExchange(); s != BRISKOLT_OK) {
@@ -218,7 +218,7 @@ ReaderStatus Simulator::Exchange(std::span<const uint8_t> apdu, std::vector<uint
 
 ReaderStatus Simulator::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength, uint8_t response[BRISKOLT_RESPONSE_SIZE],
                                     uint8_t* responseLength) {
-    if (const ReaderStatus s = CheckExchangeArguments(command, commandLength, response, responseLength);
+    if (const ReaderStatus s = reader::CheckExchangeArguments(command, commandLength, response, responseLength);
         s != BRISKOLT_OK) {
         return s;
     }
@@ -227,7 +227,7 @@ ReaderStatus Simulator::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE]
     if (const ReaderStatus s = Exchange(apdu, answer); s != BRISKOLT_OK) {
         return s;
     }
-    return CopyCountedBytes(answer, response, responseLength);
+    return reader::CopyCountedBytes(answer, response, responseLength);
 }
 
 ReaderStatus Simulator::ProExchangeHex(const char* command, char response[BRISKOLT_HEX_RESPONSE_SIZE]) {
@@ -236,14 +236,14 @@ ReaderStatus Simulator::ProExchangeHex(const char* command, char response[BRISKO
     }
     response[0] = '\0';
     std::vector<uint8_t> apdu;
-    if (const ReaderStatus s = ParseApduHex(command, apdu); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = reader::ParseApduHex(command, apdu); s != BRISKOLT_OK) {
         return s;
     }
     std::vector<uint8_t> answer;
     if (const ReaderStatus s = Exchange(apdu, answer); s != BRISKOLT_OK) {
         return s;
     }
-    return FormatResponseHex(answer, response, BRISKOLT_HEX_RESPONSE_SIZE);
+    return reader::FormatResponseHex(answer, response, BRISKOLT_HEX_RESPONSE_SIZE);
 }
 
 ReaderStatus Simulator::EepromWrite(uint16_t address, int32_t length, const uint8_t* data) {
