@@ -2,10 +2,10 @@
 // libpcsclite, configured from the environment at first use.
 #include <memory>
 
-#include "exported_reader.h"
-#include "locked_reader.h"
-#include "pcsc_reader.h"
-#include "pcsclite_transport.h"
+#include "reader/exported_reader.h"
+#include "reader/locked_reader.h"
+#include "pcsc/pcsc_reader.h"
+#include "pcsc/pcsclite_transport.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ reader::ReaderApi& ProcessReader() {
     // Destroyed at exit or unload, which ends the connection and the context.
     static const std::unique_ptr<pcsc::Transport> transport = pcsc::MakePcscliteTransport();
     static pcsc::PcscReader reader(*transport, pcsc::PcscConfigFromEnvironment());
-    static pcsc::LockedReader locked(reader);
+    static reader::LockedReader locked(reader);
     return locked;
 }
 

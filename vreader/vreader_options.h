@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "card_factory.h"
-#include "iso7816_app.h"
+#include "sim/model/card_factory.h"
+#include "sim/model/iso7816_app.h"
 
 namespace vreader {
 

@@ -1,10 +1,10 @@
-#include "card_factory.h"
+#include "sim/model/card_factory.h"
 
 #include <cctype>
 
-#include "classic_card.h"
-#include "dual_card.h"
-#include "ultralight_card.h"
+#include "sim/model/classic_card.h"
+#include "sim/model/dual_card.h"
+#include "sim/model/ultralight_card.h"
 
 namespace sim {
 
@@ -79,9 +79,9 @@ std::optional<CardIdentity> DefaultIdentity(CardKind kind) {
 std::unique_ptr<Card> MakeCardWith(CardKind kind, CardIdentity identity, uint32_t seed = Iso7816App::kDefaultSeed) {
     switch (kind) {
     case CardKind::Classic1K:
-        return std::make_unique<ClassicCard>(std::move(identity), ClassicSize::k1K, kManufacturerData);
+        return std::make_unique<ClassicCard>(std::move(identity), card::ClassicSize::k1K, kManufacturerData);
     case CardKind::Classic4K:
-        return std::make_unique<ClassicCard>(std::move(identity), ClassicSize::k4K, kManufacturerData);
+        return std::make_unique<ClassicCard>(std::move(identity), card::ClassicSize::k4K, kManufacturerData);
     case CardKind::Ultralight:
         return std::make_unique<UltralightCard>(std::move(identity));
     case CardKind::Dual:

@@ -1,4 +1,4 @@
-#include "air_frames.h"
+#include "vreader/engine/air_frames.h"
 
 #include <array>
 #include <bit>

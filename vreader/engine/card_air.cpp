@@ -1,8 +1,8 @@
-#include "card_air.h"
+#include "vreader/engine/card_air.h"
 
 #include <array>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace vreader {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "card.h"
+#include "sim/model/card.h"
 
 namespace vreader {
 

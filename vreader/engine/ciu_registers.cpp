@@ -1,4 +1,4 @@
-#include "ciu_registers.h"
+#include "vreader/engine/ciu_registers.h"
 
 namespace vreader {
 

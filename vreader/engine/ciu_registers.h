@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "pn53x/pn53x.h"
+#include "reader/pn53x/pn53x.h"
 
 namespace vreader {
 

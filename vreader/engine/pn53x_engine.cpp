@@ -1,4 +1,4 @@
-#include "pn53x_engine.h"
+#include "vreader/engine/pn53x_engine.h"
 
 #include <algorithm>
 

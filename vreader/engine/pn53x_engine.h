@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "card.h"
-#include "card_air.h"
-#include "ciu_registers.h"
-#include "pn53x/pn53x.h"
+#include "reader/pn53x/pn53x.h"
+#include "sim/model/card.h"
+#include "vreader/engine/card_air.h"
+#include "vreader/engine/ciu_registers.h"
 
 namespace vreader {
 

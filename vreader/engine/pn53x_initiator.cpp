@@ -3,11 +3,11 @@
 // and the end of a target (InDeselect, InRelease).
 #include <algorithm>
 
-#include "air_frames.h"
-#include "classic_card.h"
-#include "pn53x_engine.h"
-#include "reader_status.h"
-#include "value_block.h"
+#include "vreader/engine/air_frames.h"
+#include "sim/model/classic_card.h"
+#include "vreader/engine/pn53x_engine.h"
+#include "reader/reader_status.h"
+#include "card/value_block.h"
 
 namespace vreader {
 
@@ -268,7 +268,7 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
             card_->FallSilent();
             return kMifareAuthenticationError;
         }
-        const auto key = code == kAuthA ? sim::KeyType::A : sim::KeyType::B;
+        const auto key = code == kAuthA ? card::KeyType::A : card::KeyType::B;
         const uint8_t status = ChipStatus(classic->Login(classic->Layout().SectorOf(block), key, operand.first<6>()));
         registers_.SetCrypto1On(status == kOk);
         return status;
@@ -300,7 +300,7 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
         if (operand.size() != 4 && !(code == kRestore && operand.empty())) {
             return kTimeout;
         }
-        const int32_t amount = operand.empty() ? 0 : sim::ReadInt32Le(operand.data());  // on air: LSB first
+        const int32_t amount = operand.empty() ? 0 : card::ReadInt32Le(operand.data());  // on air: LSB first
         const auto op = code == kIncrement   ? sim::ClassicCard::ValueLoad::Increment
                         : code == kDecrement ? sim::ClassicCard::ValueLoad::Decrement
                                              : sim::ClassicCard::ValueLoad::Restore;

@@ -1,10 +1,10 @@
-#include "reader_firmware.h"
+#include "vreader/engine/reader_firmware.h"
 
 #include <algorithm>
 
-#include "classic_card.h"
-#include "contactless_atr.h"
-#include "reader_status.h"
+#include "sim/model/classic_card.h"
+#include "vreader/engine/contactless_atr.h"
+#include "reader/reader_status.h"
 
 namespace vreader {
 
@@ -225,7 +225,7 @@ Bytes ReaderFirmware::Authenticate(int32_t block, uint8_t keyType, uint8_t slot)
     }
     SelectIfNeeded();
     const ReaderStatus status = classic->Login(classic->Layout().SectorOf(block),
-                                               keyType == kKeyTypeA ? sim::KeyType::A : sim::KeyType::B, *keys_[slot]);
+                                               keyType == kKeyTypeA ? card::KeyType::A : card::KeyType::B, *keys_[slot]);
     return Response(status == BRISKOLT_OK ? kSwOk : kSwFailed);
 }
 

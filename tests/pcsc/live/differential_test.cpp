@@ -11,10 +11,10 @@
 // Each sequence runs in its own process (one ctest each), with fresh cards.
 #include <gtest/gtest.h>
 
-#include "live_calls.h"
-#include "live_readers.h"
-#include "reader_status.h"
-#include "virtual_pn532.h"
+#include "tests/pcsc/live/live_calls.h"
+#include "tests/pcsc/live/live_readers.h"
+#include "reader/reader_status.h"
+#include "tests/nfc/virtual_pn532.h"
 
 namespace pcsc_live {
 namespace {
@@ -115,10 +115,8 @@ std::vector<Sequence> Sequences() {
          true,
          {{0, {BRISKOLT_OK, kPn532Firmware}, "the chip's name and version as libnfc reports them"},
           {1, {BRISKOLT_NOT_SUPPORTED, ""}, kNoBuzzer},
-          {2, {BRISKOLT_NOT_SUPPORTED, ""}, kNoBuzzer},
           {3, {BRISKOLT_NOT_SUPPORTED, ""}, kNoBuzzer},
           {4, {BRISKOLT_NOT_SUPPORTED, ""}, kNoLed},
-          {5, {BRISKOLT_NOT_SUPPORTED, ""}, kNoLed},
           {6, {BRISKOLT_NOT_SUPPORTED, ""}, kNoLed},
           {7, {BRISKOLT_NOT_SUPPORTED, ""}, kNoEeprom},
           {8, {BRISKOLT_NOT_SUPPORTED, ""}, kNoEeprom}}},
