@@ -107,6 +107,16 @@ ReaderStatus PcscReader::SelectCard() {
     if (fieldOff_) {
         return BRISKOLT_POWERED_DOWN;
     }
+    const Connection::Atomic atomic(conn_);
+    const ReaderStatus s = LearnCard();
+    if (s != BRISKOLT_OK) {
+        conn_.Close(Disposition::Leave);  // a card not selected is not held
+        ForgetCard();
+    }
+    return s;
+}
+
+ReaderStatus PcscReader::LearnCard() {
     if (const ReaderStatus s = conn_.Open(Disposition::Reset); s != BRISKOLT_OK) {
         return Track(s);
     }
@@ -156,7 +166,11 @@ ReaderStatus PcscReader::CardSelect(uint8_t uid[BRISKOLT_CARD_UID_SIZE], uint8_t
         return s;
     }
     if (!card_.sak) {
-        return BRISKOLT_NOT_SUPPORTED;  // a card the ATR does not name, on a reader that cannot tell its SAK
+        // A card the ATR does not name, on a reader that cannot tell its SAK:
+        // refused, and not held.
+        conn_.Close(Disposition::Leave);
+        ForgetCard();
+        return BRISKOLT_NOT_SUPPORTED;
     }
     std::copy(card_.uid.begin(), card_.uid.end(), uid);
     *sak = *card_.sak;
@@ -185,6 +199,7 @@ ReaderStatus PcscReader::MifareRequest(uint8_t atq[BRISKOLT_ATQ_SIZE]) {
     if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
         return s;
     }
+    const Connection::Atomic atomic(conn_);
     if (!conn_.IsOpen()) {
         if (const ReaderStatus s = conn_.Open(Disposition::Leave); s != BRISKOLT_OK) {
             return Track(s);
