@@ -37,9 +37,6 @@ ReaderStatus PcscReader::MifareReadValue(int32_t block, uint8_t value[BRISKOLT_V
     if (const ReaderStatus s = CheckValueBlockAccess(block, false); s != BRISKOLT_OK) {
         return s;
     }
-    // The range is checked on the value read: no other program may change
-    // it before the card computes.
-    const Connection::Atomic atomic(conn_);
     std::array<uint8_t, 16> bytes{};
     if (const ReaderStatus s = ReadBinary(block, bytes); s != BRISKOLT_OK) {
         return s;
