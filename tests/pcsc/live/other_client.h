@@ -43,6 +43,8 @@ public:
         return SCardReconnect(card_, SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, SCARD_RESET_CARD,
                               &protocol_);
     }
+    LONG BeginTransaction() { return SCardBeginTransaction(card_); }
+    LONG EndTransaction() { return SCardEndTransaction(card_, SCARD_LEAVE_CARD); }
     LONG Disconnect(DWORD disposition) {
         if (!connected_) {
             return SCARD_E_INVALID_HANDLE;

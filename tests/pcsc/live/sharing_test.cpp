@@ -45,6 +45,23 @@ TEST(PcscSharing, ASecondProgramUsesTheCardWhileTheLibraryIsIdle) {
     EXPECT_EQ(Select().run(pcsc), selected);
 }
 
+// While another program holds a transaction, a single exchange of the
+// library is refused at once (it does not wait), and goes through after.
+TEST(PcscSharing, AnotherProgramsTransactionRefusesASingleExchangeUntilItEnds) {
+    LiveReaders live;
+    const std::string error = live.Start({"classic1k", true});
+    ASSERT_TRUE(error.empty()) << error;
+    reader::ReaderApi& pcsc = live.Pcsc();
+    ASSERT_EQ(Select().run(pcsc).status, BRISKOLT_OK);
+    ASSERT_EQ(Login(1, BRISKOLT_KEY_TYPE_A, kFF).run(pcsc).status, BRISKOLT_OK);
+    OtherClient other(live.Fixture().ReaderName());
+    ASSERT_EQ(other.Connect(SCARD_SHARE_SHARED), SCARD_S_SUCCESS);
+    ASSERT_EQ(other.BeginTransaction(), SCARD_S_SUCCESS);
+    EXPECT_EQ(StatusText(Read(4).run(pcsc).status), StatusText(BRISKOLT_PCSC_SHARING_VIOLATION));
+    ASSERT_EQ(other.EndTransaction(), SCARD_S_SUCCESS);
+    EXPECT_EQ(StatusText(Read(4).run(pcsc).status), StatusText(BRISKOLT_OK));
+}
+
 // Another program resets the card between Login and Read: the card that
 // was logged in to is gone as far as this session goes.
 TEST(PcscSharing, ACardResetByASecondProgramBetweenLoginAndReadIsACardRemovedNeverData) {
