@@ -1,8 +1,8 @@
-#include "report.h"
+#include "console/report.h"
 
 #include <cstdio>
 
-#include "status_names.h"
+#include "reader/status_names.h"
 
 namespace console {
 

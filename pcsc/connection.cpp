@@ -1,9 +1,9 @@
-#include "connection.h"
+#include "pcsc/connection.h"
 
 #include <array>
 #include <cstdio>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {

@@ -1,9 +1,9 @@
-#include "tracing_reader.h"
+#include "trace/tracing_reader.h"
 
 #include <chrono>
 
-#include "reader_status.h"
-#include "trace_text.h"
+#include "reader/reader_status.h"
+#include "trace/trace_text.h"
 
 namespace trace {
 

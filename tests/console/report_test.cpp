@@ -1,4 +1,4 @@
-#include "report.h"
+#include "console/report.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_form.h"
-#include "reader_status.h"
+#include "tests/support/fake_form.h"
+#include "reader/reader_status.h"
 
 namespace console {
 namespace {

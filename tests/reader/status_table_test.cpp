@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <array>
 
-#include "live_calls.h"
-#include "live_readers.h"
-#include "other_client.h"
-#include "reader_status.h"
-#include "status_names.h"
+#include "tests/pcsc/live/live_calls.h"
+#include "tests/pcsc/live/live_readers.h"
+#include "tests/pcsc/live/other_client.h"
+#include "reader/reader_status.h"
+#include "reader/status_names.h"
 
 namespace pcsc_live {
 namespace {
