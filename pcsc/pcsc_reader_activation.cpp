@@ -2,6 +2,7 @@
 // and the checks every card operation starts with.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "pcsc/pcsc_reader.h"
 #include "reader/reader_status.h"
@@ -199,8 +200,10 @@ ReaderStatus PcscReader::MifareRequest(uint8_t atq[BRISKOLT_ATQ_SIZE]) {
     if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
         return s;
     }
-    const Connection::Atomic atomic(conn_);
+    // Connecting first makes it more than one exchange.
+    std::optional<Connection::Atomic> atomic;
     if (!conn_.IsOpen()) {
+        atomic.emplace(conn_);
         if (const ReaderStatus s = conn_.Open(Disposition::Leave); s != BRISKOLT_OK) {
             return Track(s);
         }

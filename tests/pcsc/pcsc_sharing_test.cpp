@@ -129,6 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                        return r.MifareReadValue(5, value);
                    },
                    "transmit"},
+        AtomicCase{"request_when_connected_one_exchange", ReaderKind::Vendor, CardKind::Classic1K, {},
+                   {S("FF 00 00 00 04 D4 4A 01 00", "D5 4B 01 01 00 04 08 04 3A 51 7C 92 90 00")},
+                   [](Reader& r) {
+                       uint8_t atq[BRISKOLT_ATQ_SIZE];
+                       return r.MifareRequest(atq);
+                   },
+                   "transmit"},
         AtomicCase{"apdu_one_exchange", ReaderKind::Basic, CardKind::Dual, {},
                    {S("00 84 00 00 04", "01 02 03 04 90 00")},
                    [](Reader& r) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <future>
 
 #include "tests/pcsc/live/live_calls.h"
 #include "tests/pcsc/live/live_readers.h"
@@ -45,9 +47,10 @@ TEST(PcscSharing, ASecondProgramUsesTheCardWhileTheLibraryIsIdle) {
     EXPECT_EQ(Select().run(pcsc), selected);
 }
 
-// While another program holds a transaction, a single exchange of the
-// library is refused at once (it does not wait), and goes through after.
-TEST(PcscSharing, AnotherProgramsTransactionRefusesASingleExchangeUntilItEnds) {
+// While another program holds a transaction, pcscd keeps even a single
+// exchange of the library waiting, and lets it through when the
+// transaction ends: the library neither fails nor sends in between.
+TEST(PcscSharing, AnotherProgramsTransactionHoldsASingleExchangeUntilItEnds) {
     LiveReaders live;
     const std::string error = live.Start({"classic1k", true});
     ASSERT_TRUE(error.empty()) << error;
@@ -57,9 +60,12 @@ TEST(PcscSharing, AnotherProgramsTransactionRefusesASingleExchangeUntilItEnds) {
     OtherClient other(live.Fixture().ReaderName());
     ASSERT_EQ(other.Connect(SCARD_SHARE_SHARED), SCARD_S_SUCCESS);
     ASSERT_EQ(other.BeginTransaction(), SCARD_S_SUCCESS);
-    EXPECT_EQ(StatusText(Read(4).run(pcsc).status), StatusText(BRISKOLT_PCSC_SHARING_VIOLATION));
+    std::future<Outcome> read = std::async(std::launch::async, [&pcsc] { return Read(4).run(pcsc); });
+    // Not a time bound: the read cannot end while the transaction is held,
+    // however long this waits.
+    EXPECT_EQ(read.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     ASSERT_EQ(other.EndTransaction(), SCARD_S_SUCCESS);
-    EXPECT_EQ(StatusText(Read(4).run(pcsc).status), StatusText(BRISKOLT_OK));
+    EXPECT_EQ(read.get(), (Outcome{BRISKOLT_OK, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}));
 }
 
 // Another program resets the card between Login and Read: the card that
