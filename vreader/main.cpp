@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         std::puts("telvorin-vreader " TELVORIN_VERSION);
         return 0;
     }
-    auto card = options.uid.empty() ? sim::MakeCard(options.card) : sim::MakeCard(options.card, options.uid);
+    auto card = sim::MakeCard(options.card, options.uid, options.seed);
     vreader::ReaderFirmware firmware(std::move(card), options.vendorCommands);
 
     if (options.pty) {
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     const int stopFd = StopSignalDescriptor();
     // The line scripts wait for before they start a PC/SC client.
     const auto ready = [&options] {
-        std::printf("card present: vpcd at %s:%u\n", options.host.c_str(), static_cast<unsigned>(options.port));
+        std::printf("%s: vpcd at %s:%u\n", options.card == sim::CardKind::None ? "reader empty" : "card present",
+                    options.host.c_str(), static_cast<unsigned>(options.port));
         std::fflush(stdout);
     };
     const bool ok = vreader::ServeVpcd(connection, firmware, std::chrono::milliseconds(options.latencyMs), stopFd,

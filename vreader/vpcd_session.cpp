@@ -55,7 +55,9 @@ bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono
         if (!connection.Send(*answer)) {
             return false;
         }
-        if (!announced && poweredOn && message.size() == 1 && message[0] == kVpcdGetAtr) {
+        // An empty reader is never powered up: pcscd has seen it once it
+        // asked for the ATR and got none.
+        if (!announced && message.size() == 1 && message[0] == kVpcdGetAtr && (poweredOn || answer->empty())) {
             announced = true;
             ready();
         }

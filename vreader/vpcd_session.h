@@ -29,7 +29,8 @@ using AnswerFilter = std::function<void(std::vector<uint8_t>&)>;
 
 // Called once, when pcscd holds the card: it powered the card up and has its
 // ATR (the ATR answered after the first power-on), which is when pcscd marks
-// the card present for its clients.
+// the card present for its clients; for an empty reader, once pcscd asked for
+// an ATR and got none.
 using ReadyCallback = std::function<void()>;
 
 // Serves vpcd until it closes the connection (true) or stopFd becomes

@@ -2,6 +2,8 @@
 // trailer reads and writes, and the guard against inconsistent access bits.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/sim/sim_test_reader.h"
 
 namespace sim::test {
@@ -87,25 +89,51 @@ TEST_F(ClassicSector, WriteNeedsExactlySixteenBytesAndBlock0IsReadOnly) {
     EXPECT_EQ(reader.ReadOk(0), block0);
 }
 
-TEST_F(ClassicSector, KeyBIsRefusedWhileReadable) {
-    // Transport trailer: key B is readable with key A, so it is no key at all.
-    EXPECT_EQ(reader.Open(kSector, kKeyB), BRISKOLT_AUTH_FAILED);
-    EXPECT_EQ(reader.State(), CardState::Idle);
+// A readable key B is data, not a key: the authentication succeeds, and then
+// the card refuses every memory access and leaves the active state.
+TEST_F(ClassicSector, ReadableKeyBAuthenticatesButOpensNothing) {
+    Bytes16 data{};
+    int32_t value = 0;
+    const struct {
+        const char* name;
+        std::function<ReaderStatus()> access;
+    } accesses[] = {
+        {"read", [&] { return reader.Read(4, data); }},
+        {"write", [&] { return reader.Write(5, data); }},
+        {"trailer read", [&] { return reader.Read(kTrailer, data); }},
+        {"read value", [&] { return reader.ReadValue(4, value); }},
+        {"write value", [&] { return reader.WriteValue(4, 1); }},
+        {"increment", [&] { return reader.Increment(4, 1); }},
+        {"decrement", [&] { return reader.Decrement(4, 1); }},
+        {"change key", [&] { return reader.sim.MifareChangeKey(kSector, kKeyB1.data()); }},
+    };
+    for (const auto& access : accesses) {
+        SCOPED_TRACE(access.name);
+        // Transport trailer: key B is readable with key A.
+        ASSERT_EQ(reader.Open(kSector, kKeyB), BRISKOLT_OK);
+        EXPECT_EQ(access.access(), BRISKOLT_ACCESS_DENIED);
+        EXPECT_EQ(reader.State(), CardState::Idle);
+        EXPECT_EQ(access.access(), BRISKOLT_WRONG_STATE);
+    }
+    ASSERT_EQ(reader.Open(kSector, kKeyB, kKeyB1), BRISKOLT_AUTH_FAILED) << "still checked as a key";
 
     // Under trailer condition 011 key B works; once key B becomes readable
-    // again its running login no longer opens anything.
+    // again its running login no longer opens anything, and the next
+    // authentication with it opens nothing either.
     Configure(Trailer(kTransportKey, {0, 0, 0, 0b011}, kKeyB1));
     ASSERT_EQ(reader.Open(kSector, kKeyB, kKeyB1), BRISKOLT_OK);
     ASSERT_EQ(reader.Write(kTrailer, Trailer(kTransportKey, {0, 0, 0, 0b001}, kKeyB1)), BRISKOLT_OK);
-    Bytes16 data{};
     EXPECT_EQ(reader.Read(4, data), BRISKOLT_ACCESS_DENIED);
-    EXPECT_EQ(reader.Open(kSector, kKeyB, kKeyB1), BRISKOLT_AUTH_FAILED);
+    EXPECT_EQ(reader.State(), CardState::Active);
+    ASSERT_EQ(reader.Open(kSector, kKeyB, kKeyB1), BRISKOLT_OK);
+    EXPECT_EQ(reader.Read(4, data), BRISKOLT_ACCESS_DENIED);
+    EXPECT_EQ(reader.State(), CardState::Idle);
 }
 
 // Every data-block condition, with each key: the card must apply the right
 // column of the table to each operation (increment also needs the transfer).
 TEST(ClassicDataConditions, EveryOperationFollowsTheTable) {
-    for (AccessCondition c = 0; c < 8; ++c) {
+    for (card::AccessCondition c = 0; c < 8; ++c) {
         for (uint8_t keyType : {kKeyA, kKeyB}) {
             SCOPED_TRACE(::testing::Message() << "condition " << int{c} << (keyType == kKeyA ? " key A" : " key B"));
             TestReader reader(CardKind::Classic1K);
@@ -115,21 +143,21 @@ TEST(ClassicDataConditions, EveryOperationFollowsTheTable) {
             ASSERT_EQ(reader.Write(kTrailer, Trailer(kTransportKey, {c, c, c, 0b011}, kKeyB1)), BRISKOLT_OK);
             ASSERT_EQ(reader.Open(kSector, keyType, keyType == kKeyA ? kTransportKey : kKeyB1), BRISKOLT_OK);
 
-            const DataBlockRights& r = DataBlockRightsFor(c);
-            const KeyType key = keyType == kKeyA ? KeyType::A : KeyType::B;
-            const auto expect = [&](Keys keys) { return Accepts(keys, key) ? BRISKOLT_OK : BRISKOLT_ACCESS_DENIED; };
+            const card::DataBlockRights& r = card::DataBlockRightsFor(c);
+            const card::KeyType key = keyType == kKeyA ? card::KeyType::A : card::KeyType::B;
+            const auto expect = [&](card::Keys keys) { return card::Accepts(keys, key) ? BRISKOLT_OK : BRISKOLT_ACCESS_DENIED; };
             Bytes16 data{};
             int32_t value = 0;
             EXPECT_EQ(reader.Read(4, data), expect(r.read));
             EXPECT_EQ(reader.ReadValue(4, value), expect(r.read));
             EXPECT_EQ(reader.Write(5, Bytes16{7}), expect(r.write));
             EXPECT_EQ(reader.WriteValue(5, 7), expect(r.write));
-            const bool incrementAllowed = Accepts(r.increment, key) && Accepts(r.decrementTransferRestore, key);
+            const bool incrementAllowed = card::Accepts(r.increment, key) && card::Accepts(r.decrementTransferRestore, key);
             EXPECT_EQ(reader.Increment(6, 5), incrementAllowed ? BRISKOLT_OK : BRISKOLT_ACCESS_DENIED);
             EXPECT_EQ(reader.Decrement(6, 2), expect(r.decrementTransferRestore));
             const int32_t expected = 1000 + (incrementAllowed ? 5 : 0) -
-                                     (Accepts(r.decrementTransferRestore, key) ? 2 : 0);
-            EXPECT_EQ(DecodeValueBlock(reader.Classic().RawBlock(6))->value, expected);
+                                     (card::Accepts(r.decrementTransferRestore, key) ? 2 : 0);
+            EXPECT_EQ(card::DecodeValueBlock(reader.Classic().RawBlock(6))->value, expected);
         }
     }
 }
@@ -139,7 +167,7 @@ TEST(ClassicDataConditions, EveryOperationFollowsTheTable) {
 // recharge a block through a decrement (001, 110) or drain it through an
 // increment.
 TEST(ClassicDataConditions, NegativeAmountsNeverMoveAValue) {
-    for (AccessCondition c = 0; c < 8; ++c) {
+    for (card::AccessCondition c = 0; c < 8; ++c) {
         for (uint8_t keyType : {kKeyA, kKeyB}) {
             SCOPED_TRACE(::testing::Message() << "condition " << int{c} << (keyType == kKeyA ? " key A" : " key B"));
             TestReader reader(CardKind::Classic1K);
@@ -182,7 +210,7 @@ TEST(ValueCommandOrder, NegativeAmountIsRefusedFirst) {
 TEST(TrailerWriteOrder, InconsistentBitsComeBeforeAccessConditions) {
     struct Case {
         const char* what;
-        AccessCondition trailerCondition;
+        card::AccessCondition trailerCondition;
         uint8_t keyType;
         int loginSector;
         ReaderStatus badBits;      // a trailer with inconsistent access bits

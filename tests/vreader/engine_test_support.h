@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/formats/hex_text.h"
+#include "reader/hex_text.h"
 
 namespace vreader::test {
 
 inline std::vector<uint8_t> FromHex(const char* text) {
     std::vector<uint8_t> bytes;
-    EXPECT_EQ(sim::ParseApduHex(text, bytes), BRISKOLT_OK) << "test data: " << text;
+    EXPECT_EQ(reader::ParseApduHex(text, bytes), BRISKOLT_OK) << "test data: " << text;
     return bytes;
 }
 
@@ -33,7 +33,8 @@ inline std::string ToHex(std::span<const uint8_t> bytes) {
 }
 
 // The same spelling as ToHex, so that expected answers may be written loosely.
-inline std::string Normalised(const char* text) { return ToHex(FromHex(text)); }
+// An empty text is no answer at all.
+inline std::string Normalised(const char* text) { return *text == '\0' ? std::string() : ToHex(FromHex(text)); }
 
 // One exchange of a script: what the host sends, and the whole answer.
 struct Step {

@@ -1,9 +1,8 @@
 // Faults on a real pcscd: the card vanishing in the middle of the console's
 // soak test, pcscd stopping and coming back, and a second client holding the
-// reader. Nothing may hang: every step here ends with a status.
+// card alone. Nothing may hang: every step here ends with a status.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <winscard.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "tests/support/fake_form.h"
 #include "tests/pcsc/live/live_calls.h"
 #include "tests/pcsc/live/live_readers.h"
+#include "tests/pcsc/live/other_client.h"
 #include "reader/reader_status.h"
 #include "reader/status_names.h"
 #include "console/telvorin_console.h"
@@ -140,42 +140,35 @@ TEST(PcscFaults, PcscdStoppedGivesAStatusWithinTwoSecondsAndAfterARestartSelectW
     EXPECT_EQ(Exchange("00 A4 00 0C 02 3F 00").run(pcsc), (Outcome{BRISKOLT_OK, "90 00"}));
 }
 
-// A raw PC/SC client of this test, standing for a second console.
-class OtherClient {
-public:
-    explicit OtherClient(const std::string& reader) : reader_(reader) {
-        established_ = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context_) == SCARD_S_SUCCESS;
-    }
-    ~OtherClient() {
-        Release();
-        if (established_) {
-            SCardReleaseContext(context_);
+// The operator learns why from the library's one line on stderr, not one
+// line per click; and again once pcscd is back and gone again.
+TEST(PcscFaults, PcscdStoppedIsToldOnceOnStderr) {
+    LiveReaders live;
+    const std::string error = live.Start({"classic1k", true});
+    ASSERT_TRUE(error.empty()) << error;
+    reader::ReaderApi& pcsc = live.Pcsc();
+    ASSERT_EQ(Select().run(pcsc).status, BRISKOLT_OK);
+    const auto toldLines = [](const std::string& text) {
+        int count = 0;
+        for (size_t at = 0; (at = text.find("briskolt pcsc: ", at)) != std::string::npos; ++at) ++count;
+        return count;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(live.Fixture().StopPcscd()) << live.Fixture().Error();
+        ::testing::internal::CaptureStderr();
+        for (const Call& call : {Select(), Read(4), Select(), Firmware(), Select()}) {
+            EXPECT_NE(call.run(pcsc).status, BRISKOLT_OK) << call.name;
         }
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(toldLines(told), 1) << told;
+        EXPECT_NE(told.find("briskolt pcsc: pcscd, the PC/SC service, is not running"), std::string::npos) << told;
+        ASSERT_TRUE(live.Fixture().StartPcscd()) << live.Fixture().Error();
+        ASSERT_EQ(Select().run(pcsc).status, BRISKOLT_OK);
     }
-    LONG Connect() {
-        DWORD protocol = 0;
-        const LONG rv = SCardConnect(context_, reader_.c_str(), SCARD_SHARE_EXCLUSIVE,
-                                     SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card_, &protocol);
-        connected_ = rv == SCARD_S_SUCCESS;
-        return rv;
-    }
-    void Release() {
-        if (connected_) {
-            SCardDisconnect(card_, SCARD_LEAVE_CARD);
-            connected_ = false;
-        }
-    }
-    bool Established() const { return established_; }
+}
 
-private:
-    std::string reader_;
-    SCARDCONTEXT context_ = 0;
-    SCARDHANDLE card_ = 0;
-    bool established_ = false;
-    bool connected_ = false;
-};
-
-TEST(PcscFaults, TwoClientsOnOneReaderGetASharingStatus) {
+TEST(PcscFaults, AProgramHoldingTheCardAloneGivesASharingStatus) {
     LiveReaders live;
     const std::string error = live.Start({"classic1k", true});
     ASSERT_TRUE(error.empty()) << error;
@@ -190,8 +183,9 @@ TEST(PcscFaults, TwoClientsOnOneReaderGetASharingStatus) {
     other.Release();
     EXPECT_EQ(Select().run(pcsc).status, BRISKOLT_OK);
 
-    // The library holds it: the other client is refused.
-    EXPECT_EQ(other.Connect(), SCARD_E_SHARING_VIOLATION);
+    // The library's connection is shared: a program asking for the card
+    // alone is refused, one that shares it is let in (sharing_test.cpp).
+    EXPECT_EQ(other.Connect(SCARD_SHARE_EXCLUSIVE), SCARD_E_SHARING_VIOLATION);
 }
 
 }  // namespace
