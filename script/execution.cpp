@@ -163,6 +163,12 @@ std::string Describe(const Call& call, ReaderStatus status, const CallBuffers& b
     return line;
 }
 
+std::string DescribeCall(const Call& call) {
+    CallBuffers none{};
+    const trace::CallDescription description = DescriptionOf(call, BRISKOLT_NOT_SUPPORTED, none, false);
+    return std::string(Spec(call.operation).name) + "(" + description.Inputs() + ")";
+}
+
 std::string DescribeOutcome(const Call& call, ReaderStatus status, const CallBuffers& buffers) {
     const trace::CallDescription description = DescriptionOf(call, status, buffers, false);
     std::string text = StatusText(status);

@@ -29,6 +29,8 @@ ReaderStatus Execute(reader::ReaderApi& reader, const Call& call, CallBuffers& b
 // "Op(inputs) -> 0xSS NAME {outputs}" as the trace library writes it (the
 // same code), keys masked unless showKeys.
 std::string Describe(const Call& call, ReaderStatus status, const CallBuffers& buffers, bool showKeys);
+// The call alone, "Op(inputs)", keys masked.
+std::string DescribeCall(const Call& call);
 // The part after "-> ": "0xSS NAME {outputs}".
 std::string DescribeOutcome(const Call& call, ReaderStatus status, const CallBuffers& buffers);
 
