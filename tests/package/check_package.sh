@@ -113,6 +113,16 @@ launcher)
     run_case 2 "telvorin: unknown reader 'usb' \(choose sim, pcsc or nfc\)\|Try 'telvorin --help'." --reader usb
     run_case 2 "telvorin: option '--reader' needs a reader name \(sim, pcsc or nfc\)\|Try 'telvorin --help'." --reader
     run_case 2 "telvorin: option '--trace=' needs a file name\|Try 'telvorin --help'." --trace=
+    run_case 0 "library: $lib/trace/libbriskolt.so.1\|trace target: $lib/sim/libbriskolt.so.1\|trace file: calls.log\|trace keys: shown" \
+        --print-library --trace=calls.log --trace-keys
+    run_case 2 "telvorin: option '--trace-keys' needs --trace=FILE \(keys are written to a file of mode 0600 only\)\|Try 'telvorin --help'." \
+        --trace --trace-keys --print-library
+    # A trace file others may read is refused before the console starts.
+    shared=$(mktemp "$work/shared-trace.XXXXXX")
+    chmod 644 "$shared"
+    run_case 1 "telvorin: the trace file '$shared' may be read by others; keys go only to a file of mode 0600 \(chmod 600 it, or choose a new file\)" \
+        --trace="$shared" --trace-keys
+    rm -f "$shared"
     ;;
 
 desktop)
