@@ -1,4 +1,4 @@
-#include "about_dlg.h"
+#include "app/about_dlg.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <array>
 
-#include "app_icon.h"
+#include "app/app_icon.h"
 
 namespace {
 

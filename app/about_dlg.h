@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <span>
 
-#include "dialog_template.h"
+#include "app/dialog_template.h"
 
 inline constexpr int kAboutWidth = 235;  // dialog units
 inline constexpr int kAboutHeight = 55;

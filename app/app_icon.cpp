@@ -1,4 +1,4 @@
-#include "app_icon.h"
+#include "app/app_icon.h"
 
 // Resources of a static library are registered by hand, from the global
 // namespace.

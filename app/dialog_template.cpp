@@ -1,4 +1,4 @@
-#include "dialog_template.h"
+#include "app/dialog_template.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "list_accessibility.h"
+#include "app/list_accessibility.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "form_controls.h"
+#include "console/form_controls.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "list_accessibility.h"
+#include "app/list_accessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>

@@ -1,9 +1,9 @@
-#include "main_form_template.h"
+#include "app/main_form_template.h"
 
 #include <QtGlobal>
 #include <vector>
 
-#include "main_form.h"
+#include "res/main_form.h"
 
 std::span<const ControlTemplate> MainFormTemplate() {
     static const std::vector<ControlTemplate> rows = [] {

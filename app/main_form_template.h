@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "dialog_template.h"
+#include "app/dialog_template.h"
 
 // The 89 rows in template order: MainFormTemplate()[n - 1] is the control # n.
 std::span<const ControlTemplate> MainFormTemplate();

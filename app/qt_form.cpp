@@ -1,4 +1,4 @@
-#include "qt_form.h"
+#include "app/qt_form.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog_template.h"
-#include "form.h"
+#include "app/dialog_template.h"
+#include "console/form.h"
 
 class QWidget;
 

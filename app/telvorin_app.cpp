@@ -1,9 +1,9 @@
-#include "telvorin_app.h"
+#include "app/telvorin_app.h"
 
-#include "library_reader.h"
-#include "list_accessibility.h"
-#include "qt_form.h"
-#include "telvorin_dlg.h"
+#include "reader/library_reader.h"
+#include "app/list_accessibility.h"
+#include "app/qt_form.h"
+#include "app/telvorin_dlg.h"
 
 CTelvorinApp::CTelvorinApp(int& argc, char** argv) : QApplication(argc, argv) {}
 

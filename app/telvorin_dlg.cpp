@@ -1,4 +1,4 @@
-#include "telvorin_dlg.h"
+#include "app/telvorin_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,13 +11,13 @@
 #include <QStyle>
 #include <array>
 
-#include "about_dlg.h"
-#include "app_icon.h"
-#include "control_ids.h"
-#include "form_controls.h"
-#include "main_form.h"
-#include "main_form_template.h"
-#include "resource.h"
+#include "app/about_dlg.h"
+#include "app/app_icon.h"
+#include "console/control_ids.h"
+#include "console/form_controls.h"
+#include "res/main_form.h"
+#include "app/main_form_template.h"
+#include "app/resource.h"
 
 namespace {
 

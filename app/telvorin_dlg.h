@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "qt_form.h"
-#include "reader_api.h"
-#include "telvorin_console.h"
+#include "app/qt_form.h"
+#include "reader/reader_api.h"
+#include "console/telvorin_console.h"
 
 class QMenu;
 

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "control_ids.h"
-#include "nfc_reader.h"
-#include "report.h"
-#include "silent_form.h"
-#include "telvorin_console.h"
-#include "virtual_pn532.h"
+#include "console/control_ids.h"
+#include "nfc/nfc_reader.h"
+#include "console/report.h"
+#include "bench/silent_form.h"
+#include "console/telvorin_console.h"
+#include "tests/nfc/virtual_pn532.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "control_ids.h"
-#include "dynamic_library_reader.h"
-#include "silent_form.h"
-#include "pcsc_fixture.h"
-#include "telvorin_console.h"
+#include "console/control_ids.h"
+#include "reader/dynamic_library_reader.h"
+#include "bench/silent_form.h"
+#include "tests/pcsc_support/pcsc_fixture.h"
+#include "console/telvorin_console.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "form.h"
+#include "console/form.h"
 
 namespace bench {
 

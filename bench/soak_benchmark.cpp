@@ -16,14 +16,14 @@
 #include <map>
 #include <string>
 
-#include "control_ids.h"
-#include "hex_bytes.h"
-#include "library_reader.h"
-#include "recording_reporter.h"
-#include "report.h"
-#include "silent_form.h"
-#include "telvorin_console.h"
-#include "unsupported_reader.h"
+#include "console/control_ids.h"
+#include "console/hex_bytes.h"
+#include "reader/library_reader.h"
+#include "bench/recording_reporter.h"
+#include "console/report.h"
+#include "bench/silent_form.h"
+#include "console/telvorin_console.h"
+#include "reader/unsupported_reader.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include <fstream>
 #include <string>
 
-#include "control_ids.h"
-#include "dynamic_library_reader.h"
-#include "hex_bytes.h"
-#include "recording_reporter.h"
-#include "reader_status.h"
-#include "report.h"
-#include "silent_form.h"
-#include "telvorin_console.h"
+#include "console/control_ids.h"
+#include "reader/dynamic_library_reader.h"
+#include "console/hex_bytes.h"
+#include "bench/recording_reporter.h"
+#include "reader/reader_status.h"
+#include "console/report.h"
+#include "bench/silent_form.h"
+#include "console/telvorin_console.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pcsc_fixture.h"
+#include "tests/pcsc_support/pcsc_fixture.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // together decide the card mode and what the block lists offer.
 #include <cstdio>
 
-#include "control_ids.h"
-#include "hex_bytes.h"
-#include "numbering.h"
-#include "report.h"
-#include "telvorin_console.h"
+#include "console/control_ids.h"
+#include "console/hex_bytes.h"
+#include "console/numbering.h"
+#include "console/report.h"
+#include "console/telvorin_console.h"
 
 namespace console {
 

@@ -1,10 +1,10 @@
 // Sector login, key change, and block (Classic) or page (Ultralight) read and
 // write.
-#include "hex_bytes.h"
-#include "key_type.h"
-#include "numbering.h"
-#include "report.h"
-#include "telvorin_console.h"
+#include "console/hex_bytes.h"
+#include "console/key_type.h"
+#include "console/numbering.h"
+#include "console/report.h"
+#include "console/telvorin_console.h"
 
 namespace console {
 

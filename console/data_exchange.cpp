@@ -1,12 +1,12 @@
-#include "data_exchange.h"
+#include "console/data_exchange.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
 
-#include "c_space.h"
-#include "control_ids.h"
+#include "console/c_space.h"
+#include "console/control_ids.h"
 
 namespace console {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "form.h"
-#include "state_record.h"
+#include "console/form.h"
+#include "console/state_record.h"
 
 namespace console {
 

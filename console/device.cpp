@@ -1,8 +1,8 @@
 // The reader itself: firmware version, power, buzzer and LED.
 #include <cstring>
 
-#include "report.h"
-#include "telvorin_console.h"
+#include "console/report.h"
+#include "console/telvorin_console.h"
 
 namespace console {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "c_space.h"
-#include "hex_bytes.h"
-#include "key_type.h"
-#include "report.h"
-#include "state_record.h"
-#include "telvorin_console.h"
+#include "console/c_space.h"
+#include "console/hex_bytes.h"
+#include "console/key_type.h"
+#include "console/report.h"
+#include "console/state_record.h"
+#include "console/telvorin_console.h"
 
 namespace console {
 

@@ -2,8 +2,8 @@
 // as plain text.
 #include <cstring>
 
-#include "report.h"
-#include "telvorin_console.h"
+#include "console/report.h"
+#include "console/telvorin_console.h"
 
 namespace console {
 

@@ -1,12 +1,12 @@
-#include "form_controls.h"
+#include "console/form_controls.h"
 
 #include <algorithm>
 #include <array>
 
-#include "control_ids.h"
-#include "hex_bytes.h"
-#include "numbering.h"
-#include "reader_library.h"
+#include "console/control_ids.h"
+#include "console/hex_bytes.h"
+#include "console/numbering.h"
+#include "reader/reader_library.h"
 
 namespace console {
 

@@ -1,11 +1,11 @@
-#include "hex_bytes.h"
+#include "console/hex_bytes.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 
-#include "c_space.h"
+#include "console/c_space.h"
 
 namespace console {
 

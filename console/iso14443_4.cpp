@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hex_bytes.h"
-#include "report.h"
-#include "telvorin_console.h"
+#include "console/hex_bytes.h"
+#include "console/report.h"
+#include "console/telvorin_console.h"
 
 namespace console {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "reader_library.h"
+#include "reader/reader_library.h"
 
 namespace console {
 

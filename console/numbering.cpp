@@ -1,4 +1,4 @@
-#include "numbering.h"
+#include "console/numbering.h"
 
 namespace console {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "form.h"
-#include "reader_library.h"
+#include "console/form.h"
+#include "reader/reader_library.h"
 
 namespace console {
 

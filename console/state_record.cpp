@@ -1,6 +1,6 @@
-#include "state_record.h"
+#include "console/state_record.h"
 
-#include "hex_bytes.h"
+#include "console/hex_bytes.h"
 
 namespace console {
 

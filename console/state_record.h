@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "reader_library.h"
+#include "reader/reader_library.h"
 
 namespace console {
 

@@ -1,8 +1,8 @@
-#include "telvorin_console.h"
+#include "console/telvorin_console.h"
 
 #include <chrono>
 
-#include "data_exchange.h"
+#include "console/data_exchange.h"
 
 namespace console {
 

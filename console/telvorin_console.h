@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "form.h"
-#include "reader_api.h"
-#include "state_record.h"
+#include "console/form.h"
+#include "reader/reader_api.h"
+#include "console/state_record.h"
 
 namespace console {
 

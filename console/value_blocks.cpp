@@ -1,9 +1,9 @@
 // MIFARE Classic value blocks: read, write, increment, decrement. The block
 // is always sector * 4 + the list position, whatever the card mode.
-#include "hex_bytes.h"
-#include "numbering.h"
-#include "report.h"
-#include "telvorin_console.h"
+#include "console/hex_bytes.h"
+#include "console/numbering.h"
+#include "console/report.h"
+#include "console/telvorin_console.h"
 
 namespace console {
 

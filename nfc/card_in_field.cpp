@@ -1,4 +1,4 @@
-#include "card_in_field.h"
+#include "nfc/card_in_field.h"
 
 namespace nfc_reader {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "access_conditions.h"
-#include "classic_layout.h"
+#include "sim/formats/access_conditions.h"
+#include "sim/formats/classic_layout.h"
 
 namespace nfc_reader {
 

@@ -1,11 +1,11 @@
-#include "device_link.h"
+#include "nfc/device_link.h"
 
 #include <nfc/nfc.h>
 
 #include <cstdio>
 
-#include "libnfc_status.h"
-#include "reader_status.h"
+#include "nfc/libnfc_status.h"
+#include "reader/reader_status.h"
 
 namespace nfc_reader {
 

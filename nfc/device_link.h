@@ -20,7 +20,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "reader_library.h"
+#include "reader/reader_library.h"
 
 struct nfc_context;
 struct nfc_device;

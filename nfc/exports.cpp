@@ -1,9 +1,9 @@
 // The 25 operations of the reader library, each handed to the process-wide
 // libnfc reader, made at first use. The reader serialises calls itself (its
 // device link runs one call at a time).
-#include "exported_reader.h"
-#include "nfc_config.h"
-#include "nfc_reader.h"
+#include "reader/exported_reader.h"
+#include "nfc/nfc_config.h"
+#include "nfc/nfc_reader.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "libnfc_status.h"
+#include "nfc/libnfc_status.h"
 
 #include <nfc/nfc.h>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace nfc_reader {
 

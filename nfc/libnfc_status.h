@@ -3,7 +3,7 @@
 // they mean).
 #pragma once
 
-#include "reader_library.h"
+#include "reader/reader_library.h"
 
 namespace nfc_reader {
 

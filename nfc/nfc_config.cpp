@@ -1,4 +1,4 @@
-#include "nfc_config.h"
+#include "nfc/nfc_config.h"
 
 #include <cstdlib>
 

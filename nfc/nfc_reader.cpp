@@ -1,4 +1,4 @@
-#include "nfc_reader.h"
+#include "nfc/nfc_reader.h"
 
 #include <nfc/nfc.h>
 
@@ -6,13 +6,13 @@
 #include <array>
 #include <cstring>
 
-#include "air_commands.h"
-#include "exchange_buffers.h"
-#include "hex_text.h"
-#include "libnfc_status.h"
-#include "reader_status.h"
-#include "classic_rules.h"
-#include "value_block.h"
+#include "nfc/air_commands.h"
+#include "sim/formats/exchange_buffers.h"
+#include "sim/formats/hex_text.h"
+#include "nfc/libnfc_status.h"
+#include "reader/reader_status.h"
+#include "sim/formats/classic_rules.h"
+#include "sim/formats/value_block.h"
 
 namespace nfc_reader {
 

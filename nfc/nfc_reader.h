@@ -12,10 +12,10 @@
 #include <span>
 #include <string>
 
-#include "air_commands.h"
-#include "card_in_field.h"
-#include "device_link.h"
-#include "unsupported_reader.h"
+#include "nfc/air_commands.h"
+#include "nfc/card_in_field.h"
+#include "nfc/device_link.h"
+#include "reader/unsupported_reader.h"
 
 namespace nfc_reader {
 

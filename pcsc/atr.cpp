@@ -1,4 +1,4 @@
-#include "atr.h"
+#include "pcsc/atr.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "card_info.h"
+#include "pcsc/card_info.h"
 
 namespace pcsc {
 

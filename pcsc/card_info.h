@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "atr.h"
-#include "classic_layout.h"
+#include "pcsc/atr.h"
+#include "sim/formats/classic_layout.h"
 
 namespace pcsc {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <array>
 
-#include "pcsc_reader.h"
-#include "reader_status.h"
+#include "pcsc/pcsc_reader.h"
+#include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {

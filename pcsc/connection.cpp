@@ -1,8 +1,8 @@
-#include "connection.h"
+#include "pcsc/connection.h"
 
 #include <array>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {

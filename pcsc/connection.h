@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "pcsc_config.h"
-#include "reader_library.h"
-#include "status_words.h"
-#include "transport.h"
+#include "pcsc/pcsc_config.h"
+#include "reader/reader_library.h"
+#include "pcsc/status_words.h"
+#include "pcsc/transport.h"
 
 namespace pcsc {
 

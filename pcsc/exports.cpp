@@ -2,10 +2,10 @@
 // libpcsclite, configured from the environment at first use.
 #include <memory>
 
-#include "exported_reader.h"
-#include "locked_reader.h"
-#include "pcsc_reader.h"
-#include "pcsclite_transport.h"
+#include "reader/exported_reader.h"
+#include "pcsc/locked_reader.h"
+#include "pcsc/pcsc_reader.h"
+#include "pcsc/pcsclite_transport.h"
 
 namespace {
 

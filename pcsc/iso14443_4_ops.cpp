@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <array>
 
-#include "exchange_buffers.h"
-#include "hex_text.h"
-#include "pcsc_reader.h"
-#include "reader_status.h"
+#include "sim/formats/exchange_buffers.h"
+#include "sim/formats/hex_text.h"
+#include "pcsc/pcsc_reader.h"
+#include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {

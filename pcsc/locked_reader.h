@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "reader_api.h"
+#include "reader/reader_api.h"
 
 namespace pcsc {
 

@@ -1,4 +1,4 @@
-#include "pcsc_config.h"
+#include "pcsc/pcsc_config.h"
 
 #include <algorithm>
 #include <cctype>

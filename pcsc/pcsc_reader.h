@@ -17,10 +17,10 @@
 #include <optional>
 #include <span>
 
-#include "card_info.h"
-#include "classic_rules.h"
-#include "connection.h"
-#include "reader_api.h"
+#include "pcsc/card_info.h"
+#include "sim/formats/classic_rules.h"
+#include "pcsc/connection.h"
+#include "reader/reader_api.h"
 
 namespace pcsc {
 

@@ -1,4 +1,4 @@
-#include "pcsclite_transport.h"
+#include "pcsc/pcsclite_transport.h"
 
 #include <winscard.h>
 #include <reader.h>

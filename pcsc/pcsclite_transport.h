@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "transport.h"
+#include "pcsc/transport.h"
 
 namespace pcsc {
 

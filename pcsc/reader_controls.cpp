@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "pcsc_reader.h"
-#include "reader_status.h"
+#include "pcsc/pcsc_reader.h"
+#include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {

@@ -1,8 +1,8 @@
-#include "status_words.h"
+#include "pcsc/status_words.h"
 
 #include <array>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {

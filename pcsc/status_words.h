@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "reader_library.h"
-#include "transport.h"
+#include "reader/reader_library.h"
+#include "pcsc/transport.h"
 
 namespace pcsc {
 

@@ -6,9 +6,9 @@
 // works on a block that is not one.
 #include <array>
 
-#include "pcsc_reader.h"
-#include "reader_status.h"
-#include "value_block.h"
+#include "pcsc/pcsc_reader.h"
+#include "reader/reader_status.h"
+#include "sim/formats/value_block.h"
 
 namespace pcsc {
 

@@ -1,4 +1,4 @@
-#include "dynamic_library_reader.h"
+#include "reader/dynamic_library_reader.h"
 
 #include <dlfcn.h>
 

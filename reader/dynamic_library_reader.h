@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "reader_api.h"
+#include "reader/reader_api.h"
 
 namespace reader {
 

@@ -8,7 +8,7 @@
 // evaluated on every call.
 #pragma once
 
-#include "reader_api.h"
+#include "reader/reader_api.h"
 
 #define BRISKOLT_EXPORT_READER_OPERATION_(name, params, args) \
     BRISKOLT_API ReaderStatus name params { return BRISKOLT_EXPORTED_READER_().name args; }

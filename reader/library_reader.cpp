@@ -1,4 +1,4 @@
-#include "library_reader.h"
+#include "reader/library_reader.h"
 
 namespace reader {
 

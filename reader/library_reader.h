@@ -1,7 +1,7 @@
 // The one adapter from ReaderApi to the shared library's exported functions.
 #pragma once
 
-#include "reader_api.h"
+#include "reader/reader_api.h"
 
 namespace reader {
 

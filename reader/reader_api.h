@@ -3,7 +3,7 @@
 // fake where the real library would be.
 #pragma once
 
-#include "reader_library.h"
+#include "reader/reader_library.h"
 
 namespace reader {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace reader {
 

@@ -2,8 +2,8 @@
 // doubles and partial readers derive from it and override only what they do.
 #pragma once
 
-#include "reader_api.h"
-#include "reader_status.h"
+#include "reader/reader_api.h"
+#include "reader/reader_status.h"
 
 namespace reader {
 

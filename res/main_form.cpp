@@ -1,4 +1,4 @@
-#include "main_form.h"
+#include "res/main_form.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "child_reader.h"
+#include "runner/child_reader.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dynamic_library_reader.h"
+#include "reader/dynamic_library_reader.h"
 
 namespace runner {
 

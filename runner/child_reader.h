@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run_scripts.h"
+#include "runner/run_scripts.h"
 
 namespace runner {
 

@@ -1,4 +1,4 @@
-#include "junit_report.h"
+#include "runner/junit_report.h"
 
 #include <cerrno>
 #include <cstring>

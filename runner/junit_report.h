@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run_scripts.h"
+#include "runner/run_scripts.h"
 
 namespace runner {
 

@@ -1,4 +1,4 @@
-#include "library_paths.h"
+#include "runner/library_paths.h"
 
 #include <unistd.h>
 

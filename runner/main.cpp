@@ -7,14 +7,14 @@
 #include <memory>
 #include <sstream>
 
-#include "child_reader.h"
-#include "dynamic_library_reader.h"
-#include "junit_report.h"
-#include "library_paths.h"
-#include "options.h"
-#include "parser.h"
-#include "text_report.h"
-#include "virtual_reader.h"
+#include "runner/child_reader.h"
+#include "reader/dynamic_library_reader.h"
+#include "runner/junit_report.h"
+#include "runner/library_paths.h"
+#include "runner/options.h"
+#include "script/parser.h"
+#include "runner/text_report.h"
+#include "runner/virtual_reader.h"
 
 namespace {
 

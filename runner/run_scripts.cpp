@@ -1,4 +1,4 @@
-#include "run_scripts.h"
+#include "runner/run_scripts.h"
 
 namespace runner {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "execution.h"
-#include "reader_api.h"
-#include "script.h"
+#include "script/execution.h"
+#include "reader/reader_api.h"
+#include "script/script.h"
 
 namespace runner {
 

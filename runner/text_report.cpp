@@ -1,4 +1,4 @@
-#include "text_report.h"
+#include "runner/text_report.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "run_scripts.h"
+#include "runner/run_scripts.h"
 
 namespace runner {
 

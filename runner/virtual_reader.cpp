@@ -1,4 +1,4 @@
-#include "virtual_reader.h"
+#include "runner/virtual_reader.h"
 
 namespace runner {
 

@@ -1,12 +1,12 @@
-#include "execution.h"
+#include "script/execution.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "call_description.h"
-#include "call_line.h"
-#include "reader_status.h"
-#include "trace_text.h"
+#include "trace/call_description.h"
+#include "trace/call_line.h"
+#include "reader/reader_status.h"
+#include "trace/trace_text.h"
 
 namespace script {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "reader_api.h"
-#include "script.h"
+#include "reader/reader_api.h"
+#include "script/script.h"
 
 namespace script {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "reader_library.h"
+#include "reader/reader_library.h"
 
 namespace script {
 

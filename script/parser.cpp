@@ -1,11 +1,11 @@
-#include "parser.h"
+#include "script/parser.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 
-#include "reader_status.h"
-#include "status_names.h"
+#include "reader/reader_status.h"
+#include "reader/status_names.h"
 
 namespace script {
 

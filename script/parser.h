@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "script.h"
+#include "script/script.h"
 
 namespace script {
 

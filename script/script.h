@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "operations.h"
+#include "script/operations.h"
 
 namespace script {
 

@@ -1,7 +1,7 @@
 // The 25 operations of the reader library, each handed to the process-wide
 // simulated reader under its lock.
-#include "process_simulator.h"
-#include "reader_library.h"
+#include "sim/model/process_simulator.h"
+#include "reader/reader_library.h"
 
 using sim::Simulator;
 using sim::WithProcessSimulator;

@@ -1,9 +1,9 @@
-#include "call_description.h"
+#include "trace/call_description.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "trace_text.h"
+#include "trace/trace_text.h"
 
 namespace trace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "reader_library.h"
+#include "reader/reader_library.h"
 
 namespace trace {
 

@@ -1,6 +1,6 @@
-#include "call_line.h"
+#include "trace/call_line.h"
 
-#include "trace_text.h"
+#include "trace/trace_text.h"
 
 namespace trace {
 

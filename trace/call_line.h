@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "call_description.h"
-#include "reader_library.h"
+#include "trace/call_description.h"
+#include "reader/reader_library.h"
 
 namespace trace {
 

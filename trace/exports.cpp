@@ -8,12 +8,12 @@
 #include <memory>
 #include <unistd.h>
 
-#include "dynamic_library_reader.h"
-#include "exported_reader.h"
-#include "reader_status.h"
-#include "trace_settings.h"
-#include "trace_sink.h"
-#include "tracing_reader.h"
+#include "reader/dynamic_library_reader.h"
+#include "reader/exported_reader.h"
+#include "reader/reader_status.h"
+#include "trace/trace_settings.h"
+#include "trace/trace_sink.h"
+#include "trace/tracing_reader.h"
 
 namespace {
 

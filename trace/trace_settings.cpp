@@ -1,4 +1,4 @@
-#include "trace_settings.h"
+#include "trace/trace_settings.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "call_description.h"
+#include "trace/call_description.h"
 
 namespace trace {
 

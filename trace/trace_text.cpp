@@ -1,9 +1,9 @@
-#include "trace_text.h"
+#include "trace/trace_text.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "status_names.h"
+#include "reader/status_names.h"
 
 namespace trace {
 

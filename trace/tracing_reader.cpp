@@ -1,10 +1,10 @@
-#include "tracing_reader.h"
+#include "trace/tracing_reader.h"
 
 #include <chrono>
 
-#include "call_line.h"
-#include "reader_status.h"
-#include "trace_text.h"
+#include "reader/reader_status.h"
+#include "trace/call_line.h"
+#include "trace/trace_text.h"
 
 namespace trace {
 

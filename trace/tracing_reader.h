@@ -3,9 +3,9 @@
 // call's duration. The line format is in trace/README.md.
 #pragma once
 
-#include "call_description.h"
-#include "reader_api.h"
-#include "trace_sink.h"
+#include "trace/call_description.h"
+#include "reader/reader_api.h"
+#include "trace/trace_sink.h"
 
 namespace trace {
 

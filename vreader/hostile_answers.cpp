@@ -1,4 +1,4 @@
-#include "hostile_answers.h"
+#include "vreader/hostile_answers.h"
 
 namespace vreader {
 

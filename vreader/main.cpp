@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "hostile_answers.h"
-#include "pty_front_end.h"
-#include "reader_firmware.h"
-#include "vpcd_connection.h"
-#include "vpcd_session.h"
-#include "vreader_options.h"
+#include "vreader/hostile_answers.h"
+#include "vreader/pty/pty_front_end.h"
+#include "vreader/engine/reader_firmware.h"
+#include "vreader/vpcd_connection.h"
+#include "vreader/vpcd_session.h"
+#include "vreader/vreader_options.h"
 
 namespace {
 

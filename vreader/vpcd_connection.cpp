@@ -1,4 +1,4 @@
-#include "vpcd_connection.h"
+#include "vreader/vpcd_connection.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

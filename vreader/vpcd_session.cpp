@@ -1,4 +1,4 @@
-#include "vpcd_session.h"
+#include "vreader/vpcd_session.h"
 
 #include <thread>
 

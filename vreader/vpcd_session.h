@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "reader_firmware.h"
-#include "vpcd_connection.h"
+#include "vreader/engine/reader_firmware.h"
+#include "vreader/vpcd_connection.h"
 
 namespace vreader {
 

@@ -1,4 +1,4 @@
-#include "vreader_options.h"
+#include "vreader/vreader_options.h"
 
 #include <charconv>
 #include <optional>

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "card_factory.h"
+#include "sim/model/card_factory.h"
 
 namespace vreader {
 

@@ -14,11 +14,11 @@
 #include <iterator>
 #include <utility>
 
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "hostile_form.h"
-#include "lying_reader.h"
-#include "telvorin_console.h"
+#include "fuzz/support/fuzz_check.h"
+#include "fuzz/support/fuzz_input.h"
+#include "fuzz/console/hostile_form.h"
+#include "fuzz/console/lying_reader.h"
+#include "console/telvorin_console.h"
 
 namespace {
 

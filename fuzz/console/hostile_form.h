@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "form.h"
-#include "fuzz_input.h"
+#include "console/form.h"
+#include "fuzz/support/fuzz_input.h"
 
 namespace fuzz {
 

@@ -1,8 +1,8 @@
-#include "lying_reader.h"
+#include "fuzz/console/lying_reader.h"
 
 #include <cstring>
 
-#include "fuzz_check.h"
+#include "fuzz/support/fuzz_check.h"
 
 namespace fuzz {
 

@@ -6,8 +6,8 @@
 // contract shows at once under AddressSanitizer.
 #pragma once
 
-#include "fuzz_input.h"
-#include "reader_api.h"
+#include "fuzz/support/fuzz_input.h"
+#include "reader/reader_api.h"
 
 namespace fuzz {
 

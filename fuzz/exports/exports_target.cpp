@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <iterator>
 
-#include "fuzz_input.h"
-#include "operation_sequence.h"
-#include "process_simulator.h"
-#include "reader_library.h"
+#include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/operation_sequence.h"
+#include "sim/model/process_simulator.h"
+#include "reader/reader_library.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "fuzz_transport.h"
+#include "fuzz/pcsc/fuzz_transport.h"
 
 namespace fuzz {
 

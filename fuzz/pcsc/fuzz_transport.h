@@ -5,8 +5,8 @@
 // data. What a hostile card or a broken reader could send.
 #pragma once
 
-#include "fuzz_input.h"
-#include "transport.h"
+#include "fuzz/support/fuzz_input.h"
+#include "pcsc/transport.h"
 
 namespace fuzz {
 

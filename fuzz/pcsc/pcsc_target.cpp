@@ -6,10 +6,10 @@
 // arguments, so a null pointer is only required never to get OK.)
 #include <cstdint>
 
-#include "fuzz_input.h"
-#include "fuzz_transport.h"
-#include "operation_sequence.h"
-#include "pcsc_reader.h"
+#include "fuzz/support/fuzz_input.h"
+#include "fuzz/pcsc/fuzz_transport.h"
+#include "fuzz/support/operation_sequence.h"
+#include "pcsc/pcsc_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);

@@ -1,4 +1,4 @@
-#include "operation_sequence.h"
+#include "fuzz/support/operation_sequence.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "exact_buffer.h"
-#include "fuzz_check.h"
-#include "status_names.h"
+#include "fuzz/support/exact_buffer.h"
+#include "fuzz/support/fuzz_check.h"
+#include "reader/status_names.h"
 
 namespace fuzz {
 

@@ -6,8 +6,8 @@
 // pointer refused.
 #pragma once
 
-#include "fuzz_input.h"
-#include "reader_api.h"
+#include "fuzz/support/fuzz_input.h"
+#include "reader/reader_api.h"
 
 namespace fuzz {
 

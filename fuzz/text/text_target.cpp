@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "data_exchange.h"
-#include "exact_buffer.h"
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "hex_bytes.h"
-#include "hex_text.h"
+#include "console/data_exchange.h"
+#include "fuzz/support/exact_buffer.h"
+#include "fuzz/support/fuzz_check.h"
+#include "fuzz/support/fuzz_input.h"
+#include "console/hex_bytes.h"
+#include "sim/formats/hex_text.h"
 
 namespace {
 

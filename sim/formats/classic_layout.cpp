@@ -1,4 +1,4 @@
-#include "classic_layout.h"
+#include "sim/formats/classic_layout.h"
 
 namespace sim {
 

@@ -1,9 +1,9 @@
-#include "classic_rules.h"
+#include "sim/formats/classic_rules.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "value_block.h"
+#include "sim/formats/value_block.h"
 
 namespace sim {
 

@@ -13,9 +13,9 @@
 #include <optional>
 #include <span>
 
-#include "access_conditions.h"
-#include "reader_library.h"
-#include "reader_status.h"
+#include "sim/formats/access_conditions.h"
+#include "reader/reader_library.h"
+#include "reader/reader_status.h"
 
 namespace sim {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "reader_library.h"
-#include "reader_status.h"
+#include "reader/reader_library.h"
+#include "reader/reader_status.h"
 
 namespace sim {
 

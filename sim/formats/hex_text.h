@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "reader_library.h"
-#include "reader_status.h"
+#include "reader/reader_library.h"
+#include "reader/reader_status.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "value_block.h"
+#include "sim/formats/value_block.h"
 
 namespace sim {
 

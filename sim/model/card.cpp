@@ -1,6 +1,6 @@
-#include "card.h"
+#include "sim/model/card.h"
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace sim {
 

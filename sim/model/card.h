@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "access_conditions.h"
-#include "reader_library.h"
+#include "sim/formats/access_conditions.h"
+#include "reader/reader_library.h"
 
 namespace sim {
 

@@ -1,10 +1,10 @@
-#include "card_factory.h"
+#include "sim/model/card_factory.h"
 
 #include <cctype>
 
-#include "classic_card.h"
-#include "dual_card.h"
-#include "ultralight_card.h"
+#include "sim/model/classic_card.h"
+#include "sim/model/dual_card.h"
+#include "sim/model/ultralight_card.h"
 
 namespace sim {
 

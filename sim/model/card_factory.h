@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "card.h"
+#include "sim/model/card.h"
 
 namespace sim {
 

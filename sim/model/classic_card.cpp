@@ -1,10 +1,10 @@
-#include "classic_card.h"
+#include "sim/model/classic_card.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "reader_status.h"
-#include "value_block.h"
+#include "reader/reader_status.h"
+#include "sim/formats/value_block.h"
 
 namespace sim {
 

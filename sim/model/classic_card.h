@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "card.h"
-#include "classic_layout.h"
-#include "value_block.h"
+#include "sim/model/card.h"
+#include "sim/formats/classic_layout.h"
+#include "sim/formats/value_block.h"
 
 namespace sim {
 

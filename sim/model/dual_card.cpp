@@ -1,4 +1,4 @@
-#include "dual_card.h"
+#include "sim/model/dual_card.h"
 
 namespace sim {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "classic_card.h"
-#include "iso7816_app.h"
+#include "sim/model/classic_card.h"
+#include "sim/model/iso7816_app.h"
 
 namespace sim {
 

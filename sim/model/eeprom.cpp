@@ -1,8 +1,8 @@
-#include "eeprom.h"
+#include "sim/model/eeprom.h"
 
 #include <algorithm>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace sim {
 

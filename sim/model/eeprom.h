@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "reader_library.h"
+#include "reader/reader_library.h"
 
 namespace sim {
 

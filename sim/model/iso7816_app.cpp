@@ -1,4 +1,4 @@
-#include "iso7816_app.h"
+#include "sim/model/iso7816_app.h"
 
 #include <algorithm>
 #include <optional>

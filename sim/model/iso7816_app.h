@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "reader_library.h"
+#include "reader/reader_library.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "process_simulator.h"
+#include "sim/model/process_simulator.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "simulator.h"
+#include "sim/model/simulator.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim_config.h"
+#include "sim/model/sim_config.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "card_factory.h"
+#include "sim/model/card_factory.h"
 
 namespace sim {
 

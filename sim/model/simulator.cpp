@@ -1,14 +1,14 @@
-#include "simulator.h"
+#include "sim/model/simulator.h"
 
 #include <algorithm>
 #include <cstring>
 #include <thread>
 
-#include "classic_rules.h"
-#include "exchange_buffers.h"
-#include "hex_text.h"
-#include "reader_status.h"
-#include "value_block.h"
+#include "sim/formats/classic_rules.h"
+#include "sim/formats/exchange_buffers.h"
+#include "sim/formats/hex_text.h"
+#include "reader/reader_status.h"
+#include "sim/formats/value_block.h"
 
 namespace sim {
 

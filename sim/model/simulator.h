@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "card.h"
-#include "eeprom.h"
-#include "reader_library.h"
-#include "sim_config.h"
+#include "sim/model/card.h"
+#include "sim/model/eeprom.h"
+#include "reader/reader_library.h"
+#include "sim/model/sim_config.h"
 
 namespace sim {
 

@@ -1,8 +1,8 @@
-#include "ultralight_card.h"
+#include "sim/model/ultralight_card.h"
 
 #include <algorithm>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace sim {
 

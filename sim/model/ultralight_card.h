@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "card.h"
+#include "sim/model/card.h"
 
 namespace sim {
 

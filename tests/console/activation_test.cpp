@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "command_fixture.h"
+#include "tests/console/command_fixture.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "control_ids.h"
-#include "fake_form.h"
-#include "form_controls.h"
-#include "hex_bytes.h"
-#include "recording_reader.h"
-#include "telvorin_console.h"
+#include "console/control_ids.h"
+#include "tests/support/fake_form.h"
+#include "console/form_controls.h"
+#include "console/hex_bytes.h"
+#include "tests/support/recording_reader.h"
+#include "console/telvorin_console.h"
 
 namespace testing_support {
 

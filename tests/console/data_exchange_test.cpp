@@ -1,13 +1,13 @@
-#include "data_exchange.h"
+#include "console/data_exchange.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <set>
 
-#include "control_ids.h"
-#include "fake_form.h"
-#include "form_controls.h"
+#include "console/control_ids.h"
+#include "tests/support/fake_form.h"
+#include "console/form_controls.h"
 
 namespace console {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
-#include "state_record.h"
+#include "tests/console/command_fixture.h"
+#include "console/state_record.h"
 
 namespace testing_support {
 namespace {

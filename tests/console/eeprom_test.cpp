@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
+#include "tests/console/command_fixture.h"
 
 namespace testing_support {
 namespace {

@@ -1,4 +1,4 @@
-#include "hex_bytes.h"
+#include "console/hex_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "console/report.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_form.h"
+#include "tests/support/fake_form.h"
 
 namespace console {
 namespace {

@@ -1,4 +1,4 @@
-#include "state_record.h"
+#include "console/state_record.h"
 
 #include <gtest/gtest.h>
 

@@ -25,13 +25,13 @@
 #include <memory>
 #include <set>
 
-#include "about_dlg.h"
-#include "control_ids.h"
-#include "list_accessibility.h"
-#include "main_form_template.h"
-#include "modal_watch.h"
-#include "recording_reader.h"
-#include "telvorin_dlg.h"
+#include "app/about_dlg.h"
+#include "console/control_ids.h"
+#include "app/list_accessibility.h"
+#include "app/main_form_template.h"
+#include "tests/gui/modal_watch.h"
+#include "tests/support/recording_reader.h"
+#include "app/telvorin_dlg.h"
 
 namespace id = console::ids;
 using testing_support::RecordingReader;

@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "control_ids.h"
-#include "library_reader.h"
-#include "pcsc_fixture.h"
-#include "telvorin_dlg.h"
+#include "console/control_ids.h"
+#include "reader/library_reader.h"
+#include "tests/pcsc_support/pcsc_fixture.h"
+#include "app/telvorin_dlg.h"
 
 namespace id = console::ids;
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "control_ids.h"
-#include "library_reader.h"
-#include "modal_watch.h"
-#include "telvorin_dlg.h"
+#include "console/control_ids.h"
+#include "reader/library_reader.h"
+#include "tests/gui/modal_watch.h"
+#include "app/telvorin_dlg.h"
 
 namespace id = console::ids;
 

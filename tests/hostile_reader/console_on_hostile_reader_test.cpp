@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "control_ids.h"
-#include "dynamic_library_reader.h"
-#include "fake_form.h"
-#include "pcsc_fixture.h"
-#include "reader_status.h"
-#include "telvorin_console.h"
+#include "console/control_ids.h"
+#include "reader/dynamic_library_reader.h"
+#include "tests/support/fake_form.h"
+#include "tests/pcsc_support/pcsc_fixture.h"
+#include "reader/reader_status.h"
+#include "console/telvorin_console.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The virtual reader's hostile mode, one answer at a time.
 #include <gtest/gtest.h>
 
-#include "hostile_answers.h"
+#include "vreader/hostile_answers.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <climits>
 #include <ostream>
 
-#include "access_conditions.h"
-#include "nfc_reader.h"
-#include "simulator_api.h"
-#include "transcript.h"
-#include "virtual_pn532.h"
+#include "sim/formats/access_conditions.h"
+#include "nfc/nfc_reader.h"
+#include "tests/nfc/simulator_api.h"
+#include "tests/nfc/transcript.h"
+#include "tests/nfc/virtual_pn532.h"
 
 namespace nfc_test {
 namespace {

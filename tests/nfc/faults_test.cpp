@@ -10,13 +10,13 @@
 #include <fstream>
 #include <functional>
 
-#include "control_ids.h"
-#include "fake_form.h"
-#include "nfc_reader.h"
-#include "reader_status.h"
-#include "status_names.h"
-#include "telvorin_console.h"
-#include "virtual_pn532.h"
+#include "console/control_ids.h"
+#include "tests/support/fake_form.h"
+#include "nfc/nfc_reader.h"
+#include "reader/reader_status.h"
+#include "reader/status_names.h"
+#include "console/telvorin_console.h"
+#include "tests/nfc/virtual_pn532.h"
 
 namespace nfc_test {
 namespace {

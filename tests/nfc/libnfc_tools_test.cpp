@@ -11,9 +11,9 @@
 #include <fstream>
 #include <ostream>
 
-#include "card_factory.h"
-#include "classic_card.h"
-#include "virtual_pn532.h"
+#include "sim/model/card_factory.h"
+#include "sim/model/classic_card.h"
+#include "tests/nfc/virtual_pn532.h"
 
 namespace nfc_test {
 namespace {

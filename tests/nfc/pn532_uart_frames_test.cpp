@@ -1,7 +1,7 @@
 // The PN532 serial framing of the virtual reader: what libnfc sends (wake-up
 // fill, normal and extended frames, ACKs that abort, NACKs) cut into host
 // frames, and answers wrapped as the chip wraps them.
-#include "pn532_uart_frames.h"
+#include "vreader/pty/pn532_uart_frames.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // card for every test, with no environment to set.
 #pragma once
 
-#include "card_factory.h"
-#include "reader_api.h"
-#include "simulator.h"
+#include "sim/model/card_factory.h"
+#include "reader/reader_api.h"
+#include "sim/model/simulator.h"
 
 namespace nfc_test {
 

@@ -1,8 +1,8 @@
-#include "transcript.h"
+#include "tests/nfc/transcript.h"
 
 #include <cstdio>
 
-#include "status_names.h"
+#include "reader/status_names.h"
 
 namespace nfc_test {
 

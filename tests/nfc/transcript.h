@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "reader_api.h"
+#include "reader/reader_api.h"
 
 namespace nfc_test {
 

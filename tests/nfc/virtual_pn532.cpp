@@ -1,4 +1,4 @@
-#include "virtual_pn532.h"
+#include "tests/nfc/virtual_pn532.h"
 
 #include <fcntl.h>
 #include <signal.h>

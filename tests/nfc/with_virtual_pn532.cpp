@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "virtual_pn532.h"
+#include "tests/nfc/virtual_pn532.h"
 
 extern char** environ;
 

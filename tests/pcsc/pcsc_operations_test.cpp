@@ -8,10 +8,10 @@
 #include <climits>
 #include <functional>
 
-#include "access_conditions.h"
-#include "pcsc_reader_fixture.h"
-#include "reader_status.h"
-#include "value_block.h"
+#include "sim/formats/access_conditions.h"
+#include "tests/pcsc/pcsc_reader_fixture.h"
+#include "reader/reader_status.h"
+#include "sim/formats/value_block.h"
 
 namespace pcsc_test {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
-#include "atr.h"
-#include "card_info.h"
-#include "classic_rules.h"
-#include "pcsc_config.h"
-#include "reader_status.h"
-#include "scripted_transport.h"
-#include "status_words.h"
+#include "pcsc/atr.h"
+#include "pcsc/card_info.h"
+#include "sim/formats/classic_rules.h"
+#include "pcsc/pcsc_config.h"
+#include "reader/reader_status.h"
+#include "tests/pcsc/scripted_transport.h"
+#include "pcsc/status_words.h"
 
 namespace pcsc_test {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "pcsc_reader.h"
-#include "pcsc_test_cards.h"
-#include "status_names.h"
+#include "pcsc/pcsc_reader.h"
+#include "tests/pcsc/pcsc_test_cards.h"
+#include "reader/status_names.h"
 
 namespace pcsc_test {
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <functional>
 
-#include "pcsc_reader_fixture.h"
-#include "reader_status.h"
+#include "tests/pcsc/pcsc_reader_fixture.h"
+#include "reader/reader_status.h"
 
 namespace pcsc_test {
 namespace {

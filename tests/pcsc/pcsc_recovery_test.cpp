@@ -3,8 +3,8 @@
 // and the checks made before any card was selected.
 #include <gtest/gtest.h>
 
-#include "pcsc_reader_fixture.h"
-#include "reader_status.h"
+#include "tests/pcsc/pcsc_reader_fixture.h"
+#include "reader/reader_status.h"
 
 namespace pcsc_test {
 namespace {

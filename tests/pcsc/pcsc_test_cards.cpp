@@ -1,4 +1,4 @@
-#include "pcsc_test_cards.h"
+#include "tests/pcsc/pcsc_test_cards.h"
 
 namespace pcsc_test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scripted_transport.h"
+#include "tests/pcsc/scripted_transport.h"
 
 namespace pcsc_test {
 

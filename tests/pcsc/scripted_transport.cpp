@@ -1,4 +1,4 @@
-#include "scripted_transport.h"
+#include "tests/pcsc/scripted_transport.h"
 
 #include <cstdio>
 #include <sstream>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "transport.h"
+#include "pcsc/transport.h"
 
 namespace pcsc_test {
 

@@ -1,4 +1,4 @@
-#include "pcsc_fixture.h"
+#include "tests/pcsc_support/pcsc_fixture.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>

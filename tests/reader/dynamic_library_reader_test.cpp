@@ -1,10 +1,10 @@
-#include "dynamic_library_reader.h"
+#include "reader/dynamic_library_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace {
 

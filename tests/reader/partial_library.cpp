@@ -1,6 +1,6 @@
 // A library that offers one operation of the 25: what a broken or foreign
 // library looks like to a loader.
-#include "reader_library.h"
-#include "reader_status.h"
+#include "reader/reader_library.h"
+#include "reader/reader_status.h"
 
 extern "C" __attribute__((visibility("default"))) ReaderStatus GetFirmwareVersion(char*) { return BRISKOLT_OK; }

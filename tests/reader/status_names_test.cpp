@@ -1,4 +1,4 @@
-#include "status_names.h"
+#include "reader/status_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Running parsed calls: an expectation met or not (wildcards, a subset of
 // outputs), the difference in words, and two libraries' outcomes compared.
-#include "execution.h"
+#include "script/execution.h"
 
 #include <gtest/gtest.h>
 
-#include "filling_reader.h"
-#include "parser.h"
+#include "tests/script/filling_reader.h"
+#include "script/parser.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "reader_api.h"
-#include "reader_status.h"
+#include "reader/reader_api.h"
+#include "reader/reader_status.h"
 
 namespace script_testing {
 

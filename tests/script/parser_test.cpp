@@ -1,10 +1,10 @@
 // The script parser on its own: what each form of line reads as, and each
 // error with its line, column and message.
-#include "parser.h"
+#include "script/parser.h"
 
 #include <gtest/gtest.h>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace {
 

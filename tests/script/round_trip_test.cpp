@@ -11,11 +11,11 @@
 #include <sstream>
 #include <set>
 
-#include "execution.h"
-#include "filling_reader.h"
-#include "parser.h"
-#include "trace_lines.h"
-#include "tracing_reader.h"
+#include "script/execution.h"
+#include "tests/script/filling_reader.h"
+#include "script/parser.h"
+#include "tests/trace/trace_lines.h"
+#include "trace/tracing_reader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "access_conditions.h"
+#include "sim/formats/access_conditions.h"
 
 namespace sim {
 namespace {

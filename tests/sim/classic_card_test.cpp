@@ -2,7 +2,7 @@
 // trailer reads and writes, and the guard against inconsistent access bits.
 #include <gtest/gtest.h>
 
-#include "sim_test_reader.h"
+#include "tests/sim/sim_test_reader.h"
 
 namespace sim::test {
 namespace {

@@ -2,7 +2,7 @@
 // blocks map onto the four access-bit groups.
 #include <gtest/gtest.h>
 
-#include "classic_layout.h"
+#include "sim/formats/classic_layout.h"
 
 namespace sim {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "sim_test_reader.h"
+#include "tests/sim/sim_test_reader.h"
 
 namespace sim::test {
 namespace {

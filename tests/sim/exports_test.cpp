@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "reader_library.h"
-#include "reader_status.h"
+#include "reader/reader_library.h"
+#include "reader/reader_status.h"
 
 namespace {
 

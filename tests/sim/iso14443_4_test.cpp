@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim_test_reader.h"
+#include "tests/sim/sim_test_reader.h"
 
 namespace sim::test {
 namespace {

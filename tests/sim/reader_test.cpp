@@ -5,8 +5,8 @@
 #include <cstring>
 #include <functional>
 
-#include "sim_config.h"
-#include "sim_test_reader.h"
+#include "sim/model/sim_config.h"
+#include "tests/sim/sim_test_reader.h"
 
 namespace sim::test {
 namespace {

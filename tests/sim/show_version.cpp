@@ -1,7 +1,7 @@
 // Prints the firmware version of whichever reader library the loader found.
 #include <cstdio>
 
-#include "reader_library.h"
+#include "reader/reader_library.h"
 
 int main() {
     char version[25] = {};

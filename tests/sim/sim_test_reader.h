@@ -7,12 +7,12 @@
 #include <array>
 #include <cstdint>
 
-#include "card_factory.h"
-#include "classic_card.h"
-#include "reader_library.h"
-#include "reader_status.h"
-#include "simulator.h"
-#include "value_block.h"
+#include "sim/model/card_factory.h"
+#include "sim/model/classic_card.h"
+#include "reader/reader_library.h"
+#include "reader/reader_status.h"
+#include "sim/model/simulator.h"
+#include "sim/formats/value_block.h"
 
 namespace sim::test {
 

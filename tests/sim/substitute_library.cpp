@@ -2,9 +2,9 @@
 // a version text of its own, every other operation refused.
 #include <cstring>
 
-#include "exported_reader.h"
-#include "reader_status.h"
-#include "unsupported_reader.h"
+#include "reader/exported_reader.h"
+#include "reader/reader_status.h"
+#include "reader/unsupported_reader.h"
 
 namespace {
 

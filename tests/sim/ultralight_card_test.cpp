@@ -2,8 +2,8 @@
 // one-time-programmable page, lock and block-lock bits.
 #include <gtest/gtest.h>
 
-#include "sim_test_reader.h"
-#include "ultralight_card.h"
+#include "tests/sim/sim_test_reader.h"
+#include "sim/model/ultralight_card.h"
 
 namespace sim::test {
 namespace {

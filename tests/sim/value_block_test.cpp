@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "value_block.h"
+#include "sim/formats/value_block.h"
 
 namespace sim {
 namespace {

@@ -1,6 +1,6 @@
-#include "iso7816_app.h"
+#include "sim/model/iso7816_app.h"
 
-#include "hex_text.h"
+#include "sim/formats/hex_text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "form.h"
+#include "console/form.h"
 
 namespace testing_support {
 

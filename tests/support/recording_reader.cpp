@@ -1,4 +1,4 @@
-#include "recording_reader.h"
+#include "tests/support/recording_reader.h"
 
 #include <algorithm>
 #include <cstring>

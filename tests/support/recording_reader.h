@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reader_api.h"
+#include "reader/reader_api.h"
 
 namespace testing_support {
 

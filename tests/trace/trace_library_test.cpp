@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "dynamic_library_reader.h"
-#include "reader_status.h"
-#include "trace_lines.h"
+#include "reader/dynamic_library_reader.h"
+#include "reader/reader_status.h"
+#include "tests/trace/trace_lines.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "trace_sink.h"
+#include "trace/trace_sink.h"
 
 namespace trace_testing {
 

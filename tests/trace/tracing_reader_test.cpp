@@ -1,6 +1,6 @@
 // The tracer over the simulated reader and over scripted fakes: the exact
 // line of each operation, what passes through, keys, over-long lengths.
-#include "tracing_reader.h"
+#include "trace/tracing_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "dynamic_library_reader.h"
-#include "reader_status.h"
-#include "trace_lines.h"
-#include "unsupported_reader.h"
+#include "reader/dynamic_library_reader.h"
+#include "reader/reader_status.h"
+#include "tests/trace/trace_lines.h"
+#include "reader/unsupported_reader.h"
 
 namespace {
 

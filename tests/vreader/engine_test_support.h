@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hex_text.h"
+#include "sim/formats/hex_text.h"
 
 namespace vreader::test {
 

@@ -7,11 +7,11 @@
 #include <ostream>
 #include <vector>
 
-#include "card_factory.h"
-#include "classic_card.h"
-#include "engine_test_support.h"
-#include "pn53x_engine.h"
-#include "value_block.h"
+#include "sim/model/card_factory.h"
+#include "sim/model/classic_card.h"
+#include "tests/vreader/engine_test_support.h"
+#include "vreader/engine/pn53x_engine.h"
+#include "sim/formats/value_block.h"
 
 namespace vreader::test {
 namespace {

@@ -8,12 +8,12 @@
 #include <ostream>
 #include <vector>
 
-#include "access_conditions.h"
-#include "card_factory.h"
-#include "classic_card.h"
-#include "contactless_atr.h"
-#include "engine_test_support.h"
-#include "reader_firmware.h"
+#include "sim/formats/access_conditions.h"
+#include "sim/model/card_factory.h"
+#include "sim/model/classic_card.h"
+#include "vreader/engine/contactless_atr.h"
+#include "tests/vreader/engine_test_support.h"
+#include "vreader/engine/reader_firmware.h"
 
 namespace vreader::test {
 namespace {

@@ -23,8 +23,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine_test_support.h"
-#include "vreader_options.h"
+#include "tests/vreader/engine_test_support.h"
+#include "vreader/vreader_options.h"
 
 extern char** environ;
 

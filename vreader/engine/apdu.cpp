@@ -1,4 +1,4 @@
-#include "apdu.h"
+#include "vreader/engine/apdu.h"
 
 namespace vreader {
 

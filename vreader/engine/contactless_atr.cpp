@@ -1,9 +1,9 @@
-#include "contactless_atr.h"
+#include "vreader/engine/contactless_atr.h"
 
 #include <algorithm>
 
-#include "classic_card.h"
-#include "ultralight_card.h"
+#include "sim/model/classic_card.h"
+#include "sim/model/ultralight_card.h"
 
 namespace vreader {
 

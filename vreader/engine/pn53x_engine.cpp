@@ -1,10 +1,10 @@
-#include "pn53x_engine.h"
+#include "vreader/engine/pn53x_engine.h"
 
 #include <algorithm>
 
-#include "classic_card.h"
-#include "reader_status.h"
-#include "value_block.h"
+#include "sim/model/classic_card.h"
+#include "reader/reader_status.h"
+#include "sim/formats/value_block.h"
 
 namespace vreader {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "card.h"
+#include "sim/model/card.h"
 
 namespace vreader {
 

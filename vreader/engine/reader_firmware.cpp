@@ -1,10 +1,10 @@
-#include "reader_firmware.h"
+#include "vreader/engine/reader_firmware.h"
 
 #include <algorithm>
 
-#include "classic_card.h"
-#include "contactless_atr.h"
-#include "reader_status.h"
+#include "sim/model/classic_card.h"
+#include "vreader/engine/contactless_atr.h"
+#include "reader/reader_status.h"
 
 namespace vreader {
 

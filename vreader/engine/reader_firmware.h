@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "apdu.h"
-#include "card.h"
-#include "pn53x_engine.h"
+#include "vreader/engine/apdu.h"
+#include "sim/model/card.h"
+#include "vreader/engine/pn53x_engine.h"
 
 namespace vreader {
 

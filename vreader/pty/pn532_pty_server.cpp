@@ -1,12 +1,12 @@
-#include "pn532_pty_server.h"
+#include "vreader/pty/pn532_pty_server.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "pn532_uart_frames.h"
-#include "pty_port.h"
+#include "vreader/pty/pn532_uart_frames.h"
+#include "vreader/pty/pty_port.h"
 
 namespace vreader {
 

@@ -1,4 +1,4 @@
-#include "pn532_uart_frames.h"
+#include "vreader/pty/pn532_uart_frames.h"
 
 #include <algorithm>
 #include <numeric>

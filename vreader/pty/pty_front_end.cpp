@@ -1,12 +1,12 @@
-#include "pty_front_end.h"
+#include "vreader/pty/pty_front_end.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "pn532_pty_server.h"
-#include "pty_port.h"
+#include "vreader/pty/pn532_pty_server.h"
+#include "vreader/pty/pty_port.h"
 
 namespace vreader {
 

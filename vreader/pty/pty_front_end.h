@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pn53x_engine.h"
+#include "vreader/engine/pn53x_engine.h"
 
 namespace vreader {
 

@@ -1,4 +1,4 @@
-#include "pty_port.h"
+#include "vreader/pty/pty_port.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -11,10 +11,10 @@
 // Each sequence runs in its own process (one ctest each), with fresh cards.
 #include <gtest/gtest.h>
 
-#include "live_calls.h"
-#include "live_readers.h"
-#include "reader_status.h"
-#include "virtual_pn532.h"
+#include "tests/pcsc/live/live_calls.h"
+#include "tests/pcsc/live/live_readers.h"
+#include "reader/reader_status.h"
+#include "tests/nfc/virtual_pn532.h"
 
 namespace pcsc_live {
 namespace {

@@ -11,13 +11,13 @@
 #include <fstream>
 #include <string>
 
-#include "control_ids.h"
-#include "fake_form.h"
-#include "live_calls.h"
-#include "live_readers.h"
-#include "reader_status.h"
-#include "status_names.h"
-#include "telvorin_console.h"
+#include "console/control_ids.h"
+#include "tests/support/fake_form.h"
+#include "tests/pcsc/live/live_calls.h"
+#include "tests/pcsc/live/live_readers.h"
+#include "reader/reader_status.h"
+#include "reader/status_names.h"
+#include "console/telvorin_console.h"
 
 namespace pcsc_live {
 namespace {

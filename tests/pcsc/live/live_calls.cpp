@@ -1,4 +1,4 @@
-#include "live_calls.h"
+#include "tests/pcsc/live/live_calls.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "status_names.h"
+#include "reader/status_names.h"
 
 namespace pcsc_live {
 namespace {

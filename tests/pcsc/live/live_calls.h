@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "reader_api.h"
+#include "reader/reader_api.h"
 
 namespace pcsc_live {
 

@@ -1,8 +1,8 @@
-#include "live_readers.h"
+#include "tests/pcsc/live/live_readers.h"
 
 #include <cstdlib>
 
-#include "reader_status.h"
+#include "reader/reader_status.h"
 
 namespace pcsc_live {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "dynamic_library_reader.h"
-#include "pcsc_fixture.h"
+#include "reader/dynamic_library_reader.h"
+#include "tests/pcsc_support/pcsc_fixture.h"
 
 namespace pcsc_live {
 
