@@ -491,6 +491,9 @@ private:
             if (pos_ >= s_.size()) Fail(pos_, "the text of " + Quoted(field.name) + " is cut short: expected '\"'");
             const char c = s_[pos_];
             if (c == '"') break;
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                Fail(pos_, "a control character in a text: write it as \\xHH");
+            }
             if (c != '\\') {
                 value.text += c;
                 ++pos_;
