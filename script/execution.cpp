@@ -1,6 +1,7 @@
 #include "script/execution.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "trace/call_description.h"
@@ -15,43 +16,84 @@ namespace {
 uint8_t U8(const Value& v) { return static_cast<uint8_t>(v.number); }
 uint16_t U16(const Value& v) { return static_cast<uint16_t>(v.number); }
 int32_t I32(const Value& v) { return static_cast<int32_t>(v.number); }
-const uint8_t* Bytes(const Value& v) { return v.null ? nullptr : v.bytes.data(); }
+// What a byte input hands the library when the call is only described: the
+// line's bytes, or a zero buffer for none (never null unless the line says so).
+constexpr uint8_t kNoBytes[1] = {};
+const uint8_t* Bytes(const Value& v) { return v.null ? nullptr : v.bytes.empty() ? kNoBytes : v.bytes.data(); }
 const char* Text(const Value& v) { return v.null ? nullptr : v.text.c_str(); }
+
+// What a call of each operation needs prepared, worked out once from the
+// table: its one byte input (a key, a block, a command, data; at most one
+// per operation) and how much of each output buffer it can write.
+struct Plan {
+    int byteInput = -1;
+    std::size_t inputCapacity = 0;
+    std::size_t dataBytes = 0;  // of CallBuffers::data
+    std::size_t textBytes = 0;  // of CallBuffers::text
+};
+
+std::array<Plan, kOperationCount> MakePlans() {
+    std::array<Plan, kOperationCount> plans{};
+    for (std::size_t op = 0; op < kOperationCount; ++op) {
+        const OperationSpec& spec = Spec(static_cast<Operation>(op));
+        Plan& plan = plans[op];
+        for (std::size_t i = 0; i < spec.inputs.size(); ++i) {
+            if (spec.inputs[i].kind == FieldKind::kBytes || spec.inputs[i].kind == FieldKind::kKey) {
+                plan.byteInput = static_cast<int>(i);
+                plan.inputCapacity = spec.inputs[i].capacity;
+            }
+        }
+        for (const FieldSpec& output : spec.outputs) {
+            if (output.kind == FieldKind::kBytes) plan.dataBytes = sizeof(CallBuffers::data);
+            if (output.kind == FieldKind::kText) plan.textBytes = output.capacity;
+        }
+    }
+    return plans;
+}
+
+const Plan& PlanOf(Operation operation) {
+    static const std::array<Plan, kOperationCount> kPlans = MakePlans();
+    return kPlans[static_cast<std::size_t>(operation)];
+}
 
 // The call with its inputs and buffers, on a reader or on a description:
 // the one place that knows which value goes to which parameter.
+// input: the operation's byte input, as the call hands it over.
 template <class Target>
-ReaderStatus Apply(Target& t, const Call& call, CallBuffers& b) {
+ReaderStatus Apply(Target& t, const Call& call, const uint8_t* input, CallBuffers& b) {
     const std::vector<Value>& in = call.inputs;
     switch (call.operation) {
     case Operation::GetFirmwareVersion: return t.GetFirmwareVersion(b.text);
     case Operation::MifareSelect: return t.MifareSelect(b.data, &b.length);
-    case Operation::MifareLogin: return t.MifareLogin(U8(in[0]), U8(in[1]), Bytes(in[2]));
+    case Operation::MifareLogin: return t.MifareLogin(U8(in[0]), U8(in[1]), input);
     case Operation::MifareReadBlock: return t.MifareReadBlock(U8(in[0]), b.data);
     case Operation::MifareReadValue: return t.MifareReadValue(I32(in[0]), b.data);
-    case Operation::MifareWriteValue: return t.MifareWriteValue(I32(in[0]), Bytes(in[1]));
-    case Operation::MifareIncrement: return t.MifareIncrement(I32(in[0]), Bytes(in[1]));
-    case Operation::MifareDecrement: return t.MifareDecrement(I32(in[0]), Bytes(in[1]));
-    case Operation::MifareChangeKey: return t.MifareChangeKey(I32(in[0]), Bytes(in[1]));
+    case Operation::MifareWriteValue: return t.MifareWriteValue(I32(in[0]), input);
+    case Operation::MifareIncrement: return t.MifareIncrement(I32(in[0]), input);
+    case Operation::MifareDecrement: return t.MifareDecrement(I32(in[0]), input);
+    case Operation::MifareChangeKey: return t.MifareChangeKey(I32(in[0]), input);
     case Operation::MifareHalt: return t.MifareHalt();
     case Operation::MifareRequest: return t.MifareRequest(b.data);
     case Operation::ReaderBeep: return t.ReaderBeep(I32(in[0]));
     case Operation::ReaderBeepRepeat: return t.ReaderBeepRepeat(U8(in[0]), I32(in[1]), I32(in[2]));
     case Operation::ProGetAts: return t.ProGetAts(b.data, &b.length);
     case Operation::ProDeselect: return t.ProDeselect();
-    case Operation::ProExchange: return t.ProExchange(Bytes(in[0]), I32(in[1]), b.data, &b.length);
+    case Operation::ProExchange: return t.ProExchange(input, I32(in[1]), b.data, &b.length);
     case Operation::ProExchangeHex: return t.ProExchangeHex(Text(in[0]), b.text);
-    case Operation::EepromWrite: return t.EepromWrite(U16(in[0]), I32(in[1]), Bytes(in[2]));
+    case Operation::EepromWrite: return t.EepromWrite(U16(in[0]), I32(in[1]), input);
     case Operation::EepromRead: return t.EepromRead(U16(in[0]), U8(in[1]), b.data);
     case Operation::ReaderPowerUp: return t.ReaderPowerUp();
     case Operation::ReaderPowerDown: return t.ReaderPowerDown();
     case Operation::ReaderSetLed: return t.ReaderSetLed(U8(in[0]), I32(in[1]));
     case Operation::CardSelect: return t.CardSelect(b.data, &b.sak, &b.length);
     case Operation::CardRead: return t.CardRead(I32(in[0]), b.data, &b.length);
-    case Operation::CardWrite: return t.CardWrite(I32(in[0]), Bytes(in[1]), I32(in[2]));
+    case Operation::CardWrite: return t.CardWrite(I32(in[0]), input, I32(in[2]));
     }
     return BRISKOLT_BAD_ARGUMENT;
 }
+
+// The longest byte input: EepromWrite's data, up to the EEPROM's size.
+constexpr std::size_t kLongestInput = 1024;
 
 // The trace's description of a call, with the reader's signatures.
 class Describer {
@@ -73,7 +115,9 @@ trace::CallDescription DescriptionOf(const Call& call, ReaderStatus status, cons
     trace::CallDescription description(status == BRISKOLT_OK, trace::TraceOptions{showKeys});
     Describer describer(description);
     // Describing reads the buffers only.
-    Apply(describer, call, const_cast<CallBuffers&>(buffers));
+    const int byteInput = PlanOf(call.operation).byteInput;
+    Apply(describer, call, byteInput < 0 ? nullptr : Bytes(call.inputs[static_cast<std::size_t>(byteInput)]),
+          const_cast<CallBuffers&>(buffers));
     return description;
 }
 
@@ -152,9 +196,23 @@ std::string ByteText(uint8_t byte) {
 
 }  // namespace
 
+// The library gets a byte input's whole documented buffer: the line's bytes,
+// then zeros.
+// The outputs the call can write start as zeros, so that a library that
+// writes less than it reports is seen the same way on every run.
 ReaderStatus Execute(reader::ReaderApi& reader, const Call& call, CallBuffers& buffers) {
-    std::memset(&buffers, 0, sizeof buffers);
-    return Apply(reader, call, buffers);
+    const Plan& plan = PlanOf(call.operation);
+    std::memset(buffers.data, 0, plan.dataBytes);
+    std::memset(buffers.text, 0, plan.textBytes);
+    buffers.length = 0;
+    buffers.sak = 0;
+    if (plan.byteInput < 0) return Apply(reader, call, nullptr, buffers);
+    const Value& value = call.inputs[static_cast<std::size_t>(plan.byteInput)];
+    if (value.null) return Apply(reader, call, nullptr, buffers);
+    thread_local uint8_t input[kLongestInput];
+    std::memcpy(input, value.bytes.data(), value.bytes.size());
+    std::memset(input + value.bytes.size(), 0, plan.inputCapacity - value.bytes.size());
+    return Apply(reader, call, input, buffers);
 }
 
 std::string Describe(const Call& call, ReaderStatus status, const CallBuffers& buffers, bool showKeys) {

@@ -1,6 +1,7 @@
 #include "script/parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 
@@ -10,6 +11,9 @@
 namespace script {
 
 namespace {
+
+// The longest byte list of any operation: EepromWrite's data.
+constexpr std::size_t kLongestByteList = 1024;
 
 constexpr std::string_view kMaskedKey =
     "the key is masked (**): record with the keys shown (telvorin --trace-keys, or \"Include keys\" in the "
@@ -103,9 +107,10 @@ private:
         pos_ += token.size();
         return true;
     }
-    void Expect(char c, std::string_view what) {
+    // The message is made only when it is needed: "expected <what><name>".
+    void Expect(char c, std::string_view what, std::string_view name = {}) {
         SkipSpaces();
-        if (Peek() != c) Fail(pos_, "expected " + std::string(what) + "; found " + Found());
+        if (Peek() != c) Fail(pos_, "expected " + std::string(what) + std::string(name) + "; found " + Found());
         ++pos_;
     }
     std::string Found() const {
@@ -152,7 +157,7 @@ private:
         if (!operation) Fail(nameStart, "unknown operation " + Quoted(name));
         call.operation = *operation;
         const OperationSpec& spec = Spec(*operation);
-        Expect('(', "'(' after " + std::string(name));
+        Expect('(', "'(' after ", name);
         call.inputs.assign(spec.inputs.size(), Value{});
         inputColumns_.assign(spec.inputs.size(), 0);
         for (std::size_t i = 0; i < spec.inputs.size(); ++i) {
@@ -167,7 +172,7 @@ private:
                 SkipSpaces();
             }
             ReadInputName(spec, i);
-            Expect('=', "'=' after " + Quoted(spec.inputs[i].name));
+            Expect('=', "'=' after ", spec.inputs[i].name);
             SkipSpaces();
             inputColumns_[i] = pos_;
             ReadValue(spec.inputs[i], call.inputs[i], /*output=*/false);
@@ -313,7 +318,7 @@ private:
             }
             Value& value = call.outputs[static_cast<std::size_t>(found - spec.outputs.begin())];
             if (value.given) Fail(nameStart, "the output " + Quoted(name) + " is given twice");
-            Expect('=', "'=' after " + Quoted(name));
+            Expect('=', "'=' after ", name);
             SkipSpaces();
             ReadValue(*found, value, /*output=*/true);
             value.given = true;
@@ -335,7 +340,6 @@ private:
                 Fail(start, "unexpected '(not shown)' for " + Quoted(field.name));
             }
             value.notShown = true;
-            value.bytes.resize(field.capacity);
             return;
         }
         if (s_.substr(pos_, 4) == "null" && !IsIdentifierPart(pos_ + 4 < s_.size() ? s_[pos_ + 4] : ' ')) {
@@ -419,6 +423,10 @@ private:
         const std::size_t start = pos_;
         if (Peek() != '[') Fail(pos_, "expected a byte list '[...]' for " + Quoted(field.name) + "; found " + Found());
         ++pos_;
+        // Read into fixed arrays first: one allocation per list, not one per byte.
+        std::array<uint8_t, kLongestByteList> bytes;
+        std::array<uint8_t, kLongestByteList> wildcard;
+        std::size_t count = 0;
         bool anyWildcard = false;
         for (;;) {
             SkipSpaces();
@@ -443,22 +451,23 @@ private:
             if (pos_ < s_.size() && s_[pos_] != ' ' && s_[pos_] != ']') {
                 Fail(pos_, "a byte is two hexadecimal digits; found " + Found() + " after " + Quoted(token));
             }
-            value.bytes.push_back(byte);
-            value.wildcard.push_back(wild);
-            if (value.bytes.size() > field.capacity) {
+            if (count == field.capacity) {
                 Fail(start, Quoted(field.name) + " holds more than " + std::to_string(field.capacity) +
                                 " bytes: longer than the " + std::to_string(field.capacity) + "-byte buffer");
             }
+            bytes[count] = byte;
+            wildcard[count] = wild;
+            ++count;
         }
         ++pos_;
-        value.size = value.bytes.size();
+        value.bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+        if (anyWildcard) value.wildcard.assign(wildcard.begin(), wildcard.begin() + static_cast<std::ptrdiff_t>(count));
+        value.size = count;
         if (field.count == ByteCount::kFixed && value.size != field.capacity) {
             Fail(start, Quoted(field.name) + " is " + std::to_string(field.capacity) + " bytes; found " +
                             std::to_string(value.size));
         }
-        if (!anyWildcard) value.wildcard.clear();
         if (field.valueNote) ReadValueNote(field, value);
-        if (!output) value.bytes.resize(std::max(value.bytes.size(), field.capacity));
     }
 
     // " (-5)": the number the first four bytes make; optional, and when

@@ -17,9 +17,8 @@ struct Value {
     bool null = false;   // inputs: a null pointer
     bool notShown = false;  // inputs: "(not shown)", the trace's bytes for a negative length
     int64_t number = 0;
-    // Byte lists: the bytes given. Inputs are padded with zeros to the
-    // buffer's size (bytes.size() >= the spec's capacity), so that the
-    // library may read the whole buffer; `size` is how many were written.
+    // Byte lists: the bytes given (`size` of them). A call hands the library
+    // a buffer of the full documented size, these bytes first, then zeros.
     std::vector<uint8_t> bytes;
     std::size_t size = 0;
     // Expected outputs: 1 where the line says "??" (any value).

@@ -1,7 +1,7 @@
 // The script parser: any text is read without a crash, every error names a
 // line and column inside the text, and every call it reads is one the
-// libraries can be given (each input of the operation, byte inputs as large
-// as their buffers) and that reads back as itself: the call, made on a
+// libraries can be given (each input of the operation, byte inputs within
+// their buffers) and that reads back as itself: the call, made on a
 // reader that answers nothing, written with the trace's own code and parsed
 // again, is the same call.
 #include <cstddef>
@@ -33,7 +33,7 @@ void CheckCall(const script::Call& call) {
         const script::Value& value = call.inputs[i];
         const script::FieldSpec& field = spec.inputs[i];
         if (field.kind == script::FieldKind::kBytes || field.kind == script::FieldKind::kKey) {
-            FUZZ_CHECK(value.null || value.bytes.size() >= field.capacity, "a byte input fills its buffer");
+            FUZZ_CHECK(value.bytes.size() == value.size, "the bytes read are the bytes given");
             FUZZ_CHECK(value.size <= field.capacity, "no more bytes than the buffer holds");
         } else if (field.kind != script::FieldKind::kText) {
             FUZZ_CHECK(value.number >= field.min && value.number <= field.max, "a number within its range");

@@ -64,6 +64,11 @@ TEST(ScriptExecution, InputsReachTheLibrary) {
             key.assign(k, k + BRISKOLT_KEY_SIZE);
             return BRISKOLT_OK;
         }
+        std::vector<uint8_t> command;
+        ReaderStatus ProExchange(const uint8_t* c, int32_t, uint8_t*, uint8_t*) override {
+            command.assign(c, c + BRISKOLT_COMMAND_SIZE);  // the whole documented buffer
+            return BRISKOLT_OK;
+        }
         ReaderStatus ProExchangeHex(const char* command, char*) override {
             text = command;
             return BRISKOLT_OK;
@@ -76,6 +81,12 @@ TEST(ScriptExecution, InputsReachTheLibrary) {
     EXPECT_EQ(seen.key, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
     script::Execute(seen, Parse("ProExchangeHex(command=null)"), buffers);
     EXPECT_EQ(seen.text, nullptr);
+    // A byte input arrives in a buffer of its full size: the line's bytes, then zeros.
+    script::Execute(seen, Parse("ProExchange(command=[00 B0 81 00 00 00 00 00 00 00 00 00 00 00 00 AA], commandLength=16)"), buffers);
+    script::Execute(seen, Parse("ProExchange(command=[00 84], commandLength=2)"), buffers);
+    std::vector<uint8_t> expected(BRISKOLT_COMMAND_SIZE, 0);
+    expected[1] = 0x84;
+    EXPECT_EQ(seen.command, expected);
 }
 
 // Two libraries compared: statuses, outputs on success only, and the bytes

@@ -70,10 +70,8 @@ TEST(ScriptParser, InputsOfEachKind) {
     EXPECT_TRUE(One("ProExchangeHex(command=null)").inputs[0].null);
     EXPECT_TRUE(One("MifareChangeKey(sector=1, key=null)").inputs[1].null);
 
-    // Byte inputs are padded to their buffer, so the library may read it whole.
     const script::Call exchange = One("ProExchange(command=[00 84 00 00 04], commandLength=5)");
-    EXPECT_EQ(exchange.inputs[0].size, 5u);
-    EXPECT_GE(exchange.inputs[0].bytes.size(), static_cast<std::size_t>(BRISKOLT_COMMAND_SIZE));
+    EXPECT_EQ(Head(exchange.inputs[0]), (std::vector<uint8_t>{0x00, 0x84, 0x00, 0x00, 0x04}));
 
     const script::Call value =
         One("MifareIncrement(block=5, data=[FB FF FF FF 04 00 00 00 FB FF FF FF 05 FA 05 FA] (-5))");
