@@ -32,10 +32,10 @@ DeviceLink::~DeviceLink() {
     watchdog_.join();  // it closes the device and leaves libnfc
 }
 
-TaskResult DeviceLink::Run(Task task) {
+TaskResult DeviceLink::Run(Clock::time_point started, Task task) {
     thread_local std::vector<uint8_t> bytes;
     bytes.clear();
-    const auto deadline = Clock::now() + budget_;
+    const auto deadline = started + budget_;
     std::unique_lock call(callMutex_, std::try_to_lock);
     if (!call.owns_lock() && !call.try_lock_until(deadline)) {
         return {BRISKOLT_DEVICE_TIMEOUT, bytes};

@@ -68,8 +68,9 @@ public:
     DeviceLink& operator=(const DeviceLink&) = delete;
 
     // Opens the device when it is closed, then runs the task; returns within
-    // the budget (and the watchdog's period). One call at a time.
-    TaskResult Run(Task task);
+    // the budget from started, when the call began (and the watchdog's
+    // period). One call at a time.
+    TaskResult Run(std::chrono::steady_clock::time_point started, Task task);
 
 private:
     void WatchdogLoop();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pcsc/atr.h"
-#include "sim/formats/classic_layout.h"
+#include "card/classic_layout.h"
 
 namespace pcsc {
 
@@ -21,7 +21,7 @@ struct CardInfo {
     std::vector<uint8_t> ats;         // from the reader's activation, TL first; may be empty
     std::vector<uint8_t> historical;  // the ATR's historical bytes
     Memory memory = Memory::None;
-    sim::ClassicLayout layout{sim::ClassicSize::k1K};  // Classic memory only
+    card::ClassicLayout layout{card::ClassicSize::k1K};  // Classic memory only
     int ultralightPages = 16;
     bool iso14443_4 = false;
 };

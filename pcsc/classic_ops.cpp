@@ -77,7 +77,7 @@ ReaderStatus PcscReader::MifareLogin(uint8_t sector, uint8_t keyType, const uint
         state_ = CardState::Unselected;  // the card stops answering until it is selected again
     }
     if (s == BRISKOLT_OK) {
-        sim::ClassicLogin login{sector, keyType == BRISKOLT_KEY_TYPE_A ? sim::KeyType::A : sim::KeyType::B, {}};
+        card::ClassicLogin login{sector, keyType == BRISKOLT_KEY_TYPE_A ? card::KeyType::A : card::KeyType::B, {}};
         std::copy(key, key + BRISKOLT_KEY_SIZE, login.keyBytes.begin());
         login_ = login;
     }
@@ -187,7 +187,7 @@ ReaderStatus PcscReader::CardWrite(int32_t block, const uint8_t data[BRISKOLT_BL
     const bool trailer = card_.layout.IsTrailer(block);
     if (trailer) {
         // A trailer with inconsistent access bits blocks the sector for good.
-        if (const ReaderStatus s = sim::CheckTrailerWrite(bytes); s != BRISKOLT_OK) {
+        if (const ReaderStatus s = card::CheckTrailerWrite(bytes); s != BRISKOLT_OK) {
             return s;
         }
     }
@@ -195,7 +195,7 @@ ReaderStatus PcscReader::CardWrite(int32_t block, const uint8_t data[BRISKOLT_BL
     if (s == BRISKOLT_OK && trailer) {
         // The login's key may just have changed: remember the key now on the
         // card, so that a later key change keeps key B as it is.
-        const size_t offset = login_->key == sim::KeyType::A ? sim::kTrailerKeyA : sim::kTrailerKeyB;
+        const size_t offset = login_->key == card::KeyType::A ? card::kTrailerKeyA : card::kTrailerKeyB;
         std::copy(data + offset, data + offset + 6, login_->keyBytes.begin());
     }
     return s;
@@ -226,13 +226,13 @@ ReaderStatus PcscReader::MifareChangeKey(int32_t sector, const uint8_t key[BRISK
     if (const ReaderStatus s = ReadBinary(trailerBlock, current); s != BRISKOLT_OK) {
         return s;
     }
-    sim::TrailerBytes next{};
+    card::TrailerBytes next{};
     const std::span<const uint8_t, 6> newKey(key, 6);
-    if (const ReaderStatus s = sim::ComposeKeyAChange(current, *login_, newKey, next); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = card::ComposeKeyAChange(current, *login_, newKey, next); s != BRISKOLT_OK) {
         return s;
     }
     const ReaderStatus s = UpdateBinary(trailerBlock, next);
-    if (s == BRISKOLT_OK && login_->key == sim::KeyType::A) {
+    if (s == BRISKOLT_OK && login_->key == card::KeyType::A) {
         std::copy(key, key + 6, login_->keyBytes.begin());
     }
     return s;

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <array>
 
-#include "sim/formats/exchange_buffers.h"
-#include "sim/formats/hex_text.h"
+#include "reader/exchange_buffers.h"
+#include "reader/hex_text.h"
 #include "pcsc/pcsc_reader.h"
 #include "reader/reader_status.h"
 
@@ -37,7 +37,7 @@ ReaderStatus PcscReader::GuardPassThrough(std::span<const uint8_t> apdu) const {
     if (!card_.layout.ValidBlock(block) || !card_.layout.IsTrailer(block)) {
         return BRISKOLT_OK;
     }
-    return sim::CheckTrailerWrite(std::span<const uint8_t, 16>(apdu.data() + kHeader, 16));
+    return card::CheckTrailerWrite(std::span<const uint8_t, 16>(apdu.data() + kHeader, 16));
 }
 
 // The ATS as the PN53x received it at selection (TL first). Without direct
@@ -59,7 +59,7 @@ ReaderStatus PcscReader::ProGetAts(uint8_t ats[BRISKOLT_ATS_SIZE], uint8_t* atsL
         }
         bytes = a.sw == kSwOk ? std::move(a.data) : card_.historical;
     }
-    if (const ReaderStatus s = sim::CopyCountedBytes(bytes, ats, atsLength); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = reader::CopyCountedBytes(bytes, ats, atsLength); s != BRISKOLT_OK) {
         return s;
     }
     state_ = CardState::Protocol;
@@ -68,7 +68,7 @@ ReaderStatus PcscReader::ProGetAts(uint8_t ats[BRISKOLT_ATS_SIZE], uint8_t* atsL
 
 ReaderStatus PcscReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength,
                                      uint8_t response[BRISKOLT_RESPONSE_SIZE], uint8_t* responseLength) {
-    if (const ReaderStatus s = sim::CheckExchangeArguments(command, commandLength, response, responseLength);
+    if (const ReaderStatus s = reader::CheckExchangeArguments(command, commandLength, response, responseLength);
         s != BRISKOLT_OK) {
         return s;
     }
@@ -84,7 +84,7 @@ ReaderStatus PcscReader::ProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE
         return Track(s);
     }
     state_ = CardState::Protocol;
-    return sim::CopyCountedBytes(answer, response, responseLength);
+    return reader::CopyCountedBytes(answer, response, responseLength);
 }
 
 // The text is read and the answer written by the one hex-text module the
@@ -95,7 +95,7 @@ ReaderStatus PcscReader::ProExchangeHex(const char* command, char response[BRISK
     }
     response[0] = '\0';
     std::vector<uint8_t> apdu;
-    if (const ReaderStatus s = sim::ParseApduHex(command, apdu); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = reader::ParseApduHex(command, apdu); s != BRISKOLT_OK) {
         return s;
     }
     if (const ReaderStatus s = Iso14443_4Ready(); s != BRISKOLT_OK) {
@@ -109,7 +109,7 @@ ReaderStatus PcscReader::ProExchangeHex(const char* command, char response[BRISK
         return Track(s);
     }
     state_ = CardState::Protocol;
-    return sim::FormatResponseHex(answer, response, BRISKOLT_HEX_RESPONSE_SIZE);
+    return reader::FormatResponseHex(answer, response, BRISKOLT_HEX_RESPONSE_SIZE);
 }
 
 // S(DESELECT) through the PN53x's InDeselect; without direct transmit the

@@ -18,7 +18,7 @@
 #include <span>
 
 #include "pcsc/card_info.h"
-#include "sim/formats/classic_rules.h"
+#include "card/classic_rules.h"
 #include "pcsc/connection.h"
 #include "reader/reader_api.h"
 
@@ -57,7 +57,7 @@ private:
     ReaderStatus UpdateBinary(int32_t block, std::span<const uint8_t> data);
     ReaderStatus ReadMemory(int32_t block, std::array<uint8_t, 16>& out);
     ReaderStatus CheckValueBlockAccess(int32_t block, bool writing);
-    ReaderStatus ValueChange(int32_t block, const uint8_t* data, sim::ValueChange change);
+    ReaderStatus ValueChange(int32_t block, const uint8_t* data, card::ValueChange change);
     ReaderStatus VendorBuzzerLed(uint8_t p2, uint8_t t1, uint8_t t2, uint8_t repeat, uint8_t buzzer);
     ReaderStatus SelectCard();
     ReaderStatus Iso14443_4Ready();
@@ -68,7 +68,7 @@ private:
     bool known_ = false;  // card_ describes the card of the open connection
     CardState state_ = CardState::Unselected;
     CardInfo card_;
-    std::optional<sim::ClassicLogin> login_;
+    std::optional<card::ClassicLogin> login_;
 };
 
 }  // namespace pcsc

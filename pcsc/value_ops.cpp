@@ -8,7 +8,7 @@
 
 #include "pcsc/pcsc_reader.h"
 #include "reader/reader_status.h"
-#include "sim/formats/value_block.h"
+#include "card/value_block.h"
 
 namespace pcsc {
 
@@ -41,11 +41,11 @@ ReaderStatus PcscReader::MifareReadValue(int32_t block, uint8_t value[BRISKOLT_V
     if (const ReaderStatus s = ReadBinary(block, bytes); s != BRISKOLT_OK) {
         return s;
     }
-    const auto decoded = sim::DecodeValueBlock(bytes);
+    const auto decoded = card::DecodeValueBlock(bytes);
     if (!decoded) {
         return BRISKOLT_NOT_VALUE_BLOCK;
     }
-    sim::WriteInt32Le(decoded->value, value);
+    card::WriteInt32Le(decoded->value, value);
     return BRISKOLT_OK;
 }
 
@@ -57,16 +57,16 @@ ReaderStatus PcscReader::MifareWriteValue(int32_t block, const uint8_t data[BRIS
         return s;
     }
     // The address byte is the block number, as in the simulated reader.
-    const auto formatted = sim::EncodeValueBlock(sim::ReadInt32Le(data), static_cast<uint8_t>(block));
+    const auto formatted = card::EncodeValueBlock(card::ReadInt32Le(data), static_cast<uint8_t>(block));
     return UpdateBinary(block, formatted);
 }
 
-ReaderStatus PcscReader::ValueChange(int32_t block, const uint8_t* data, sim::ValueChange change) {
+ReaderStatus PcscReader::ValueChange(int32_t block, const uint8_t* data, card::ValueChange change) {
     if (data == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
     int32_t amount = 0;
-    if (const ReaderStatus s = sim::CheckValueAmount(data, amount); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = card::CheckValueAmount(data, amount); s != BRISKOLT_OK) {
         return s;
     }
     if (const ReaderStatus s = CheckValueBlockAccess(block, true); s != BRISKOLT_OK) {
@@ -80,18 +80,18 @@ ReaderStatus PcscReader::ValueChange(int32_t block, const uint8_t* data, sim::Va
     if (const ReaderStatus s = ReadBinary(block, bytes); s != BRISKOLT_OK) {
         return s;
     }
-    const auto decoded = sim::DecodeValueBlock(bytes);
+    const auto decoded = card::DecodeValueBlock(bytes);
     if (!decoded) {
         return BRISKOLT_NOT_VALUE_BLOCK;
     }
     int32_t result = 0;
-    if (const ReaderStatus s = sim::ApplyValueChange(decoded->value, amount, change, result); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = card::ApplyValueChange(decoded->value, amount, change, result); s != BRISKOLT_OK) {
         return s;
     }
     const auto b = static_cast<uint8_t>(block);
     const auto u = static_cast<uint32_t>(amount);
     if (caps.vendor) {
-        const uint8_t op = change == sim::ValueChange::Increment ? 0x01 : 0x02;
+        const uint8_t op = change == card::ValueChange::Increment ? 0x01 : 0x02;
         const std::array<uint8_t, 10> command{0xFF, 0xD7, 0x00, b, 0x05, op, static_cast<uint8_t>(u >> 24),
                                               static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 8),
                                               static_cast<uint8_t>(u)};  // most significant byte first
@@ -103,7 +103,7 @@ ReaderStatus PcscReader::ValueChange(int32_t block, const uint8_t* data, sim::Va
     }
     // INCREMENT (C1) / DECREMENT (C0) with the amount least significant
     // first, then TRANSFER (B0) to the same block.
-    const uint8_t op = change == sim::ValueChange::Increment ? 0xC1 : 0xC0;
+    const uint8_t op = change == card::ValueChange::Increment ? 0xC1 : 0xC0;
     const std::array<uint8_t, 9> compute{0xD4, 0x40, 0x01, op, b, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
                                          static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
     const std::array<uint8_t, 5> transfer{0xD4, 0x40, 0x01, 0xB0, b};
@@ -127,11 +127,11 @@ ReaderStatus PcscReader::ValueChange(int32_t block, const uint8_t* data, sim::Va
 }
 
 ReaderStatus PcscReader::MifareIncrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
-    return ValueChange(block, data, sim::ValueChange::Increment);
+    return ValueChange(block, data, card::ValueChange::Increment);
 }
 
 ReaderStatus PcscReader::MifareDecrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
-    return ValueChange(block, data, sim::ValueChange::Decrement);
+    return ValueChange(block, data, card::ValueChange::Decrement);
 }
 
 }  // namespace pcsc

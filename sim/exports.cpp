@@ -1,16 +1,6 @@
 // The 25 operations of the reader library, each handed to the process-wide
-// simulated reader under its lock.
+// simulated reader, made at first use; the reader core serialises the calls.
+#include "reader/exported_reader.h"
 #include "sim/model/process_simulator.h"
-#include "reader/reader_library.h"
 
-using sim::Simulator;
-using sim::WithProcessSimulator;
-
-#define BRISKOLT_SIM_EXPORT(name, params, args) \
-    ReaderStatus name params {                  \
-        return WithProcessSimulator([&](Simulator& s) { return s.name args; }); \
-    }
-
-extern "C" {
-BRISKOLT_OPERATIONS(BRISKOLT_SIM_EXPORT)
-}
+BRISKOLT_EXPORT_READER_API(sim::ProcessSimulator())

@@ -1,20 +1,19 @@
 #include "sim/model/process_simulator.h"
 
+#include <memory>
+
 namespace sim {
+namespace {
 
-std::mutex& ProcessSimulatorMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-Simulator& ProcessSimulator() {
-    static Simulator simulator(ConfigFromEnvironment());
+std::unique_ptr<Simulator>& Slot() {
+    static std::unique_ptr<Simulator> simulator = std::make_unique<Simulator>(ConfigFromEnvironment());
     return simulator;
 }
 
-void ResetProcessSimulator(const SimConfig& config) {
-    const std::lock_guard<std::mutex> lock(ProcessSimulatorMutex());
-    ProcessSimulator() = Simulator(config);
-}
+}  // namespace
+
+Simulator& ProcessSimulator() { return *Slot(); }
+
+void ResetProcessSimulator(const SimConfig& config) { Slot() = std::make_unique<Simulator>(config); }
 
 }  // namespace sim

@@ -1,13 +1,8 @@
 // The simulated reader: its RF field, LED, buzzer and EEPROM, and the one card
-// in its field. Each member function is one operation of the C interface,
-// with the same arguments; the exported functions call them.
-//
-// Checks come in this order: null pointers and arguments that do not depend
-// on the card (BAD_ARGUMENT and the like); the field (POWERED_DOWN); a card in
-// the field (NO_CARD); what the card offers (NOT_SUPPORTED, NOT_ISO14443_4);
-// the card's own argument ranges; its state (WRONG_STATE); authentication;
-// read-only blocks and a trailer's new access bits (INVALID_ACCESS_BITS);
-// access conditions; the content.
+// in its field, as a wire under the reader core (reader/reader_core.h). The
+// core checks the arguments, the field, the card's kind, ranges, state and
+// login in their order; the card model answers the rest (access conditions,
+// content) exactly as a card does.
 #pragma once
 
 #include <chrono>
@@ -16,7 +11,7 @@
 
 #include "sim/model/card.h"
 #include "sim/model/eeprom.h"
-#include "reader/reader_library.h"
+#include "reader/reader_core.h"
 #include "sim/model/sim_config.h"
 
 namespace sim {
@@ -33,7 +28,7 @@ struct BuzzerState {
     int32_t repeatOffMs = 0;
 };
 
-class Simulator {
+class Simulator final : public reader::ReaderCore {
 public:
     static constexpr const char* kFirmwareVersion = "Briskolt sim 1.0.0";
 
@@ -41,33 +36,53 @@ public:
     explicit Simulator(std::unique_ptr<Card> card, std::chrono::milliseconds latency = {});
     explicit Simulator(const SimConfig& config);
 
-    // The 25 operations.
-#define BRISKOLT_SIM_OPERATION(name, params, args) ReaderStatus name params;
-    BRISKOLT_OPERATIONS(BRISKOLT_SIM_OPERATION)
-#undef BRISKOLT_SIM_OPERATION
-
     // What the reader holds, for tests.
-    bool FieldOn() const { return fieldOn_; }
     const LedState& Led() const { return led_; }
     const BuzzerState& Buzzer() const { return buzzer_; }
     const Eeprom& EepromMemory() const { return eeprom_; }
     Card* CardInField() const { return card_.get(); }
 
 private:
-    // Field on (POWERED_DOWN otherwise), the exchange's latency, a card in
-    // the field (NO_CARD otherwise).
+    // The exchange's latency, then a card in the field (NO_CARD otherwise).
     ReaderStatus BeginCardExchange();
-    ReaderStatus Exchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response);
-    ReaderStatus ValueCommand(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE],
-                              ReaderStatus (Card::*command)(int32_t, int32_t));
-    // Increment and decrement: the amount is a magnitude, so an operand with
-    // bit 31 set is refused (BAD_ARGUMENT) before anything reaches the card.
-    ReaderStatus AmountCommand(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE],
-                               ReaderStatus (Card::*command)(int32_t, int32_t));
+
+    ReaderStatus WireReach() override { return BeginCardExchange(); }
+    const reader::CardFacts* WireCardInField() const override { return card_ ? &facts_ : nullptr; }
+    reader::WireStatus WireRequest(uint16_t& atqa) override;
+    reader::WireStatus WireSelect(bool wasSelected, reader::CardFacts& card) override;
+    reader::WireStatus WireHalt() override { return card_->Halt(); }
+    reader::WireStatus WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) override {
+        return card_->Login(sector, key, keyBytes);
+    }
+    reader::WireStatus WireReadBlock(int block, std::array<uint8_t, 16>& out) override {
+        return card_->ReadBlock(block, out);
+    }
+    reader::WireStatus WireWriteBlock(int block, std::span<const uint8_t> data) override;
+    reader::WireStatus WireValueStep(int block, card::ValueChange change, int32_t amount) override;
+    // The card checks the rights, the format and the range itself, in its order.
+    reader::WireStatus WireValueChange(int block, card::ValueChange change, int32_t amount) override {
+        return WireValueStep(block, change, amount);
+    }
+    reader::WireStatus WireChangeKeyA(int sector, std::span<const uint8_t, 6> key) override {
+        return card_->ChangeKeyA(sector, key);
+    }
+    reader::WireStatus WireActivate(std::vector<uint8_t>& ats) override { return card_->Rats(ats); }
+    reader::WireStatus WireExchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response) override {
+        return card_->Exchange(apdu, response);
+    }
+    reader::WireStatus WireDeselect() override { return card_->Deselect(); }
+    ReaderStatus WireField(bool on) override;
+
+    ReaderStatus WireFirmware(std::string& text) override;
+    ReaderStatus WireBeep(int32_t durationMs) override;
+    ReaderStatus WireBeepRepeat(uint8_t count, int32_t onMs, int32_t offMs) override;
+    ReaderStatus WireLed(bool on, int32_t value) override;
+    ReaderStatus WireEepromRead(uint16_t address, std::span<uint8_t> out) override;
+    ReaderStatus WireEepromWrite(uint16_t address, std::span<const uint8_t> data) override;
 
     std::unique_ptr<Card> card_;
+    reader::CardFacts facts_;
     std::chrono::milliseconds latency_;
-    bool fieldOn_ = true;
     LedState led_;
     BuzzerState buzzer_;
     Eeprom eeprom_;

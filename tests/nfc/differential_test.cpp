@@ -8,7 +8,7 @@
 #include <climits>
 #include <ostream>
 
-#include "sim/formats/access_conditions.h"
+#include "card/access_conditions.h"
 #include "nfc/nfc_reader.h"
 #include "tests/nfc/simulator_api.h"
 #include "tests/nfc/transcript.h"
@@ -29,8 +29,8 @@ const Key kWrongKey{1, 2, 3, 4, 5, 6};
 const Key kNewKey{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6};
 
 // Access bits for the three data groups and the trailer (C1C2C3 each).
-std::vector<uint8_t> Bits(const sim::GroupConditions& groups) {
-    const auto bytes = sim::EncodeAccessBits(groups);
+std::vector<uint8_t> Bits(const card::GroupConditions& groups) {
+    const auto bytes = card::EncodeAccessBits(groups);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -65,7 +65,11 @@ std::vector<Session> Sessions() {
           // (the key change takes key B from the login).
           Select(), Login(1, true), Write(7, Trailer(kTransportKey, Bits({0, 0, 0, 3}), 0x69, kNewKey)), Select(),
           Login(1, false, kNewKey), Read(7), ChangeKey(1, kWrongKey), Select(), Login(1, true, kWrongKey), Read(4),
-          ChangeKey(1, kNewKey)}},
+          ChangeKey(1, kNewKey),
+          // Key B rewritten by a trailer write under its own login: the key
+          // change that follows keeps the new key B, not the one logged in with.
+          Select(), Login(1, false, kNewKey), Write(7, Trailer(kWrongKey, Bits({0, 0, 0, 3}), 0x69, kTransportKey)),
+          ChangeKey(1, kNewKey), Select(), Login(1, false, kTransportKey), Read(4), Login(1, true, kNewKey)}},
         {"classic4k",
          sim::CardKind::Classic4K,
          {Select(), Login(32, true), Write(130, Pattern(0x40)), Read(130), Read(143), Read(128), Login(39, true),

@@ -164,9 +164,11 @@ TEST(FailedAuthentication, AfterWupaThenSelectFallsBackAsAfterSelect) {
             ASSERT_EQ(reader.Select(), BRISKOLT_OK);
             ASSERT_EQ(reader.sim.MifareHalt(), BRISKOLT_OK);
         }
+        // The card alone, as the PN53x engine drives it: the reader in front
+        // of it did not select it.
         ASSERT_TRUE(card.WakeUp().has_value());
         card.WakeUpAndSelect();
-        EXPECT_EQ(reader.Login(1, kKeyA, wrong), BRISKOLT_AUTH_FAILED);
+        EXPECT_EQ(card.Login(1, card::KeyType::A, wrong), BRISKOLT_AUTH_FAILED);
         EXPECT_EQ(reader.State(), fromHalt ? CardState::Halt : CardState::Idle);
     }
 }

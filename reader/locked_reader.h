@@ -6,7 +6,7 @@
 
 #include "reader/reader_api.h"
 
-namespace pcsc {
+namespace reader {
 
 class LockedReader final : public reader::ReaderApi {
 public:
@@ -25,4 +25,4 @@ private:
     std::mutex mutex_;
 };
 
-}  // namespace pcsc
+}  // namespace reader
