@@ -122,7 +122,9 @@ private:
 
     bool StartVirtualReader() {
         std::string error;
-        if (!virtual_.Start(options_.reader, options_.virtualCard, error)) {
+        // The virtual reader serves whichever library talks to a device.
+        const bool reader = options_.reader == "nfc" || options_.reader == "pcsc";
+        if (!virtual_.Start(reader ? options_.reader : options_.against, options_.virtualCard, error)) {
             std::fprintf(stderr, "telvorin-run: --virtual: %s\n", error.c_str());
             if (junit_) junit_->Errors("--virtual", {error});
             return false;

@@ -16,7 +16,7 @@ const char* Usage() {
            "  --against NAME    make every call on this library too and report each\n"
            "                    line where the two answer differently\n"
            "  --virtual CARD    start the virtual reader holding CARD (classic1k,\n"
-           "                    classic4k, ultralight, dual) for the pcsc or nfc library\n"
+           "                    classic4k, ultralight, dual) for the nfc library\n"
            "  --junit FILE      also write the results as JUnit XML to FILE\n"
            "  --keep-going      run every call even after an expectation failed\n"
            "\n"

@@ -157,6 +157,23 @@ TEST(TelvorinRun, AgainstALibraryThatAnswersOtherwiseEachLineIsReported) {
         << run.out;
 }
 
+// --virtual: the libnfc library on the virtual reader's PN532, started on a
+// pseudo-terminal of its own and stopped at the end; the Classic 1K example
+// passes there too, and compared with the simulator every line agrees.
+TEST(TelvorinRun, VirtualReaderServesTheNfcLibrary) {
+    const std::string example = std::string(TELVORIN_SOURCE_DIR) + "/runner/examples/classic1k.tvs";
+    const auto alone = RunProgram({"--reader", "nfc", "--virtual", "classic1k", example});
+    EXPECT_EQ(alone.status, 0) << alone.out;
+    EXPECT_NE(alone.out.find("1 script, 26 calls: 26 passed, 0 failed\n"), std::string::npos) << alone.out;
+    setenv("BRISKOLT_SIM_CARD", "classic1k", 1);
+    const auto compared = RunProgram({"--reader", "sim", "--against", "nfc", "--virtual", "classic1k", example});
+    unsetenv("BRISKOLT_SIM_CARD");
+    EXPECT_EQ(compared.status, 0) << compared.out;
+    EXPECT_NE(compared.out.find("; 0 differ between sim and nfc\n"), std::string::npos) << compared.out;
+    const auto pcsc = RunProgram({"--reader", "pcsc", "--virtual", "dual", example});
+    EXPECT_EQ(pcsc.status, 2) << pcsc.out;
+}
+
 TEST(TelvorinRun, JunitHoldsEveryCall) {
     TempFolder dir;
     const std::string script = dir.Write("j.tvs",
