@@ -56,19 +56,7 @@ reader::WireStatus PcscReader::WireExchange(std::span<const uint8_t> apdu, std::
     return BRISKOLT_OK;
 }
 
-// S(DESELECT) through the PN53x's InDeselect; without direct transmit the
-// connection ends, leaving the card, which counts as halted until the next
-// Select.
-reader::WireStatus PcscReader::WireDeselect() {
-    if (!conn_.Caps().directTransmit) {
-        conn_.Close(Disposition::Leave);
-        return BRISKOLT_OK;
-    }
-    std::vector<uint8_t> answer;
-    if (const ReaderStatus s = conn_.Pn53x(kInDeselect, answer); s != BRISKOLT_OK) {
-        return Track(s);
-    }
-    return answer.size() < 3 || (answer[2] & 0x3F) != 0x00 ? BRISKOLT_PCSC_STATUS_WORD : BRISKOLT_OK;
-}
+// S(DESELECT) through the PN53x's InDeselect: the card halts.
+reader::WireStatus PcscReader::WireDeselect() { return EndSelection(kInDeselect, 0x00); }
 
 }  // namespace pcsc

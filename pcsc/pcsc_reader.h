@@ -32,6 +32,7 @@ private:
     ReaderStatus UpdateBinary(int32_t block, std::span<const uint8_t> data);
     ReaderStatus VendorBuzzerLed(uint8_t p2, uint8_t t1, uint8_t t2, uint8_t repeat, uint8_t buzzer);
     ReaderStatus GuardPassThrough(std::span<const uint8_t> apdu) const;
+    ReaderStatus EndSelection(std::span<const uint8_t> frame, uint8_t worstGood);
 
     ReaderStatus WireReach() override;
     reader::WireStatus WireRequest(uint16_t& atqa) override;

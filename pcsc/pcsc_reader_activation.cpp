@@ -143,21 +143,23 @@ reader::WireStatus PcscReader::WireRequest(uint16_t& atqa) {
     return BRISKOLT_OK;
 }
 
-// HLTA through the PN53x; without direct transmit the connection ends,
-// leaving the card powered, and the card counts as halted until the next
-// Select.
-reader::WireStatus PcscReader::WireHalt() {
+// HLTA or S(DESELECT) through the PN53x, whose status byte must be at most
+// worstGood; without direct transmit the connection ends, leaving the card
+// powered, and the card counts as halted until the next Select.
+ReaderStatus PcscReader::EndSelection(std::span<const uint8_t> frame, uint8_t worstGood) {
     if (!conn_.Caps().directTransmit) {
         conn_.Close(Disposition::Leave);
         return BRISKOLT_OK;
     }
     std::vector<uint8_t> answer;
-    if (const ReaderStatus s = conn_.Pn53x(kHlta, answer); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = conn_.Pn53x(frame, answer); s != BRISKOLT_OK) {
         return Track(s);
     }
-    // D5 43 01 (timeout) is the expected answer: a halted card is silent.
-    return answer.size() < 3 || (answer[2] & 0x3F) > 0x01 ? BRISKOLT_PCSC_STATUS_WORD : BRISKOLT_OK;
+    return answer.size() < 3 || (answer[2] & 0x3F) > worstGood ? BRISKOLT_PCSC_STATUS_WORD : BRISKOLT_OK;
 }
+
+// D5 43 01 (timeout) is the expected answer: a halted card is silent.
+reader::WireStatus PcscReader::WireHalt() { return EndSelection(kHlta, 0x01); }
 
 // Field off: RFConfiguration through the PN53x, else the card is powered
 // down by ending the connection with SCARD_UNPOWER_CARD. Either way the card

@@ -157,6 +157,7 @@ private:
     ReaderStatus RequireActive() const;
     ReaderStatus RequireLogin(const CardFacts& card, int block) const;
     ReaderStatus Iso14443_4Ready();
+    ReaderStatus ClassicSector(int32_t sector, const CardFacts*& card);
     ReaderStatus ValueBlockChecks(int32_t block, bool writing);
     const CardFacts* Known() const;
 
