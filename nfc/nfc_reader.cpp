@@ -7,7 +7,7 @@
 
 #include "nfc/libnfc_status.h"
 #include "reader/reader_status.h"
-#include "sim/formats/value_block.h"
+#include "card/value_block.h"
 
 namespace nfc_reader {
 
@@ -142,9 +142,9 @@ reader::WireStatus NfcReader::WireHalt() {
 }
 
 // MIFARE AUTH through the chip, which runs Crypto1 with the UID's last four bytes.
-reader::WireStatus NfcReader::WireAuthenticate(int sector, sim::KeyType key, std::span<const uint8_t, 6> keyBytes) {
+reader::WireStatus NfcReader::WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) {
     const reader::CardFacts& card = *SelectedCard();
-    std::vector<uint8_t> command{key == sim::KeyType::A ? kAuthKeyA : kAuthKeyB,
+    std::vector<uint8_t> command{key == card::KeyType::A ? kAuthKeyA : kAuthKeyB,
                                  static_cast<uint8_t>(card.layout.FirstBlock(sector))};
     command.insert(command.end(), keyBytes.begin(), keyBytes.end());
     command.insert(command.end(), card.uid.end() - 4, card.uid.end());
@@ -176,10 +176,10 @@ reader::WireStatus NfcReader::WireWriteBlock(int block, std::span<const uint8_t>
 
 // The card's own INCREMENT or DECREMENT into its transfer buffer (amount
 // least significant byte first), then TRANSFER back to the same block.
-reader::WireStatus NfcReader::WireValueStep(int block, sim::ValueChange change, int32_t amount) {
-    std::vector<uint8_t> step{change == sim::ValueChange::Increment ? kMifareIncrement : kMifareDecrement,
+reader::WireStatus NfcReader::WireValueStep(int block, card::ValueChange change, int32_t amount) {
+    std::vector<uint8_t> step{change == card::ValueChange::Increment ? kMifareIncrement : kMifareDecrement,
                               static_cast<uint8_t>(block), 0, 0, 0, 0};
-    sim::WriteInt32Le(amount, step.data() + 2);
+    card::WriteInt32Le(amount, step.data() + 2);
     const uint8_t transfer[] = {kMifareTransfer, static_cast<uint8_t>(block)};
     std::vector<uint8_t> answer;
     for (const std::span<const uint8_t> command : {std::span<const uint8_t>(step), std::span<const uint8_t>(transfer)}) {

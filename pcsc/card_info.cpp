@@ -33,7 +33,7 @@ CardInfo DescribeCard(const ContactlessAtr& atr, std::optional<uint8_t> sakFromR
         info.ultralightPages = atr.cardName == kCardUltralightC ? 48 : 16;
     } else if ((sak & 0x18) == 0x18) {
         info.memory = Memory::Classic;
-        info.layout = sim::ClassicLayout(sim::ClassicSize::k4K);
+        info.layout = card::ClassicLayout(card::ClassicSize::k4K);
     } else if ((sak & 0x08) != 0) {
         info.memory = Memory::Classic;  // a Mini (09) too: its 5 sectors are the 1K's first five
     }

@@ -42,7 +42,7 @@ ReaderStatus PcscReader::UpdateBinary(int32_t block, std::span<const uint8_t> da
 
 // LOAD KEYS into the configured slot, then GENERAL AUTHENTICATE on the
 // sector's first block (a 4K's sectors 32-39 included).
-reader::WireStatus PcscReader::WireAuthenticate(int sector, sim::KeyType key, std::span<const uint8_t, 6> keyBytes) {
+reader::WireStatus PcscReader::WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) {
     const PcscConfig& config = conn_.Config();
     std::vector<uint8_t> loadKeys{0xFF, 0x82, config.keyStructure, config.keySlot, 0x06};
     loadKeys.insert(loadKeys.end(), keyBytes.begin(), keyBytes.end());
@@ -54,7 +54,7 @@ reader::WireStatus PcscReader::WireAuthenticate(int sector, sim::KeyType key, st
         return DecodeStatusWord(a.sw, CommandKind::LoadKeys);
     }
     const auto block = static_cast<uint8_t>(card_.layout.FirstBlock(sector));
-    const uint8_t keyCode = key == sim::KeyType::A ? 0x60 : 0x61;
+    const uint8_t keyCode = key == card::KeyType::A ? 0x60 : 0x61;
     const std::array<uint8_t, 10> authenticate{0xFF, 0x86, 0x00, 0x00, 0x05, 0x01, 0x00, block, keyCode, config.keySlot};
     if (const ReaderStatus s = conn_.Exchange(authenticate, a); s != BRISKOLT_OK) {
         return Track(s);
@@ -62,11 +62,11 @@ reader::WireStatus PcscReader::WireAuthenticate(int sector, sim::KeyType key, st
     return DecodeStatusWord(a.sw, CommandKind::Authenticate);
 }
 
-reader::WireStatus PcscReader::WireValueStep(int block, sim::ValueChange change, int32_t amount) {
+reader::WireStatus PcscReader::WireValueStep(int block, card::ValueChange change, int32_t amount) {
     const auto b = static_cast<uint8_t>(block);
     const auto u = static_cast<uint32_t>(amount);
     if (conn_.Caps().vendor) {
-        const uint8_t op = change == sim::ValueChange::Increment ? 0x01 : 0x02;
+        const uint8_t op = change == card::ValueChange::Increment ? 0x01 : 0x02;
         const std::array<uint8_t, 10> command{0xFF, 0xD7, 0x00, b, 0x05, op, static_cast<uint8_t>(u >> 24),
                                               static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 8),
                                               static_cast<uint8_t>(u)};  // most significant byte first
@@ -78,7 +78,7 @@ reader::WireStatus PcscReader::WireValueStep(int block, sim::ValueChange change,
     }
     // INCREMENT (C1) / DECREMENT (C0) with the amount least significant
     // first, then TRANSFER (B0) to the same block.
-    const uint8_t op = change == sim::ValueChange::Increment ? 0xC1 : 0xC0;
+    const uint8_t op = change == card::ValueChange::Increment ? 0xC1 : 0xC0;
     const std::array<uint8_t, 9> compute{0xD4, 0x40, 0x01, op, b, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
                                          static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
     const std::array<uint8_t, 5> transfer{0xD4, 0x40, 0x01, 0xB0, b};

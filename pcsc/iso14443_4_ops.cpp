@@ -3,7 +3,7 @@
 
 #include "pcsc/pcsc_reader.h"
 #include "reader/reader_status.h"
-#include "sim/formats/classic_rules.h"
+#include "card/classic_rules.h"
 
 namespace pcsc {
 namespace {
@@ -26,7 +26,7 @@ ReaderStatus PcscReader::GuardPassThrough(std::span<const uint8_t> apdu) const {
     if (!card_.layout.ValidBlock(block) || !card_.layout.IsTrailer(block)) {
         return BRISKOLT_OK;
     }
-    return sim::CheckTrailerWrite(std::span<const uint8_t, 16>(apdu.data() + kHeader, 16));
+    return card::CheckTrailerWrite(std::span<const uint8_t, 16>(apdu.data() + kHeader, 16));
 }
 
 // The ATS as the PN53x received it at selection (TL first). Without direct

@@ -38,13 +38,13 @@ private:
     reader::WireStatus WireRequest(uint16_t& atqa) override;
     reader::WireStatus WireSelect(bool wasSelected, reader::CardFacts& card) override;
     reader::WireStatus WireHalt() override;
-    reader::WireStatus WireAuthenticate(int sector, sim::KeyType key, std::span<const uint8_t, 6> keyBytes) override;
+    reader::WireStatus WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) override;
     reader::WireStatus WireReadBlock(int block, std::array<uint8_t, 16>& out) override { return ReadBinary(block, out); }
     reader::WireStatus WireWriteBlock(int block, std::span<const uint8_t> data) override {
         return UpdateBinary(block, data);
     }
     bool WireOffersValueStep() const override { return conn_.Caps().vendor || conn_.Caps().directTransmit; }
-    reader::WireStatus WireValueStep(int block, sim::ValueChange change, int32_t amount) override;
+    reader::WireStatus WireValueStep(int block, card::ValueChange change, int32_t amount) override;
     reader::WireStatus WireActivate(std::vector<uint8_t>& ats) override;
     reader::WireStatus WireExchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response) override;
     reader::WireStatus WireDeselect() override;

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "sim/formats/classic_layout.h"
+#include "card/classic_layout.h"
 
 namespace reader {
 
@@ -18,7 +18,7 @@ struct CardFacts {
     std::vector<uint8_t> uid;
     std::optional<uint8_t> sak;  // nothing on a reader that cannot tell it
     Memory memory = Memory::None;
-    sim::ClassicLayout layout{sim::ClassicSize::k1K};  // Classic memory only
+    card::ClassicLayout layout{card::ClassicSize::k1K};  // Classic memory only
     int ultralightPages = 16;
     bool iso14443_4 = false;
 };

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sim/formats/exchange_buffers.h"
-#include "sim/formats/hex_text.h"
+#include "reader/exchange_buffers.h"
+#include "reader/hex_text.h"
 #include "reader/reader_status.h"
-#include "sim/formats/value_block.h"
+#include "card/value_block.h"
 
 namespace reader {
 namespace {
@@ -311,7 +311,7 @@ ReaderStatus ReaderCore::DoMifareLogin(uint8_t sector, uint8_t keyType, const ui
             return s;
         }
         login_.reset();
-        sim::ClassicLogin login{sector, keyType == BRISKOLT_KEY_TYPE_A ? sim::KeyType::A : sim::KeyType::B, {}};
+        card::ClassicLogin login{sector, keyType == BRISKOLT_KEY_TYPE_A ? card::KeyType::A : card::KeyType::B, {}};
         std::copy_n(key, BRISKOLT_KEY_SIZE, login.keyBytes.begin());
         const ReaderStatus s = Named(WireAuthenticate(sector, login.key, login.keyBytes), BRISKOLT_AUTH_FAILED);
         if (s == BRISKOLT_AUTH_FAILED) {
@@ -438,7 +438,7 @@ ReaderStatus ReaderCore::DoCardWrite(int32_t block, const uint8_t data[BRISKOLT_
         const bool trailer = card->layout.IsTrailer(block);
         if (trailer) {
             // A trailer with inconsistent access bits blocks the sector for good.
-            if (const ReaderStatus s = sim::CheckTrailerWrite(bytes); s != BRISKOLT_OK) {
+            if (const ReaderStatus s = card::CheckTrailerWrite(bytes); s != BRISKOLT_OK) {
                 return s;
             }
         }
@@ -446,7 +446,7 @@ ReaderStatus ReaderCore::DoCardWrite(int32_t block, const uint8_t data[BRISKOLT_
         if (s == BRISKOLT_OK && trailer) {
             // The login's key may just have changed: remember the key now on
             // the card, so that a later key change keeps key B as it is.
-            const size_t at = login_->key == sim::KeyType::A ? sim::kTrailerKeyA : sim::kTrailerKeyB;
+            const size_t at = login_->key == card::KeyType::A ? card::kTrailerKeyA : card::kTrailerKeyB;
             std::copy_n(data + at, login_->keyBytes.size(), login_->keyBytes.begin());
         }
         return s;
@@ -467,7 +467,7 @@ ReaderStatus ReaderCore::DoMifareChangeKey(int32_t sector, const uint8_t key[BRI
         }
         const std::span<const uint8_t, 6> newKey(key, 6);
         const ReaderStatus s = Named(WireChangeKeyA(sector, newKey), BRISKOLT_ACCESS_DENIED);
-        if (s == BRISKOLT_OK && login_->key == sim::KeyType::A) {
+        if (s == BRISKOLT_OK && login_->key == card::KeyType::A) {
             std::copy(newKey.begin(), newKey.end(), login_->keyBytes.begin());
         }
         return s;
@@ -482,8 +482,8 @@ WireStatus ReaderCore::WireChangeKeyA(int sector, std::span<const uint8_t, 6> ke
     if (const WireStatus s = WireReadBlock(trailer, current); s != BRISKOLT_OK) {
         return s;
     }
-    sim::TrailerBytes next{};
-    if (const ReaderStatus s = sim::ComposeKeyAChange(current, *login_, key, next); s != BRISKOLT_OK) {
+    card::TrailerBytes next{};
+    if (const ReaderStatus s = card::ComposeKeyAChange(current, *login_, key, next); s != BRISKOLT_OK) {
         return s;
     }
     return WireWriteBlock(trailer, next);
@@ -503,11 +503,11 @@ ReaderStatus ReaderCore::DoMifareReadValue(int32_t block, uint8_t value[BRISKOLT
         if (const ReaderStatus s = Named(WireReadBlock(block, bytes), BRISKOLT_ACCESS_DENIED); s != BRISKOLT_OK) {
             return s;
         }
-        const auto decoded = sim::DecodeValueBlock(bytes);
+        const auto decoded = card::DecodeValueBlock(bytes);
         if (!decoded) {
             return BRISKOLT_NOT_VALUE_BLOCK;
         }
-        sim::WriteInt32Le(decoded->value, value);  // the rest of the buffer is untouched
+        card::WriteInt32Le(decoded->value, value);  // the rest of the buffer is untouched
         return BRISKOLT_OK;
     });
 }
@@ -522,7 +522,7 @@ ReaderStatus ReaderCore::DoMifareWriteValue(int32_t block, const uint8_t data[BR
         if (const ReaderStatus s = ValueBlockChecks(block, true); s != BRISKOLT_OK) {
             return s;
         }
-        const auto formatted = sim::EncodeValueBlock(sim::ReadInt32Le(data), static_cast<uint8_t>(block));
+        const auto formatted = card::EncodeValueBlock(card::ReadInt32Le(data), static_cast<uint8_t>(block));
         return Named(WireWriteBlock(block, formatted), BRISKOLT_ACCESS_DENIED);
     });
 }
@@ -530,12 +530,12 @@ ReaderStatus ReaderCore::DoMifareWriteValue(int32_t block, const uint8_t data[BR
 // The amount is a magnitude: one with bit 31 set is refused before anything
 // else, or a decrement by -5 would add 5 and a key with only the decrement
 // right could recharge the block.
-ReaderStatus ReaderCore::ChangeValue(int32_t block, const uint8_t* data, sim::ValueChange change) {
+ReaderStatus ReaderCore::ChangeValue(int32_t block, const uint8_t* data, card::ValueChange change) {
     if (data == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
     int32_t amount = 0;
-    if (const ReaderStatus s = sim::CheckValueAmount(data, amount); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = card::CheckValueAmount(data, amount); s != BRISKOLT_OK) {
         return s;
     }
     return CardOperation([&]() -> ReaderStatus {
@@ -549,28 +549,28 @@ ReaderStatus ReaderCore::ChangeValue(int32_t block, const uint8_t* data, sim::Va
     });
 }
 
-WireStatus ReaderCore::WireValueChange(int block, sim::ValueChange change, int32_t amount) {
+WireStatus ReaderCore::WireValueChange(int block, card::ValueChange change, int32_t amount) {
     std::array<uint8_t, 16> bytes{};
     if (const ReaderStatus s = Named(WireReadBlock(block, bytes), BRISKOLT_ACCESS_DENIED); s != BRISKOLT_OK) {
         return s;
     }
-    const auto decoded = sim::DecodeValueBlock(bytes);
+    const auto decoded = card::DecodeValueBlock(bytes);
     if (!decoded) {
         return BRISKOLT_NOT_VALUE_BLOCK;
     }
     int32_t result = 0;
-    if (const ReaderStatus s = sim::ApplyValueChange(decoded->value, amount, change, result); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = card::ApplyValueChange(decoded->value, amount, change, result); s != BRISKOLT_OK) {
         return s;
     }
     return WireValueStep(block, change, amount);
 }
 
 ReaderStatus ReaderCore::DoMifareIncrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
-    return ChangeValue(block, data, sim::ValueChange::Increment);
+    return ChangeValue(block, data, card::ValueChange::Increment);
 }
 
 ReaderStatus ReaderCore::DoMifareDecrement(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {
-    return ChangeValue(block, data, sim::ValueChange::Decrement);
+    return ChangeValue(block, data, card::ValueChange::Decrement);
 }
 
 // ---- ISO/IEC 14443-4 ----
@@ -603,7 +603,7 @@ ReaderStatus ReaderCore::DoProGetAts(uint8_t ats[BRISKOLT_ATS_SIZE], uint8_t* at
         if (const ReaderStatus s = Activate(bytes); s != BRISKOLT_OK) {
             return s;
         }
-        return sim::CopyCountedBytes(bytes, ats, atsLength);
+        return reader::CopyCountedBytes(bytes, ats, atsLength);
     });
 }
 
@@ -630,7 +630,7 @@ ReaderStatus ReaderCore::Exchange(std::span<const uint8_t> apdu, std::vector<uin
 
 ReaderStatus ReaderCore::DoProExchange(const uint8_t command[BRISKOLT_COMMAND_SIZE], int32_t commandLength,
                                        uint8_t response[BRISKOLT_RESPONSE_SIZE], uint8_t* responseLength) {
-    if (const ReaderStatus s = sim::CheckExchangeArguments(command, commandLength, response, responseLength);
+    if (const ReaderStatus s = reader::CheckExchangeArguments(command, commandLength, response, responseLength);
         s != BRISKOLT_OK) {
         return s;
     }
@@ -641,7 +641,7 @@ ReaderStatus ReaderCore::DoProExchange(const uint8_t command[BRISKOLT_COMMAND_SI
         if (const ReaderStatus s = Exchange(apdu, answer); s != BRISKOLT_OK) {
             return s;
         }
-        return sim::CopyCountedBytes(answer, response, responseLength);
+        return reader::CopyCountedBytes(answer, response, responseLength);
     });
 }
 
@@ -653,7 +653,7 @@ ReaderStatus ReaderCore::DoProExchangeHex(const char* command, char response[BRI
     }
     response[0] = '\0';
     std::vector<uint8_t> apdu;
-    if (const ReaderStatus s = sim::ParseApduHex(command, apdu); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = reader::ParseApduHex(command, apdu); s != BRISKOLT_OK) {
         return s;
     }
     return CardOperation([&]() -> ReaderStatus {
@@ -661,7 +661,7 @@ ReaderStatus ReaderCore::DoProExchangeHex(const char* command, char response[BRI
         if (const ReaderStatus s = Exchange(apdu, answer); s != BRISKOLT_OK) {
             return s;
         }
-        return sim::FormatResponseHex(answer, response, BRISKOLT_HEX_RESPONSE_SIZE);
+        return reader::FormatResponseHex(answer, response, BRISKOLT_HEX_RESPONSE_SIZE);
     });
 }
 

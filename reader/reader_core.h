@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "reader/card_facts.h"
-#include "sim/formats/classic_rules.h"
+#include "card/classic_rules.h"
 #include "reader/reader_api.h"
 
 namespace reader {
@@ -71,7 +71,7 @@ public:
     // The card selected last, kept after it leaves the active state; nothing
     // before the first select and after ForgetCard.
     const std::optional<CardFacts>& SelectedCard() const { return selected_; }
-    const std::optional<sim::ClassicLogin>& Login() const { return login_; }
+    const std::optional<card::ClassicLogin>& Login() const { return login_; }
 
 protected:
     // The wire lost the card (a connection ended, the device was opened
@@ -104,7 +104,7 @@ protected:
     // MIFARE Classic and Ultralight. kRefused: AUTH_FAILED for an
     // authentication, ACCESS_DENIED for a read or a Classic write, READ_ONLY
     // for an Ultralight page write (a locked page).
-    virtual WireStatus WireAuthenticate(int sector, sim::KeyType key, std::span<const uint8_t, 6> keyBytes) = 0;
+    virtual WireStatus WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) = 0;
     virtual WireStatus WireReadBlock(int block, std::array<uint8_t, 16>& out) = 0;
     // 16 bytes to a Classic block, 4 to an Ultralight page.
     virtual WireStatus WireWriteBlock(int block, std::span<const uint8_t> data) = 0;
@@ -112,12 +112,12 @@ protected:
     virtual bool WireOffersValueStep() const { return true; }
     // INCREMENT or DECREMENT by amount, then TRANSFER to the same block.
     // kRefused: ACCESS_DENIED.
-    virtual WireStatus WireValueStep(int block, sim::ValueChange change, int32_t amount) = 0;
+    virtual WireStatus WireValueStep(int block, card::ValueChange change, int32_t amount) = 0;
     // The value operation as a whole. By default the block is read first, so
     // that its format and the result's range are checked before the card
     // changes anything, then WireValueStep; a wire over a card model that
     // checks them itself, in the card's order, replaces it.
-    virtual WireStatus WireValueChange(int block, sim::ValueChange change, int32_t amount);
+    virtual WireStatus WireValueChange(int block, card::ValueChange change, int32_t amount);
     // Key A of a sector replaced, nothing else changed. By default the
     // trailer is read with the login's key and written whole, only when its
     // access bits and key B are known; a wire whose card changes key A
@@ -163,7 +163,7 @@ private:
 
     ReaderStatus Select(std::vector<uint8_t>& uid);
     ReaderStatus Read(int32_t block, std::array<uint8_t, 16>& out);
-    ReaderStatus ChangeValue(int32_t block, const uint8_t* data, sim::ValueChange change);
+    ReaderStatus ChangeValue(int32_t block, const uint8_t* data, card::ValueChange change);
     ReaderStatus Activate(std::vector<uint8_t>& ats);
     ReaderStatus Exchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response);
     void CardDropped();
@@ -179,7 +179,7 @@ private:
     bool fieldOn_ = true;
     CardState state_ = CardState::Unselected;
     std::optional<CardFacts> selected_;
-    std::optional<sim::ClassicLogin> login_;
+    std::optional<card::ClassicLogin> login_;
     std::optional<std::vector<uint8_t>> ats_;  // answered to RATS since the selection
 };
 

@@ -19,7 +19,7 @@
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "console/hex_bytes.h"
-#include "sim/formats/hex_text.h"
+#include "reader/hex_text.h"
 
 namespace {
 
@@ -47,20 +47,20 @@ bool WellFormedHex(std::string_view text, std::string& digits) {
 
 void CheckApduHex(const std::string& text) {
     std::vector<uint8_t> bytes{1, 2, 3};
-    const ReaderStatus status = sim::ParseApduHex(text.c_str(), bytes);
+    const ReaderStatus status = reader::ParseApduHex(text.c_str(), bytes);
     std::string digits;
     const bool wellFormed = WellFormedHex(text, digits);
     if (status == BRISKOLT_OK) {
         FUZZ_CHECK(wellFormed, "a malformed text was read");
-        FUZZ_CHECK(!bytes.empty() && bytes.size() <= sim::kMaxCommandBytes, "byte count");
+        FUZZ_CHECK(!bytes.empty() && bytes.size() <= reader::kMaxCommandBytes, "byte count");
         ExactBuffer<char> hex(2 * bytes.size() + 1);
-        FUZZ_CHECK(sim::FormatResponseHex(bytes, hex.get(), hex.size()) == BRISKOLT_OK, "round trip fits");
+        FUZZ_CHECK(reader::FormatResponseHex(bytes, hex.get(), hex.size()) == BRISKOLT_OK, "round trip fits");
         FUZZ_CHECK(digits == hex.get(), "the bytes written back are the digits read");
         return;
     }
     FUZZ_CHECK(bytes.empty(), "a refused text leaves no bytes");
     if (status == BRISKOLT_COMMAND_TOO_LONG) {
-        FUZZ_CHECK(wellFormed && digits.size() > 2 * sim::kMaxCommandBytes, "too long only when well formed");
+        FUZZ_CHECK(wellFormed && digits.size() > 2 * reader::kMaxCommandBytes, "too long only when well formed");
     } else {
         FUZZ_CHECK(status == BRISKOLT_BAD_HEX, "status is OK, BAD_HEX or COMMAND_TOO_LONG");
         FUZZ_CHECK(!wellFormed, "a well formed text was refused");
@@ -73,7 +73,7 @@ void CheckFormatResponseHex(fuzz::FuzzInput& input) {
     std::vector<uint8_t> bytes(input.Uint16() % 400);
     input.Fill(bytes.data(), bytes.size());
     ExactBuffer<char> out(input.Uint16() % 1024, 'x');
-    const ReaderStatus status = sim::FormatResponseHex(bytes, out.get(), out.size());
+    const ReaderStatus status = reader::FormatResponseHex(bytes, out.get(), out.size());
     const bool fits = 2 * bytes.size() + 1 <= out.size();
     FUZZ_CHECK(status == (fits ? BRISKOLT_OK : BRISKOLT_RESPONSE_TOO_LONG), "fits exactly when 2n+1 <= size");
     if (out.size() > 0) {

@@ -97,7 +97,7 @@ void Card::SetState(CardState state) {
 
 std::vector<uint8_t> Card::ProcessApdu(std::span<const uint8_t>) { return {}; }
 
-ReaderStatus Card::Login(int32_t, KeyType, std::span<const uint8_t, 6>) { return BRISKOLT_NOT_SUPPORTED; }
+ReaderStatus Card::Login(int32_t, card::KeyType, std::span<const uint8_t, 6>) { return BRISKOLT_NOT_SUPPORTED; }
 ReaderStatus Card::ReadValue(int32_t, int32_t&) { return BRISKOLT_NOT_SUPPORTED; }
 ReaderStatus Card::WriteValue(int32_t, int32_t) { return BRISKOLT_NOT_SUPPORTED; }
 ReaderStatus Card::Increment(int32_t, int32_t) { return BRISKOLT_NOT_SUPPORTED; }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/formats/access_conditions.h"
+#include "card/access_conditions.h"
 #include "reader/reader_library.h"
 
 namespace sim {
@@ -78,7 +78,7 @@ public:
     virtual ReaderStatus WriteBlock(int32_t block, std::span<const uint8_t, 16> data, int32_t count) = 0;
 
     // MIFARE Classic commands.
-    virtual ReaderStatus Login(int32_t sector, KeyType key, std::span<const uint8_t, 6> keyBytes);
+    virtual ReaderStatus Login(int32_t sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes);
     virtual ReaderStatus ReadValue(int32_t block, int32_t& value);
     virtual ReaderStatus WriteValue(int32_t block, int32_t value);
     // The card takes the operand as it comes, signed; the reader refuses a

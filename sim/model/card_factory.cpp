@@ -79,9 +79,9 @@ std::optional<CardIdentity> DefaultIdentity(CardKind kind) {
 std::unique_ptr<Card> MakeCardWith(CardKind kind, CardIdentity identity) {
     switch (kind) {
     case CardKind::Classic1K:
-        return std::make_unique<ClassicCard>(std::move(identity), ClassicSize::k1K, kManufacturerData);
+        return std::make_unique<ClassicCard>(std::move(identity), card::ClassicSize::k1K, kManufacturerData);
     case CardKind::Classic4K:
-        return std::make_unique<ClassicCard>(std::move(identity), ClassicSize::k4K, kManufacturerData);
+        return std::make_unique<ClassicCard>(std::move(identity), card::ClassicSize::k4K, kManufacturerData);
     case CardKind::Ultralight:
         return std::make_unique<UltralightCard>(std::move(identity));
     case CardKind::Dual:

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "reader/reader_status.h"
-#include "sim/formats/value_block.h"
+#include "card/value_block.h"
 
 namespace sim {
 
@@ -20,7 +20,7 @@ bool PartDiffers(const Block& stored, std::span<const uint8_t, 16> data, size_t 
 
 }  // namespace
 
-ClassicCard::ClassicCard(CardIdentity identity, ClassicSize size,
+ClassicCard::ClassicCard(CardIdentity identity, card::ClassicSize size,
                          const std::array<uint8_t, 8>& manufacturerData)
     : Card(std::move(identity)), layout_(size), blocks_(static_cast<size_t>(layout_.BlockCount())) {
     const auto& id = Identity();
@@ -42,33 +42,33 @@ ClassicCard::ClassicCard(CardIdentity identity, ClassicSize size,
     for (int sector = 0; sector < layout_.SectorCount(); ++sector) {
         Block& trailer = At(layout_.TrailerBlock(sector));
         trailer.fill(0xFF);  // key A and key B
-        std::copy(kTransportAccessBits.begin(), kTransportAccessBits.end(), trailer.begin() + kAccessBits);
-        trailer[9] = kTransportGeneralPurposeByte;
+        std::copy(card::kTransportAccessBits.begin(), card::kTransportAccessBits.end(), trailer.begin() + kAccessBits);
+        trailer[9] = card::kTransportGeneralPurposeByte;
     }
 }
 
-std::optional<GroupConditions> ClassicCard::SectorConditions(int sector) const {
+std::optional<card::GroupConditions> ClassicCard::SectorConditions(int sector) const {
     const Block& trailer = RawBlock(layout_.TrailerBlock(sector));
-    return DecodeAccessBits(std::span<const uint8_t, 3>(trailer.data() + kAccessBits, 3));
+    return card::DecodeAccessBits(std::span<const uint8_t, 3>(trailer.data() + kAccessBits, 3));
 }
 
-bool ClassicCard::KeyAllowed(Keys keys, int sector) const {
+bool ClassicCard::KeyAllowed(card::Keys keys, int sector) const {
     if (!auth_ || auth_->sector != sector) {
         return false;
     }
     const auto conditions = SectorConditions(sector);
-    if (!conditions || (auth_->key == KeyType::B && KeyBReadable((*conditions)[3]))) {
+    if (!conditions || (auth_->key == card::KeyType::B && card::KeyBReadable((*conditions)[3]))) {
         return false;
     }
-    return Accepts(keys, auth_->key);
+    return card::Accepts(keys, auth_->key);
 }
 
-DataBlockRights ClassicCard::DataRights(int block) const {
+card::DataBlockRights ClassicCard::DataRights(int block) const {
     const auto conditions = SectorConditions(layout_.SectorOf(block));
     if (!conditions) {
-        return DataBlockRightsFor(0b111);
+        return card::DataBlockRightsFor(0b111);
     }
-    return DataBlockRightsFor((*conditions)[static_cast<size_t>(layout_.GroupOf(block))]);
+    return card::DataBlockRightsFor((*conditions)[static_cast<size_t>(layout_.GroupOf(block))]);
 }
 
 ReaderStatus ClassicCard::CheckAccess(int32_t block) const {
@@ -84,7 +84,7 @@ ReaderStatus ClassicCard::CheckAccess(int32_t block) const {
     return BRISKOLT_OK;
 }
 
-ReaderStatus ClassicCard::Login(int32_t sector, KeyType key, std::span<const uint8_t, 6> keyBytes) {
+ReaderStatus ClassicCard::Login(int32_t sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) {
     if (!layout_.ValidSector(sector)) {
         return BRISKOLT_BAD_ARGUMENT;
     }
@@ -93,8 +93,8 @@ ReaderStatus ClassicCard::Login(int32_t sector, KeyType key, std::span<const uin
     }
     const Block& trailer = RawBlock(layout_.TrailerBlock(sector));
     const auto conditions = SectorConditions(sector);
-    const size_t offset = key == KeyType::A ? kKeyA : kKeyB;
-    const bool keyUsable = conditions && !(key == KeyType::B && KeyBReadable((*conditions)[3]));
+    const size_t offset = key == card::KeyType::A ? kKeyA : kKeyB;
+    const bool keyUsable = conditions && !(key == card::KeyType::B && card::KeyBReadable((*conditions)[3]));
     if (!keyUsable || !std::equal(keyBytes.begin(), keyBytes.end(), trailer.begin() + offset)) {
         FallSilent();  // the card stops answering until it is selected again
         return BRISKOLT_AUTH_FAILED;
@@ -123,7 +123,7 @@ ReaderStatus ClassicCard::ReadTrailer(int block, Block& out) const {
     if (!conditions) {
         return BRISKOLT_ACCESS_DENIED;
     }
-    const TrailerRights& rights = TrailerRightsFor((*conditions)[3]);
+    const card::TrailerRights& rights = card::TrailerRightsFor((*conditions)[3]);
     out = RawBlock(block);
     std::fill(out.begin() + kKeyA, out.begin() + kAccessBits, uint8_t{0});  // key A never reads back
     if (!KeyAllowed(rights.readAccessBits, sector)) {
@@ -163,7 +163,7 @@ ReaderStatus ClassicCard::WriteBlock(int32_t block, std::span<const uint8_t, 16>
 // with the general purpose byte; key B) must be writable with the
 // authenticated key, or nothing at all is written.
 ReaderStatus ClassicCard::WriteTrailer(int block, std::span<const uint8_t, 16> data) {
-    if (!DecodeAccessBits(std::span<const uint8_t, 3>(data.data() + kAccessBits, 3))) {
+    if (!card::DecodeAccessBits(std::span<const uint8_t, 3>(data.data() + kAccessBits, 3))) {
         return BRISKOLT_INVALID_ACCESS_BITS;
     }
     const int sector = layout_.SectorOf(block);
@@ -171,7 +171,7 @@ ReaderStatus ClassicCard::WriteTrailer(int block, std::span<const uint8_t, 16> d
     if (!conditions) {
         return BRISKOLT_ACCESS_DENIED;
     }
-    const TrailerRights& rights = TrailerRightsFor((*conditions)[3]);
+    const card::TrailerRights& rights = card::TrailerRightsFor((*conditions)[3]);
     const Block& stored = RawBlock(block);
     const bool allowed =
         (!PartDiffers(stored, data, kKeyA, kAccessBits) || KeyAllowed(rights.writeKeyA, sector)) &&
@@ -198,7 +198,7 @@ ReaderStatus ClassicCard::ReadValue(int32_t block, int32_t& value) {
     if (!KeyAllowed(DataRights(block).read, layout_.SectorOf(block))) {
         return BRISKOLT_ACCESS_DENIED;
     }
-    const auto decoded = DecodeValueBlock(RawBlock(block));
+    const auto decoded = card::DecodeValueBlock(RawBlock(block));
     if (!decoded) {
         return BRISKOLT_NOT_VALUE_BLOCK;
     }
@@ -216,7 +216,7 @@ ReaderStatus ClassicCard::WriteValue(int32_t block, int32_t value) {
     if (!KeyAllowed(DataRights(block).write, layout_.SectorOf(block))) {
         return BRISKOLT_ACCESS_DENIED;
     }
-    At(block) = EncodeValueBlock(value, static_cast<uint8_t>(block));
+    At(block) = card::EncodeValueBlock(value, static_cast<uint8_t>(block));
     return BRISKOLT_OK;
 }
 
@@ -252,12 +252,12 @@ ReaderStatus ClassicCard::LoadValue(int32_t block, ValueLoad op, int32_t amount)
     if (const ReaderStatus s = CheckValueBlock(block); s != BRISKOLT_OK) {
         return s;
     }
-    const DataBlockRights rights = DataRights(block);
+    const card::DataBlockRights rights = DataRights(block);
     if (!KeyAllowed(op == ValueLoad::Increment ? rights.increment : rights.decrementTransferRestore,
                     layout_.SectorOf(block))) {
         return BRISKOLT_ACCESS_DENIED;
     }
-    const auto decoded = DecodeValueBlock(RawBlock(block));
+    const auto decoded = card::DecodeValueBlock(RawBlock(block));
     if (!decoded) {
         return BRISKOLT_NOT_VALUE_BLOCK;
     }
@@ -270,7 +270,7 @@ ReaderStatus ClassicCard::LoadValue(int32_t block, ValueLoad op, int32_t amount)
     if (result < INT32_MIN || result > INT32_MAX) {
         return BRISKOLT_VALUE_OVERFLOW;
     }
-    transferBuffer_ = ValueBlock{static_cast<int32_t>(result), decoded->address};
+    transferBuffer_ = card::ValueBlock{static_cast<int32_t>(result), decoded->address};
     return BRISKOLT_OK;
 }
 
@@ -287,7 +287,7 @@ ReaderStatus ClassicCard::Transfer(int32_t block) {
     if (!transferBuffer_) {
         return BRISKOLT_WRONG_STATE;
     }
-    At(block) = EncodeValueBlock(transferBuffer_->value, transferBuffer_->address);
+    At(block) = card::EncodeValueBlock(transferBuffer_->value, transferBuffer_->address);
     return BRISKOLT_OK;
 }
 
@@ -302,7 +302,7 @@ ReaderStatus ClassicCard::ChangeKeyA(int32_t sector, std::span<const uint8_t, 6>
         return BRISKOLT_NOT_AUTHENTICATED;
     }
     const auto conditions = SectorConditions(sector);
-    if (!conditions || !KeyAllowed(TrailerRightsFor((*conditions)[3]).writeKeyA, sector)) {
+    if (!conditions || !KeyAllowed(card::TrailerRightsFor((*conditions)[3]).writeKeyA, sector)) {
         return BRISKOLT_ACCESS_DENIED;
     }
     std::copy(key.begin(), key.end(), At(layout_.TrailerBlock(sector)).begin() + kKeyA);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "sim/model/card.h"
-#include "sim/formats/classic_layout.h"
-#include "sim/formats/value_block.h"
+#include "card/classic_layout.h"
+#include "card/value_block.h"
 
 namespace sim {
 
@@ -20,15 +20,15 @@ public:
     // (least significant byte first) and the manufacturer data; every
     // trailer holds key A = key B = FF..FF and the transport access bits
     // FF 07 80 with general purpose byte 69; other blocks are zero.
-    ClassicCard(CardIdentity identity, ClassicSize size, const std::array<uint8_t, 8>& manufacturerData);
+    ClassicCard(CardIdentity identity, card::ClassicSize size, const std::array<uint8_t, 8>& manufacturerData);
 
-    const ClassicLayout& Layout() const { return layout_; }
+    const card::ClassicLayout& Layout() const { return layout_; }
     // The memory as stored, for tests and inspection.
     const Block& RawBlock(int block) const { return blocks_[static_cast<size_t>(block)]; }
 
     ReaderStatus ReadBlock(int32_t block, Block& out) override;
     ReaderStatus WriteBlock(int32_t block, std::span<const uint8_t, 16> data, int32_t count) override;
-    ReaderStatus Login(int32_t sector, KeyType key, std::span<const uint8_t, 6> keyBytes) override;
+    ReaderStatus Login(int32_t sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) override;
     ReaderStatus ReadValue(int32_t block, int32_t& value) override;
     ReaderStatus WriteValue(int32_t block, int32_t value) override;
     ReaderStatus Increment(int32_t block, int32_t amount) override;
@@ -55,27 +55,27 @@ protected:
 private:
     struct Authentication {
         int sector;
-        KeyType key;
+        card::KeyType key;
     };
     Block& At(int block) { return blocks_[static_cast<size_t>(block)]; }
     // Range, selection and authentication of a block, in that order.
     ReaderStatus CheckAccess(int32_t block) const;
     // The access-bit conditions of a sector; nothing if they are inconsistent.
-    std::optional<GroupConditions> SectorConditions(int sector) const;
+    std::optional<card::GroupConditions> SectorConditions(int sector) const;
     // Whether the authenticated key is one of keys. Key B never counts while
     // the sector's trailer makes it readable.
-    bool KeyAllowed(Keys keys, int sector) const;
+    bool KeyAllowed(card::Keys keys, int sector) const;
     // The rights of a data block; all Never if its sector's bits are unusable.
-    DataBlockRights DataRights(int block) const;
+    card::DataBlockRights DataRights(int block) const;
     ReaderStatus ReadTrailer(int block, Block& out) const;
     ReaderStatus WriteTrailer(int block, std::span<const uint8_t, 16> data);
     ReaderStatus ValueOperation(int32_t block, int32_t amount, ValueLoad op);
     ReaderStatus CheckValueBlock(int32_t block) const;
 
-    ClassicLayout layout_;
+    card::ClassicLayout layout_;
     std::vector<Block> blocks_;
     std::optional<Authentication> auth_;
-    std::optional<ValueBlock> transferBuffer_;
+    std::optional<card::ValueBlock> transferBuffer_;
 };
 
 }  // namespace sim

@@ -3,7 +3,7 @@
 namespace sim {
 
 DualCard::DualCard(CardIdentity identity, const std::array<uint8_t, 8>& manufacturerData)
-    : ClassicCard(std::move(identity), ClassicSize::k1K, manufacturerData) {}
+    : ClassicCard(std::move(identity), card::ClassicSize::k1K, manufacturerData) {}
 
 void DualCard::ResetSession() {
     ClassicCard::ResetSession();

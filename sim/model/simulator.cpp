@@ -50,8 +50,8 @@ reader::WireStatus Simulator::WireWriteBlock(int block, std::span<const uint8_t>
     return card_->WriteBlock(block, bytes, static_cast<int32_t>(data.size()));
 }
 
-reader::WireStatus Simulator::WireValueStep(int block, ValueChange change, int32_t amount) {
-    return change == ValueChange::Increment ? card_->Increment(block, amount) : card_->Decrement(block, amount);
+reader::WireStatus Simulator::WireValueStep(int block, card::ValueChange change, int32_t amount) {
+    return change == card::ValueChange::Increment ? card_->Increment(block, amount) : card_->Decrement(block, amount);
 }
 
 // Off: the card loses power and comes back idle. Always succeeds.

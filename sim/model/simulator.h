@@ -51,16 +51,16 @@ private:
     reader::WireStatus WireRequest(uint16_t& atqa) override;
     reader::WireStatus WireSelect(bool wasSelected, reader::CardFacts& card) override;
     reader::WireStatus WireHalt() override { return card_->Halt(); }
-    reader::WireStatus WireAuthenticate(int sector, KeyType key, std::span<const uint8_t, 6> keyBytes) override {
+    reader::WireStatus WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) override {
         return card_->Login(sector, key, keyBytes);
     }
     reader::WireStatus WireReadBlock(int block, std::array<uint8_t, 16>& out) override {
         return card_->ReadBlock(block, out);
     }
     reader::WireStatus WireWriteBlock(int block, std::span<const uint8_t> data) override;
-    reader::WireStatus WireValueStep(int block, ValueChange change, int32_t amount) override;
+    reader::WireStatus WireValueStep(int block, card::ValueChange change, int32_t amount) override;
     // The card checks the rights, the format and the range itself, in its order.
-    reader::WireStatus WireValueChange(int block, ValueChange change, int32_t amount) override {
+    reader::WireStatus WireValueChange(int block, card::ValueChange change, int32_t amount) override {
         return WireValueStep(block, change, amount);
     }
     reader::WireStatus WireChangeKeyA(int sector, std::span<const uint8_t, 6> key) override {

@@ -8,7 +8,7 @@
 #include <climits>
 #include <ostream>
 
-#include "sim/formats/access_conditions.h"
+#include "card/access_conditions.h"
 #include "nfc/nfc_reader.h"
 #include "tests/nfc/simulator_api.h"
 #include "tests/nfc/transcript.h"
@@ -29,8 +29,8 @@ const Key kWrongKey{1, 2, 3, 4, 5, 6};
 const Key kNewKey{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6};
 
 // Access bits for the three data groups and the trailer (C1C2C3 each).
-std::vector<uint8_t> Bits(const sim::GroupConditions& groups) {
-    const auto bytes = sim::EncodeAccessBits(groups);
+std::vector<uint8_t> Bits(const card::GroupConditions& groups) {
+    const auto bytes = card::EncodeAccessBits(groups);
     return {bytes.begin(), bytes.end()};
 }
 

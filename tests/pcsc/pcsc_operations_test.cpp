@@ -8,10 +8,10 @@
 #include <climits>
 #include <functional>
 
-#include "sim/formats/access_conditions.h"
+#include "card/access_conditions.h"
 #include "tests/pcsc/pcsc_reader_fixture.h"
 #include "reader/reader_status.h"
-#include "sim/formats/value_block.h"
+#include "card/value_block.h"
 
 namespace pcsc_test {
 namespace {
@@ -41,7 +41,7 @@ const uint8_t kKeyB[6] = {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5};
 const uint8_t kNewKey[6] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
 const std::string kData = "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF";
 
-std::string ValueHex(int32_t value, uint8_t address) { return Hex(sim::EncodeValueBlock(value, address)); }
+std::string ValueHex(int32_t value, uint8_t address) { return Hex(card::EncodeValueBlock(value, address)); }
 
 // n zero bytes as hex.
 std::string Zeros(size_t n) {
@@ -78,12 +78,12 @@ ReaderStatus WriteBlock(Reader& r, int32_t block, const std::string& hex, int32_
 
 ReaderStatus Increment(Reader& r, int32_t block, int32_t amount) {
     uint8_t data[16] = {};
-    sim::WriteInt32Le(amount, data);
+    card::WriteInt32Le(amount, data);
     return r.MifareIncrement(block, data);
 }
 
 // Access bits where only key B may write key A, and key B is not readable.
-std::string Condition011Bits() { return Hex(sim::EncodeAccessBits({0, 0, 0, 3})); }
+std::string Condition011Bits() { return Hex(card::EncodeAccessBits({0, 0, 0, 3})); }
 
 void PrintTo(const OpCase& c, std::ostream* os) { *os << c.name; }
 
@@ -264,7 +264,7 @@ std::vector<OpCase> KeyAndValueCases() {
          [](Reader& r, Outputs&) {
              LoginOk(r, 1);
              uint8_t data[16] = {};
-             sim::WriteInt32Le(-7, data);
+             card::WriteInt32Le(-7, data);
              return r.MifareWriteValue(5, data);
          },
          BRISKOLT_OK},

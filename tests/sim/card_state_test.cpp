@@ -168,7 +168,7 @@ TEST(FailedAuthentication, AfterWupaThenSelectFallsBackAsAfterSelect) {
         // of it did not select it.
         ASSERT_TRUE(card.WakeUp().has_value());
         card.WakeUpAndSelect();
-        EXPECT_EQ(card.Login(1, KeyType::A, wrong), BRISKOLT_AUTH_FAILED);
+        EXPECT_EQ(card.Login(1, card::KeyType::A, wrong), BRISKOLT_AUTH_FAILED);
         EXPECT_EQ(reader.State(), fromHalt ? CardState::Halt : CardState::Idle);
     }
 }

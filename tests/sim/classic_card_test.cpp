@@ -105,7 +105,7 @@ TEST_F(ClassicSector, KeyBIsRefusedWhileReadable) {
 // Every data-block condition, with each key: the card must apply the right
 // column of the table to each operation (increment also needs the transfer).
 TEST(ClassicDataConditions, EveryOperationFollowsTheTable) {
-    for (AccessCondition c = 0; c < 8; ++c) {
+    for (card::AccessCondition c = 0; c < 8; ++c) {
         for (uint8_t keyType : {kKeyA, kKeyB}) {
             SCOPED_TRACE(::testing::Message() << "condition " << int{c} << (keyType == kKeyA ? " key A" : " key B"));
             TestReader reader(CardKind::Classic1K);
@@ -115,21 +115,21 @@ TEST(ClassicDataConditions, EveryOperationFollowsTheTable) {
             ASSERT_EQ(reader.Write(kTrailer, Trailer(kTransportKey, {c, c, c, 0b011}, kKeyB1)), BRISKOLT_OK);
             ASSERT_EQ(reader.Open(kSector, keyType, keyType == kKeyA ? kTransportKey : kKeyB1), BRISKOLT_OK);
 
-            const DataBlockRights& r = DataBlockRightsFor(c);
-            const KeyType key = keyType == kKeyA ? KeyType::A : KeyType::B;
-            const auto expect = [&](Keys keys) { return Accepts(keys, key) ? BRISKOLT_OK : BRISKOLT_ACCESS_DENIED; };
+            const card::DataBlockRights& r = card::DataBlockRightsFor(c);
+            const card::KeyType key = keyType == kKeyA ? card::KeyType::A : card::KeyType::B;
+            const auto expect = [&](card::Keys keys) { return card::Accepts(keys, key) ? BRISKOLT_OK : BRISKOLT_ACCESS_DENIED; };
             Bytes16 data{};
             int32_t value = 0;
             EXPECT_EQ(reader.Read(4, data), expect(r.read));
             EXPECT_EQ(reader.ReadValue(4, value), expect(r.read));
             EXPECT_EQ(reader.Write(5, Bytes16{7}), expect(r.write));
             EXPECT_EQ(reader.WriteValue(5, 7), expect(r.write));
-            const bool incrementAllowed = Accepts(r.increment, key) && Accepts(r.decrementTransferRestore, key);
+            const bool incrementAllowed = card::Accepts(r.increment, key) && card::Accepts(r.decrementTransferRestore, key);
             EXPECT_EQ(reader.Increment(6, 5), incrementAllowed ? BRISKOLT_OK : BRISKOLT_ACCESS_DENIED);
             EXPECT_EQ(reader.Decrement(6, 2), expect(r.decrementTransferRestore));
             const int32_t expected = 1000 + (incrementAllowed ? 5 : 0) -
-                                     (Accepts(r.decrementTransferRestore, key) ? 2 : 0);
-            EXPECT_EQ(DecodeValueBlock(reader.Classic().RawBlock(6))->value, expected);
+                                     (card::Accepts(r.decrementTransferRestore, key) ? 2 : 0);
+            EXPECT_EQ(card::DecodeValueBlock(reader.Classic().RawBlock(6))->value, expected);
         }
     }
 }
@@ -139,7 +139,7 @@ TEST(ClassicDataConditions, EveryOperationFollowsTheTable) {
 // recharge a block through a decrement (001, 110) or drain it through an
 // increment.
 TEST(ClassicDataConditions, NegativeAmountsNeverMoveAValue) {
-    for (AccessCondition c = 0; c < 8; ++c) {
+    for (card::AccessCondition c = 0; c < 8; ++c) {
         for (uint8_t keyType : {kKeyA, kKeyB}) {
             SCOPED_TRACE(::testing::Message() << "condition " << int{c} << (keyType == kKeyA ? " key A" : " key B"));
             TestReader reader(CardKind::Classic1K);
@@ -182,7 +182,7 @@ TEST(ValueCommandOrder, NegativeAmountIsRefusedFirst) {
 TEST(TrailerWriteOrder, InconsistentBitsComeBeforeAccessConditions) {
     struct Case {
         const char* what;
-        AccessCondition trailerCondition;
+        card::AccessCondition trailerCondition;
         uint8_t keyType;
         int loginSector;
         ReaderStatus badBits;      // a trailer with inconsistent access bits

@@ -24,7 +24,7 @@ protected:
 
 TEST_F(ClassicValue, WriteFormatsTheBlockWithItsOwnAddress) {
     ASSERT_EQ(reader.WriteValue(5, 1000), BRISKOLT_OK);  // bytes 4-15 of the operand are 0xEE
-    EXPECT_EQ(reader.Classic().RawBlock(5), EncodeValueBlock(1000, 5));
+    EXPECT_EQ(reader.Classic().RawBlock(5), card::EncodeValueBlock(1000, 5));
     uint8_t out[25];
     std::fill(std::begin(out), std::end(out), 0xCC);
     ASSERT_EQ(reader.sim.MifareReadValue(5, out), BRISKOLT_OK);
@@ -43,9 +43,9 @@ TEST_F(ClassicValue, IncrementAndDecrementWriteTheResultBack) {
 }
 
 TEST_F(ClassicValue, ArithmeticKeepsTheStoredAddressByte) {
-    ASSERT_EQ(reader.Write(6, EncodeValueBlock(7, 0x42)), BRISKOLT_OK);
+    ASSERT_EQ(reader.Write(6, card::EncodeValueBlock(7, 0x42)), BRISKOLT_OK);
     ASSERT_EQ(reader.Increment(6, 1), BRISKOLT_OK);
-    EXPECT_EQ(reader.Classic().RawBlock(6), EncodeValueBlock(8, 0x42));
+    EXPECT_EQ(reader.Classic().RawBlock(6), card::EncodeValueBlock(8, 0x42));
 }
 
 TEST_F(ClassicValue, ResultOutsideSigned32BitsChangesNothing) {
@@ -79,7 +79,7 @@ TEST_F(ClassicValue, BlocksThatAreNotValueBlocks) {
     EXPECT_EQ(reader.ReadValue(4, value), BRISKOLT_NOT_VALUE_BLOCK);  // fresh, all zero
     EXPECT_EQ(reader.Increment(4, 1), BRISKOLT_NOT_VALUE_BLOCK);
     EXPECT_EQ(reader.Decrement(4, 1), BRISKOLT_NOT_VALUE_BLOCK);
-    Bytes16 almost = EncodeValueBlock(5, 4);
+    Bytes16 almost = card::EncodeValueBlock(5, 4);
     almost[8] ^= 1;
     ASSERT_EQ(reader.Write(4, almost), BRISKOLT_OK);
     EXPECT_EQ(reader.ReadValue(4, value), BRISKOLT_NOT_VALUE_BLOCK);
@@ -102,12 +102,12 @@ TEST_F(ClassicValue, LoadThenTransferToAnotherBlock) {
     EXPECT_EQ(card.Transfer(5), BRISKOLT_WRONG_STATE) << "nothing loaded yet";
     ASSERT_EQ(reader.WriteValue(4, 100), BRISKOLT_OK);
     ASSERT_EQ(card.LoadValue(4, ClassicCard::ValueLoad::Increment, 5), BRISKOLT_OK);
-    EXPECT_EQ(card.RawBlock(4), EncodeValueBlock(100, 4)) << "loading writes nothing";
+    EXPECT_EQ(card.RawBlock(4), card::EncodeValueBlock(100, 4)) << "loading writes nothing";
     ASSERT_EQ(card.Transfer(5), BRISKOLT_OK);
-    EXPECT_EQ(card.RawBlock(5), EncodeValueBlock(105, 4)) << "the source's address byte comes along";
+    EXPECT_EQ(card.RawBlock(5), card::EncodeValueBlock(105, 4)) << "the source's address byte comes along";
     ASSERT_EQ(card.LoadValue(5, ClassicCard::ValueLoad::Restore, 999), BRISKOLT_OK);
     ASSERT_EQ(card.Transfer(6), BRISKOLT_OK);
-    EXPECT_EQ(card.RawBlock(6), EncodeValueBlock(105, 4));
+    EXPECT_EQ(card.RawBlock(6), card::EncodeValueBlock(105, 4));
     EXPECT_EQ(card.Transfer(8), BRISKOLT_NOT_AUTHENTICATED) << "another sector";
     EXPECT_EQ(card.Transfer(0), BRISKOLT_NOT_AUTHENTICATED);
     EXPECT_EQ(card.LoadValue(4, ClassicCard::ValueLoad::Decrement, INT32_MIN), BRISKOLT_VALUE_OVERFLOW);

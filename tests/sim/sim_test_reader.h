@@ -12,7 +12,7 @@
 #include "reader/reader_library.h"
 #include "reader/reader_status.h"
 #include "sim/model/simulator.h"
-#include "sim/formats/value_block.h"
+#include "card/value_block.h"
 
 namespace sim::test {
 
@@ -24,10 +24,10 @@ inline constexpr uint8_t kKeyA = BRISKOLT_KEY_TYPE_A;
 inline constexpr uint8_t kKeyB = BRISKOLT_KEY_TYPE_B;
 
 // A trailer block: key A, access bits for the four groups, GPB, key B.
-inline Bytes16 Trailer(const Key& keyA, const GroupConditions& groups, const Key& keyB, uint8_t gpb = 0x69) {
+inline Bytes16 Trailer(const Key& keyA, const card::GroupConditions& groups, const Key& keyB, uint8_t gpb = 0x69) {
     Bytes16 t{};
     std::copy(keyA.begin(), keyA.end(), t.begin());
-    const auto bits = EncodeAccessBits(groups);
+    const auto bits = card::EncodeAccessBits(groups);
     std::copy(bits.begin(), bits.end(), t.begin() + 6);
     t[9] = gpb;
     std::copy(keyB.begin(), keyB.end(), t.begin() + 10);
@@ -77,7 +77,7 @@ struct TestReader {
     ReaderStatus ReadValue(int block, int32_t& value) {
         uint8_t out[BRISKOLT_VALUE_SIZE]{};
         const ReaderStatus s = sim.MifareReadValue(block, out);
-        value = ReadInt32Le(out);
+        value = card::ReadInt32Le(out);
         return s;
     }
     ClassicCard& Classic() { return dynamic_cast<ClassicCard&>(*sim.CardInField()); }
@@ -87,7 +87,7 @@ struct TestReader {
     static Bytes16 Operand(int32_t value) {
         Bytes16 data;
         data.fill(0xEE);
-        WriteInt32Le(value, data.data());
+        card::WriteInt32Le(value, data.data());
         return data;
     }
 };

@@ -1,6 +1,6 @@
 #include "sim/model/iso7816_app.h"
 
-#include "sim/formats/hex_text.h"
+#include "reader/hex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@ const std::string kSelectApp = std::string("00A4040C09") + kAidHex;
 // Sends a command written in hex and returns the response in hex.
 std::string Send(Iso7816App& app, const std::string& command) {
     std::vector<uint8_t> apdu;
-    EXPECT_EQ(sim::ParseApduHex(command.c_str(), apdu), BRISKOLT_OK) << command;
+    EXPECT_EQ(reader::ParseApduHex(command.c_str(), apdu), BRISKOLT_OK) << command;
     const std::vector<uint8_t> response = app.Process(apdu);
     std::vector<char> text(2 * response.size() + 1);
-    EXPECT_EQ(sim::FormatResponseHex(response, text.data(), text.size()), BRISKOLT_OK);
+    EXPECT_EQ(reader::FormatResponseHex(response, text.data(), text.size()), BRISKOLT_OK);
     return text.data();
 }
 

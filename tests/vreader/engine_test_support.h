@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/formats/hex_text.h"
+#include "reader/hex_text.h"
 
 namespace vreader::test {
 
 inline std::vector<uint8_t> FromHex(const char* text) {
     std::vector<uint8_t> bytes;
-    EXPECT_EQ(sim::ParseApduHex(text, bytes), BRISKOLT_OK) << "test data: " << text;
+    EXPECT_EQ(reader::ParseApduHex(text, bytes), BRISKOLT_OK) << "test data: " << text;
     return bytes;
 }
 

@@ -11,7 +11,7 @@
 #include "sim/model/classic_card.h"
 #include "tests/vreader/engine_test_support.h"
 #include "vreader/engine/pn53x_engine.h"
-#include "sim/formats/value_block.h"
+#include "card/value_block.h"
 
 namespace vreader::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "sim/formats/access_conditions.h"
+#include "card/access_conditions.h"
 #include "sim/model/card_factory.h"
 #include "sim/model/classic_card.h"
 #include "vreader/engine/contactless_atr.h"

@@ -4,7 +4,7 @@
 
 #include "sim/model/classic_card.h"
 #include "reader/reader_status.h"
-#include "sim/formats/value_block.h"
+#include "card/value_block.h"
 
 namespace vreader {
 
@@ -244,7 +244,7 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
             card_->FallSilent();
             return kStatusMifareError;
         }
-        const auto key = code == kAuthA ? sim::KeyType::A : sim::KeyType::B;
+        const auto key = code == kAuthA ? card::KeyType::A : card::KeyType::B;
         return ChipStatus(classic->Login(classic->Layout().SectorOf(block), key, operand.first<6>()));
     }
     case kRead: {
@@ -274,7 +274,7 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
         if (operand.size() != 4 && !(code == kRestore && operand.empty())) {
             return kStatusTimeout;
         }
-        const int32_t amount = operand.empty() ? 0 : sim::ReadInt32Le(operand.data());  // on air: LSB first
+        const int32_t amount = operand.empty() ? 0 : card::ReadInt32Le(operand.data());  // on air: LSB first
         const auto op = code == kIncrement   ? sim::ClassicCard::ValueLoad::Increment
                         : code == kDecrement ? sim::ClassicCard::ValueLoad::Decrement
                                              : sim::ClassicCard::ValueLoad::Restore;

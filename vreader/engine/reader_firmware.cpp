@@ -225,7 +225,7 @@ Bytes ReaderFirmware::Authenticate(int32_t block, uint8_t keyType, uint8_t slot)
     }
     SelectIfNeeded();
     const ReaderStatus status = classic->Login(classic->Layout().SectorOf(block),
-                                               keyType == kKeyTypeA ? sim::KeyType::A : sim::KeyType::B, *keys_[slot]);
+                                               keyType == kKeyTypeA ? card::KeyType::A : card::KeyType::B, *keys_[slot]);
     return Response(status == BRISKOLT_OK ? kSwOk : kSwFailed);
 }
 

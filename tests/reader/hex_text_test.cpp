@@ -1,4 +1,4 @@
-#include "sim/formats/hex_text.h"
+#include "reader/hex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-using sim::FormatResponseHex;
-using sim::ParseApduHex;
+using reader::FormatResponseHex;
+using reader::ParseApduHex;
 
 // The text in a heap block of exactly its size, terminator included, so that
 // the address sanitizer reports any read past the terminating zero.

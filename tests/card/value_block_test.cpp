@@ -3,9 +3,9 @@
 
 #include <climits>
 
-#include "sim/formats/value_block.h"
+#include "card/value_block.h"
 
-namespace sim {
+namespace card {
 namespace {
 
 using Bytes16 = std::array<uint8_t, 16>;
@@ -42,4 +42,4 @@ TEST(ValueBlock, AnyCorruptedByteIsRefused) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace card

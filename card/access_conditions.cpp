@@ -1,6 +1,6 @@
-#include "sim/formats/access_conditions.h"
+#include "card/access_conditions.h"
 
-namespace sim {
+namespace card {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::array<uint8_t, 3> EncodeAccessBits(const GroupConditions& groups) {
             static_cast<uint8_t>(c3 << 4 | c2)};
 }
 
-}  // namespace sim
+}  // namespace card

@@ -10,7 +10,7 @@
 #include "reader/reader_library.h"
 #include "reader/reader_status.h"
 
-namespace sim {
+namespace reader {
 
 // ProExchange's arguments: a null pointer or a negative length gives
 // BRISKOLT_BAD_ARGUMENT, more than BRISKOLT_COMMAND_SIZE bytes
@@ -38,4 +38,4 @@ inline ReaderStatus CopyCountedBytes(std::span<const uint8_t> bytes, uint8_t* ou
     return BRISKOLT_OK;
 }
 
-}  // namespace sim
+}  // namespace reader

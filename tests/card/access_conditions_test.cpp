@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "sim/formats/access_conditions.h"
+#include "card/access_conditions.h"
 
-namespace sim {
+namespace card {
 namespace {
 
 AccessCondition Bits(std::string_view c1c2c3) {
@@ -120,4 +120,4 @@ TEST(AccessBits, EveryConditionSetRoundTripsAndAnySingleBitFlipIsRefused) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace card

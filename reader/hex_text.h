@@ -9,7 +9,7 @@
 #include "reader/reader_library.h"
 #include "reader/reader_status.h"
 
-namespace sim {
+namespace reader {
 
 // Longest command APDU the reader passes on.
 inline constexpr size_t kMaxCommandBytes = BRISKOLT_COMMAND_SIZE;
@@ -31,4 +31,4 @@ ReaderStatus ParseApduHex(const char* text, std::vector<uint8_t>& out);
 // and out gets an empty string (when outSize > 0). null out -> BRISKOLT_BAD_ARGUMENT.
 ReaderStatus FormatResponseHex(std::span<const uint8_t> bytes, char* out, size_t outSize);
 
-}  // namespace sim
+}  // namespace reader

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-namespace sim {
+namespace card {
 
 struct ValueBlock {
     int32_t value;
@@ -23,4 +23,4 @@ std::optional<ValueBlock> DecodeValueBlock(std::span<const uint8_t, 16> block);
 int32_t ReadInt32Le(const uint8_t* bytes);
 void WriteInt32Le(int32_t value, uint8_t* bytes);
 
-}  // namespace sim
+}  // namespace card

@@ -1,6 +1,6 @@
-#include "sim/formats/classic_layout.h"
+#include "card/classic_layout.h"
 
-namespace sim {
+namespace card {
 
 namespace {
 constexpr int kSmallSectors = 32;  // sectors of 4 blocks before the 16-block ones
@@ -27,4 +27,4 @@ int ClassicLayout::GroupOf(int block) const {
     return BlocksInSector(sector) == 4 ? index : (index == 15 ? 3 : index / 5);
 }
 
-}  // namespace sim
+}  // namespace card

@@ -13,11 +13,11 @@
 #include <optional>
 #include <span>
 
-#include "sim/formats/access_conditions.h"
+#include "card/access_conditions.h"
 #include "reader/reader_library.h"
 #include "reader/reader_status.h"
 
-namespace sim {
+namespace card {
 
 using TrailerBytes = std::array<uint8_t, 16>;
 
@@ -58,4 +58,4 @@ ReaderStatus CheckValueAmount(const uint8_t* data, int32_t& amount);
 // value +/- amount, or VALUE_OVERFLOW when the result leaves int32.
 ReaderStatus ApplyValueChange(int32_t value, int32_t amount, ValueChange change, int32_t& result);
 
-}  // namespace sim
+}  // namespace card

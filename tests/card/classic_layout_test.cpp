@@ -2,9 +2,9 @@
 // blocks map onto the four access-bit groups.
 #include <gtest/gtest.h>
 
-#include "sim/formats/classic_layout.h"
+#include "card/classic_layout.h"
 
-namespace sim {
+namespace card {
 namespace {
 
 TEST(ClassicLayout, BlocksMapToSectorsGroupsAndTrailers) {
@@ -46,4 +46,4 @@ TEST(ClassicLayout, RangesOfBothSizes) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace card

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace sim {
+namespace card {
 
 enum class ClassicSize { k1K, k4K };
 
@@ -31,4 +31,4 @@ private:
     ClassicSize size_;
 };
 
-}  // namespace sim
+}  // namespace card

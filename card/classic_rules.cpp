@@ -1,11 +1,11 @@
-#include "sim/formats/classic_rules.h"
+#include "card/classic_rules.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "sim/formats/value_block.h"
+#include "card/value_block.h"
 
-namespace sim {
+namespace card {
 
 ReaderStatus CheckTrailerWrite(std::span<const uint8_t, 16> trailer) {
     return DecodeAccessBits(trailer.subspan<kTrailerAccessBits, 3>()) ? BRISKOLT_OK : BRISKOLT_INVALID_ACCESS_BITS;
@@ -45,4 +45,4 @@ ReaderStatus ApplyValueChange(int32_t value, int32_t amount, ValueChange change,
     return BRISKOLT_OK;
 }
 
-}  // namespace sim
+}  // namespace card

@@ -1,8 +1,8 @@
-#include "sim/formats/hex_text.h"
+#include "reader/hex_text.h"
 
 #include <utility>
 
-namespace sim {
+namespace reader {
 
 namespace {
 
@@ -83,4 +83,4 @@ ReaderStatus FormatResponseHex(std::span<const uint8_t> bytes, char* out, size_t
     return BRISKOLT_OK;
 }
 
-}  // namespace sim
+}  // namespace reader

@@ -1,6 +1,6 @@
-#include "sim/formats/value_block.h"
+#include "card/value_block.h"
 
-namespace sim {
+namespace card {
 
 int32_t ReadInt32Le(const uint8_t* bytes) {
     const uint32_t raw = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -41,4 +41,4 @@ std::optional<ValueBlock> DecodeValueBlock(std::span<const uint8_t, 16> block) {
     return ValueBlock{ReadInt32Le(&block[0]), block[12]};
 }
 
-}  // namespace sim
+}  // namespace card

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-namespace sim {
+namespace card {
 
 enum class KeyType : uint8_t { A, B };
 
@@ -59,4 +59,4 @@ std::array<uint8_t, 3> EncodeAccessBits(const GroupConditions& groups);
 inline constexpr std::array<uint8_t, 3> kTransportAccessBits{0xFF, 0x07, 0x80};
 inline constexpr uint8_t kTransportGeneralPurposeByte = 0x69;
 
-}  // namespace sim
+}  // namespace card
