@@ -43,6 +43,7 @@ ReaderStatus PcscReader::UpdateBinary(int32_t block, std::span<const uint8_t> da
 // LOAD KEYS into the configured slot, then GENERAL AUTHENTICATE on the
 // sector's first block (a 4K's sectors 32-39 included).
 reader::WireStatus PcscReader::WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) {
+    const Connection::Atomic atomic(conn_);  // LOAD KEYS and AUTHENTICATE, with no other program's key between
     const PcscConfig& config = conn_.Config();
     std::vector<uint8_t> loadKeys{0xFF, 0x82, config.keyStructure, config.keySlot, 0x06};
     loadKeys.insert(loadKeys.end(), keyBytes.begin(), keyBytes.end());
@@ -60,6 +61,19 @@ reader::WireStatus PcscReader::WireAuthenticate(int sector, card::KeyType key, s
         return Track(s);
     }
     return DecodeStatusWord(a.sw, CommandKind::Authenticate);
+}
+
+// The range is checked on the value read: no other program may change it
+// before the card computes.
+reader::WireStatus PcscReader::WireValueChange(int block, card::ValueChange change, int32_t amount) {
+    const Connection::Atomic atomic(conn_);
+    return ReaderCore::WireValueChange(block, change, amount);
+}
+
+// The trailer written is the one read.
+reader::WireStatus PcscReader::WireChangeKeyA(int sector, std::span<const uint8_t, 6> key) {
+    const Connection::Atomic atomic(conn_);
+    return ReaderCore::WireChangeKeyA(sector, key);
 }
 
 reader::WireStatus PcscReader::WireValueStep(int block, card::ValueChange change, int32_t amount) {

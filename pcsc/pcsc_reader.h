@@ -36,7 +36,10 @@ private:
 
     ReaderStatus WireReach() override;
     reader::WireStatus WireRequest(uint16_t& atqa) override;
+    // Connects afresh and learns the card; on failure no card is held.
     reader::WireStatus WireSelect(bool wasSelected, reader::CardFacts& card) override;
+    ReaderStatus LearnCard();
+    void WireDropCard() override;
     reader::WireStatus WireHalt() override;
     reader::WireStatus WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) override;
     reader::WireStatus WireReadBlock(int block, std::array<uint8_t, 16>& out) override { return ReadBinary(block, out); }
@@ -45,6 +48,9 @@ private:
     }
     bool WireOffersValueStep() const override { return conn_.Caps().vendor || conn_.Caps().directTransmit; }
     reader::WireStatus WireValueStep(int block, card::ValueChange change, int32_t amount) override;
+    // In one PC/SC transaction: no other program's exchange between the read and the write.
+    reader::WireStatus WireValueChange(int block, card::ValueChange change, int32_t amount) override;
+    reader::WireStatus WireChangeKeyA(int sector, std::span<const uint8_t, 6> key) override;
     reader::WireStatus WireActivate(std::vector<uint8_t>& ats) override;
     reader::WireStatus WireExchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response) override;
     reader::WireStatus WireDeselect() override;

@@ -1,6 +1,7 @@
 // Selection, REQA, HLTA and the field.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "pcsc/pcsc_reader.h"
 #include "reader/reader_status.h"
@@ -77,6 +78,22 @@ ReaderStatus PcscReader::WireReach() {
 // else the SAK from the ATR.
 reader::WireStatus PcscReader::WireSelect(bool, reader::CardFacts& card) {
     ForgetCard();
+    const Connection::Atomic atomic(conn_);
+    const ReaderStatus s = LearnCard();
+    if (s != BRISKOLT_OK) {
+        WireDropCard();  // a card not selected is not held
+        ForgetCard();
+        return s;
+    }
+    card = card_;
+    return BRISKOLT_OK;
+}
+
+// A card the core will not take (one whose SAK this reader cannot tell, for
+// CardSelect) is not held either.
+void PcscReader::WireDropCard() { conn_.Close(Disposition::Leave); }
+
+ReaderStatus PcscReader::LearnCard() {
     if (const ReaderStatus s = conn_.Open(Disposition::Reset); s != BRISKOLT_OK) {
         return Track(s);
     }
@@ -113,14 +130,16 @@ reader::WireStatus PcscReader::WireSelect(bool, reader::CardFacts& card) {
         card_.atqa = target->atqa;
         card_.ats = std::move(target->ats);
     }
-    card = card_;
     return BRISKOLT_OK;
 }
 
 // The PN53x's anticollision is the only way to see the ATQA. It selects the
 // card, so the card is left as after a request: not selected, no login.
 reader::WireStatus PcscReader::WireRequest(uint16_t& atqa) {
+    // Connecting first makes it more than one exchange.
+    std::optional<Connection::Atomic> atomic;
     if (!conn_.IsOpen()) {
+        atomic.emplace(conn_);
         if (const ReaderStatus s = conn_.Open(Disposition::Leave); s != BRISKOLT_OK) {
             return Track(s);
         }

@@ -254,7 +254,10 @@ ReaderStatus ReaderCore::DoCardSelect(uint8_t uid[BRISKOLT_CARD_UID_SIZE], uint8
             return s;
         }
         if (!selected_->sak) {
-            return BRISKOLT_NOT_SUPPORTED;  // a reader that cannot tell this card's SAK
+            // A reader that cannot tell this card's SAK: refused, and not held.
+            WireDropCard();
+            ForgetCard();
+            return BRISKOLT_NOT_SUPPORTED;
         }
         const size_t length = std::min<size_t>(bytes.size(), BRISKOLT_CARD_UID_SIZE);
         std::copy_n(bytes.begin(), length, uid);

@@ -100,6 +100,9 @@ protected:
     virtual WireStatus WireSelect(bool wasSelected, CardFacts& card) = 0;
     // HLTA to the selected card.
     virtual WireStatus WireHalt() = 0;
+    // The core gives up the card just selected (CardSelect of a card whose
+    // SAK the reader cannot tell): a wire that holds it lets it go.
+    virtual void WireDropCard() {}
 
     // MIFARE Classic and Ultralight. kRefused: AUTH_FAILED for an
     // authentication, ACCESS_DENIED for a read or a Classic write, READ_ONLY
