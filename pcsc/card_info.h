@@ -7,12 +7,13 @@
 #include <optional>
 #include <vector>
 
-#include "pcsc/atr.h"
 #include "card/classic_layout.h"
+#include "card/identification.h"
+#include "pcsc/atr.h"
 
 namespace pcsc {
 
-enum class Memory { None, Classic, Ultralight };
+using card::Memory;
 
 struct CardInfo {
     std::vector<uint8_t> uid;
@@ -30,8 +31,9 @@ struct CardInfo {
 // any ISO/IEC 14443-4 card 20. Nothing for a card the ATR does not name.
 std::optional<uint8_t> SakFromAtr(const ContactlessAtr& atr);
 
-// Memory and protocol from the SAK (exact when the reader told it), the
-// Ultralight page count from the ATR's card name.
+// Memory and protocol as card::Identify tells them from the SAK (exact when
+// the reader told it); the ATR's card name tells an Ultralight C from the
+// rest of its family, which share SAK 00.
 CardInfo DescribeCard(const ContactlessAtr& atr, std::optional<uint8_t> sakFromReader);
 
 }  // namespace pcsc

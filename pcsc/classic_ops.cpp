@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 
+#include "card/commands.h"
+#include "card/ultralight.h"
 #include "pcsc/pcsc_reader.h"
 #include "reader/reader_status.h"
 
@@ -67,7 +69,8 @@ ReaderStatus PcscReader::MifareLogin(uint8_t sector, uint8_t keyType, const uint
         return DecodeStatusWord(a.sw, CommandKind::LoadKeys);
     }
     const auto block = static_cast<uint8_t>(card_.layout.FirstBlock(sector));  // a 4K's sectors 32-39 included
-    const uint8_t keyCode = keyType == BRISKOLT_KEY_TYPE_A ? 0x60 : 0x61;
+    // GENERAL AUTHENTICATE names the key type with the card's own AUTH codes.
+    const uint8_t keyCode = keyType == BRISKOLT_KEY_TYPE_A ? card::kAuthKeyA : card::kAuthKeyB;
     const std::array<uint8_t, 10> authenticate{0xFF, 0x86, 0x00, 0x00, 0x05, 0x01, 0x00, block, keyCode, config.keySlot};
     if (const ReaderStatus s = conn_.Exchange(authenticate, a); s != BRISKOLT_OK) {
         return Track(s);
@@ -103,8 +106,8 @@ ReaderStatus PcscReader::ReadMemory(int32_t block, std::array<uint8_t, 16>& out)
             return s;
         }
     } else if (card_.memory == Memory::Ultralight) {
-        if (block < 0 || block >= card_.ultralightPages) {
-            return BRISKOLT_BAD_ARGUMENT;
+        if (const ReaderStatus s = card::CheckUltralightPage(block, card_.ultralightPages); s != BRISKOLT_OK) {
+            return s;
         }
         if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
             return s;
@@ -151,17 +154,17 @@ ReaderStatus PcscReader::CardWrite(int32_t block, const uint8_t data[BRISKOLT_BL
         return BRISKOLT_WRONG_STATE;
     }
     if (card_.memory == Memory::Ultralight) {
-        if (block < 0 || block >= card_.ultralightPages) {
-            return BRISKOLT_BAD_ARGUMENT;
+        if (const ReaderStatus s = card::CheckUltralightPage(block, card_.ultralightPages); s != BRISKOLT_OK) {
+            return s;
         }
-        if (count != 4 && count != 16) {
-            return BRISKOLT_BAD_COUNT;
+        if (const ReaderStatus s = card::CheckUltralightWriteCount(count); s != BRISKOLT_OK) {
+            return s;
         }
         if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
             return s;
         }
-        if (block < 2) {
-            return BRISKOLT_READ_ONLY;  // the UID pages
+        if (card::IsUltralightUidPage(block)) {
+            return BRISKOLT_READ_ONLY;
         }
         return UpdateBinary(block, std::span<const uint8_t>(data, 4));  // one page, from the first 4 bytes
     }

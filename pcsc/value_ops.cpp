@@ -6,6 +6,7 @@
 // works on a block that is not one.
 #include <array>
 
+#include "card/commands.h"
 #include "pcsc/pcsc_reader.h"
 #include "reader/reader_status.h"
 #include "card/value_block.h"
@@ -101,12 +102,12 @@ ReaderStatus PcscReader::ValueChange(int32_t block, const uint8_t* data, card::V
         }
         return DecodeStatusWord(a.sw, CommandKind::VendorValue);
     }
-    // INCREMENT (C1) / DECREMENT (C0) with the amount least significant
-    // first, then TRANSFER (B0) to the same block.
-    const uint8_t op = change == card::ValueChange::Increment ? 0xC1 : 0xC0;
+    // INCREMENT / DECREMENT with the amount least significant first, then
+    // TRANSFER to the same block.
+    const uint8_t op = change == card::ValueChange::Increment ? card::kIncrement : card::kDecrement;
     const std::array<uint8_t, 9> compute{0xD4, 0x40, 0x01, op, b, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
                                          static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
-    const std::array<uint8_t, 5> transfer{0xD4, 0x40, 0x01, 0xB0, b};
+    const std::array<uint8_t, 5> transfer{0xD4, 0x40, 0x01, card::kTransfer, b};
     for (const std::span<const uint8_t> frame : {std::span<const uint8_t>(compute), std::span<const uint8_t>(transfer)}) {
         std::vector<uint8_t> answer;
         if (const ReaderStatus s = conn_.Pn53x(frame, answer); s != BRISKOLT_OK) {

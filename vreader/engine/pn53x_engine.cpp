@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "card/commands.h"
 #include "sim/model/classic_card.h"
 #include "reader/reader_status.h"
 #include "card/value_block.h"
@@ -34,23 +35,10 @@ constexpr uint8_t kRfItemField = 0x01;
 constexpr uint8_t kAutoRatsFlag = 0x10;
 constexpr uint8_t kTypeA106 = 0x00;
 
-// MIFARE commands the chip sends inside InDataExchange.
-enum Mifare : uint8_t {
-    kAuthA = 0x60,
-    kAuthB = 0x61,
-    kRead = 0x30,
-    kWrite = 0xA0,
-    kUltralightWrite = 0xA2,
-    kDecrement = 0xC0,
-    kIncrement = 0xC1,
-    kRestore = 0xC2,
-    kTransfer = 0xB0,
-};
-
 bool IsMifareCommand(uint8_t code) {
     switch (code) {
-    case kAuthA: case kAuthB: case kRead: case kWrite: case kUltralightWrite:
-    case kDecrement: case kIncrement: case kRestore: case kTransfer:
+    case card::kAuthKeyA: case card::kAuthKeyB: case card::kRead: case card::kWrite: case card::kUltralightWrite:
+    case card::kDecrement: case card::kIncrement: case card::kRestore: case card::kTransfer:
         return true;
     default:
         return false;
@@ -229,8 +217,8 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
     const auto operand = command.subspan(2);
     auto* classic = dynamic_cast<sim::ClassicCard*>(card_);
     switch (code) {
-    case kAuthA:
-    case kAuthB: {
+    case card::kAuthKeyA:
+    case card::kAuthKeyB: {
         if (operand.size() != 10) {
             return kStatusTimeout;
         }
@@ -244,10 +232,10 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
             card_->FallSilent();
             return kStatusMifareError;
         }
-        const auto key = code == kAuthA ? card::KeyType::A : card::KeyType::B;
+        const auto key = code == card::kAuthKeyA ? card::KeyType::A : card::KeyType::B;
         return ChipStatus(classic->Login(classic->Layout().SectorOf(block), key, operand.first<6>()));
     }
-    case kRead: {
+    case card::kRead: {
         std::array<uint8_t, 16> data{};
         const ReaderStatus status = card_->ReadBlock(block, data);
         if (status == BRISKOLT_OK) {
@@ -255,9 +243,9 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
         }
         return ChipStatus(status);
     }
-    case kWrite:
-    case kUltralightWrite: {
-        const size_t count = code == kWrite ? 16 : 4;
+    case card::kWrite:
+    case card::kUltralightWrite: {
+        const size_t count = code == card::kWrite ? 16 : 4;
         if (operand.size() != count) {
             return kStatusTimeout;
         }
@@ -265,22 +253,22 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
         std::copy(operand.begin(), operand.end(), data.begin());
         return ChipStatus(card_->WriteBlock(block, data, static_cast<int32_t>(count)));
     }
-    case kIncrement:
-    case kDecrement:
-    case kRestore: {
+    case card::kIncrement:
+    case card::kDecrement:
+    case card::kRestore: {
         if (classic == nullptr) {
             return kStatusMifareError;
         }
-        if (operand.size() != 4 && !(code == kRestore && operand.empty())) {
+        if (operand.size() != 4 && !(code == card::kRestore && operand.empty())) {
             return kStatusTimeout;
         }
         const int32_t amount = operand.empty() ? 0 : card::ReadInt32Le(operand.data());  // on air: LSB first
-        const auto op = code == kIncrement   ? sim::ClassicCard::ValueLoad::Increment
-                        : code == kDecrement ? sim::ClassicCard::ValueLoad::Decrement
+        const auto op = code == card::kIncrement ? sim::ClassicCard::ValueLoad::Increment
+                        : code == card::kDecrement ? sim::ClassicCard::ValueLoad::Decrement
                                              : sim::ClassicCard::ValueLoad::Restore;
         return ChipStatus(classic->LoadValue(block, op, amount));
     }
-    case kTransfer:
+    case card::kTransfer:
         return classic == nullptr ? kStatusMifareError : ChipStatus(classic->Transfer(block));
     default:
         return kStatusTimeout;
@@ -290,15 +278,12 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
 // Raw frames. The chip cannot tell what the card made of them: a card that
 // does not answer is a timeout, and HLTA is never answered.
 Bytes Pn53xEngine::InCommunicateThru(std::span<const uint8_t> data) {
-    constexpr uint8_t kReqa = 0x26;
-    constexpr uint8_t kWupa = 0x52;
-    constexpr uint8_t kRats = 0xE0;
     if (!CardReachable() || data.empty()) {
         return Answer(kInCommunicateThru, {kStatusTimeout});
     }
-    const bool shortFrame = (ReadRegister(kRegisterBitFraming) & 0x07) == 7;
-    if (shortFrame && data.size() == 1 && (data[0] == kReqa || data[0] == kWupa)) {
-        const auto atqa = data[0] == kReqa ? card_->Request() : card_->WakeUp();
+    const bool shortFrame = (ReadRegister(kRegisterBitFraming) & 0x07) == card::kShortFrameBits;
+    if (shortFrame && data.size() == 1 && (data[0] == card::kReqa || data[0] == card::kWupa)) {
+        const auto atqa = data[0] == card::kReqa ? card_->Request() : card_->WakeUp();
         if (!atqa) {
             return Answer(kInCommunicateThru, {kStatusTimeout});
         }
@@ -306,11 +291,11 @@ Bytes Pn53xEngine::InCommunicateThru(std::span<const uint8_t> data) {
         return Answer(kInCommunicateThru,
                       {kStatusOk, static_cast<uint8_t>(*atqa & 0xFF), static_cast<uint8_t>(*atqa >> 8)});
     }
-    if (data.size() == 2 && data[0] == 0x50 && data[1] == 0x00) {
+    if (std::equal(data.begin(), data.end(), card::kHlta.begin(), card::kHlta.end())) {
         card_->Halt();
         return Answer(kInCommunicateThru, {kStatusTimeout});
     }
-    if (data.size() == 2 && data[0] == kRats) {
+    if (data.size() == 2 && data[0] == card::kRats) {
         Bytes ats;
         if (card_->Rats(ats) == BRISKOLT_OK) {
             return Answer(kInCommunicateThru, {kStatusOk}, ats);
