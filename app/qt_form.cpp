@@ -22,10 +22,13 @@ QString Characters(const std::string& bytes) {
 
 QString ApplicationTitle() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
-void ShowReportBox(QWidget* owner, const QString& text, console::ReportIcon icon) {
+void ShowReportBox(QWidget* owner, const QString& text, console::ReportIcon icon, const QString& detail) {
     QMessageBox box(icon == console::ReportIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                     ApplicationTitle(), text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) {
+        box.setDetailedText(detail);
+    }
     box.exec();
 }
 
@@ -125,10 +128,10 @@ void QtForm::EnableControl(int id, bool enabled) {
     if (QWidget* control = Control(id)) control->setEnabled(enabled);
 }
 
-void QtForm::Report(const std::string& text, console::ReportIcon icon) {
+void QtForm::Report(const std::string& text, console::ReportIcon icon, const std::string& detail) {
     if (m_reportSink) {
         m_reportSink(text, icon);
         return;
     }
-    ShowReportBox(m_owner, Characters(text), icon);
+    ShowReportBox(m_owner, Characters(text), icon, Characters(detail));
 }

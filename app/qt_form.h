@@ -20,13 +20,15 @@ class QWidget;
 QString ApplicationTitle();
 
 // Shows one report: a modal box owned by owner, with the text, a single OK
-// button, the warning icon or none, captioned with the application's title.
+// button, the warning icon or none, captioned with the application's title;
+// a detail behind the box's "Show Details..." button when there is one.
 // Returns when the operator closes it.
-void ShowReportBox(QWidget* owner, const QString& text, console::ReportIcon icon);
+void ShowReportBox(QWidget* owner, const QString& text, console::ReportIcon icon, const QString& detail = {});
 
 class QtForm final : public console::Form {
 public:
-    // Receives every report in place of the message box (tests).
+    // Receives every report in place of the message box (tests); the detail
+    // is the box's alone.
     using ReportSink = std::function<void(const std::string& text, console::ReportIcon icon)>;
 
     explicit QtForm(QWidget* owner);
@@ -48,7 +50,8 @@ public:
     void SetRadioIndex(int firstId, int index) override;
     void FocusAndSelect(int id) override;
     void EnableControl(int id, bool enabled) override;
-    void Report(const std::string& text, console::ReportIcon icon = console::ReportIcon::Warning) override;
+    void Report(const std::string& text, console::ReportIcon icon = console::ReportIcon::Warning,
+                const std::string& detail = {}) override;
 
 private:
     template <typename Widget>

@@ -28,7 +28,7 @@ public:
     void SetRadioIndex(int, int) override {}
     void FocusAndSelect(int) override {}
     void EnableControl(int, bool) override {}
-    void Report(const std::string& text, console::ReportIcon) override {
+    void Report(const std::string& text, console::ReportIcon, const std::string&) override {
         lastReport = text;
         ++reportCount;
     }

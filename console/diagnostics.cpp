@@ -81,7 +81,7 @@ void RunTimedRead(reader::ReaderApi& reader, Form& form, const TickSource& ticks
             char text[48];
             std::snprintf(text, sizeof text, "%d: Read Error: %02X", i,
                           static_cast<unsigned>(static_cast<uint32_t>(status)));
-            form.Report(text, icon);
+            form.Report(text, icon, StatusDetail(status));
             return;
         }
 

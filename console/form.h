@@ -34,7 +34,10 @@ public:
 
     // A modal message box owned by the window, with one OK button, captioned
     // with the application's title; returns when the operator closes it.
-    virtual void Report(const std::string& text, ReportIcon icon = ReportIcon::Warning) = 0;
+    // A detail, when given, is there for the operator who asks for it (the
+    // box's "Show Details..."); the text stays as it is.
+    virtual void Report(const std::string& text, ReportIcon icon = ReportIcon::Warning,
+                        const std::string& detail = {}) = 0;
 };
 
 }  // namespace console

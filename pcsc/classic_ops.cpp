@@ -58,6 +58,7 @@ ReaderStatus PcscReader::MifareLogin(uint8_t sector, uint8_t keyType, const uint
         return s;
     }
     login_.reset();
+    const Connection::Atomic atomic(conn_);  // LOAD KEYS and AUTHENTICATE, with no other program's key between
     const PcscConfig& config = conn_.Config();
     std::vector<uint8_t> loadKeys{0xFF, 0x82, config.keyStructure, config.keySlot, 0x06};
     loadKeys.insert(loadKeys.end(), key, key + BRISKOLT_KEY_SIZE);
@@ -225,6 +226,7 @@ ReaderStatus PcscReader::MifareChangeKey(int32_t sector, const uint8_t key[BRISK
     if (const ReaderStatus s = RequireLogin(trailerBlock); s != BRISKOLT_OK) {
         return s;
     }
+    const Connection::Atomic atomic(conn_);  // the trailer written is the one read
     std::array<uint8_t, 16> current{};
     if (const ReaderStatus s = ReadBinary(trailerBlock, current); s != BRISKOLT_OK) {
         return s;

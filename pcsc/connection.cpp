@@ -1,6 +1,7 @@
 #include "pcsc/connection.h"
 
 #include <array>
+#include <cstdio>
 
 #include "reader/reader_status.h"
 
@@ -27,10 +28,12 @@ ReaderStatus Connection::Fail(PcscResult result) {
         transport_.Release();  // ends the connection too
         hasContext_ = false;
         open_ = false;
+        inTransaction_ = false;
         reader_.clear();
         break;
     case PcscResult::CardRemoved:
-    case PcscResult::CardReset:
+    case PcscResult::CardReset:  // another program reset it: every session on it is gone
+    case PcscResult::NoCard:
     case PcscResult::ReaderUnavailable:
     case PcscResult::UnknownReader:
     case PcscResult::NoReaders:
@@ -80,6 +83,33 @@ ReaderStatus Connection::ChooseReader() {
     return reader_.empty() ? BRISKOLT_PCSC_NO_READER : BRISKOLT_OK;
 }
 
+void Connection::Complain(const std::string& message) {
+    if (message != lastComplaint_) {
+        std::fprintf(stderr, "briskolt pcsc: %s\n", message.c_str());
+        lastComplaint_ = message;
+    }
+}
+
+ReaderStatus Connection::Explain(ReaderStatus status) {
+    switch (status) {
+    case BRISKOLT_PCSC_NO_SERVICE:
+        Complain("pcscd, the PC/SC service, is not running: start it (sudo systemctl start pcscd, or sudo pcscd)");
+        break;
+    case BRISKOLT_PCSC_NO_READER:
+        Complain(config_.readerPattern.empty()
+                     ? "pcscd sees no reader: plug one in (pcsc_scan -r lists the readers pcscd sees)"
+                     : "no reader's name contains '" + config_.readerPattern +
+                           "' (BRISKOLT_PCSC_READER); pcsc_scan -r lists the readers pcscd sees");
+        break;
+    case BRISKOLT_PCSC_READER_REMOVED:
+        Complain("the reader was unplugged or became unavailable");
+        break;
+    default:
+        break;
+    }
+    return status;
+}
+
 ReaderStatus Connection::Open(Disposition previous) {
     Close(previous);
     // A context made before pcscd restarted fails once: make a new one and
@@ -91,7 +121,7 @@ ReaderStatus Connection::Open(Disposition previous) {
             s = ChooseReader();
         }
         if (s == BRISKOLT_OK) {
-            const PcscResult r = transport_.Connect(reader_, ShareMode::Exclusive);
+            const PcscResult r = transport_.Connect(reader_, ShareMode::Shared);
             s = r == PcscResult::Ok ? BRISKOLT_OK : Fail(r);
         }
         if (s == BRISKOLT_OK) {
@@ -99,25 +129,46 @@ ReaderStatus Connection::Open(Disposition previous) {
         }
         const bool worthRetry = s != BRISKOLT_NO_CARD && s != BRISKOLT_PCSC_SHARING_VIOLATION;
         if (freshContext || attempt > 0 || !worthRetry) {
-            return s;
+            return Explain(s);
         }
         transport_.Release();
         hasContext_ = false;
     }
     open_ = true;
+    lastComplaint_.clear();
+    ReaderStatus s = BRISKOLT_OK;
     if (const PcscResult r = transport_.Status(atr_); r != PcscResult::Ok) {
-        return Fail(r);
+        s = Fail(r);
+    } else {
+        s = Probe();
     }
-    return Probe();
+    if (s != BRISKOLT_OK) {
+        Close(Disposition::Leave);  // a card not taken is not held
+    }
+    return Explain(s);
 }
 
 void Connection::Close(Disposition disposition) {
     if (open_) {
-        transport_.Disconnect(disposition);  // nothing to do about a failure: the connection is gone either way
+        // Ends a transaction too; nothing to do about a failure: the
+        // connection is gone either way.
+        transport_.Disconnect(disposition);
         open_ = false;
     }
+    inTransaction_ = false;
     caps_ = {};
     atr_.clear();
+}
+
+void Connection::EndTransaction() {
+    if (!inTransaction_) {
+        return;
+    }
+    inTransaction_ = false;
+    if (const PcscResult r = transport_.EndTransaction(); r != PcscResult::Ok) {
+        // The operation's outcome stands; the next call finds the connection gone.
+        Explain(Fail(r));
+    }
 }
 
 ReaderStatus Connection::CheckPresence() {
@@ -133,10 +184,11 @@ ReaderStatus Connection::CheckPresence() {
             s = r == PcscResult::Ok ? BRISKOLT_OK : Fail(r);
         }
         if (s == BRISKOLT_OK) {
+            lastComplaint_.clear();
             return present ? BRISKOLT_OK : BRISKOLT_NO_CARD;
         }
         if (freshContext || attempt > 0) {
-            return s;
+            return Explain(s);
         }
         transport_.Release();
         hasContext_ = false;
@@ -147,8 +199,16 @@ ReaderStatus Connection::ExchangeRaw(std::span<const uint8_t> command, std::vect
     if (!open_) {
         return BRISKOLT_WRONG_STATE;
     }
+    if (atomicDepth_ > 0 && !inTransaction_) {
+        // Begun at the first exchange, so that an operation refused before
+        // it sends anything costs no transaction.
+        if (const PcscResult r = transport_.BeginTransaction(); r != PcscResult::Ok) {
+            return Explain(Fail(r));
+        }
+        inTransaction_ = true;
+    }
     if (const PcscResult r = transport_.Transmit(command, response); r != PcscResult::Ok) {
-        return Fail(r);
+        return Explain(Fail(r));
     }
     if (response.size() < 2) {
         Close(Disposition::Leave);  // the card vanished mid-exchange
@@ -223,17 +283,17 @@ ReaderStatus Connection::Probe() {
 ReaderStatus Connection::Attribute(ReaderAttribute attribute, std::vector<uint8_t>& value) {
     if (open_) {
         const PcscResult r = transport_.GetAttrib(attribute, value);
-        return r == PcscResult::Ok ? BRISKOLT_OK : Fail(r);
+        return r == PcscResult::Ok ? BRISKOLT_OK : Explain(Fail(r));
     }
     if (const ReaderStatus s = CheckPresence(); s != BRISKOLT_OK && s != BRISKOLT_NO_CARD) {
         return s;
     }
     if (const PcscResult r = transport_.Connect(reader_, ShareMode::Direct); r != PcscResult::Ok) {
-        return Fail(r);
+        return Explain(Fail(r));
     }
     const PcscResult r = transport_.GetAttrib(attribute, value);
     transport_.Disconnect(Disposition::Leave);
-    return r == PcscResult::Ok ? BRISKOLT_OK : Fail(r);
+    return r == PcscResult::Ok ? BRISKOLT_OK : Explain(Fail(r));
 }
 
 }  // namespace pcsc

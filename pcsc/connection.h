@@ -1,8 +1,9 @@
-// The library's link to pcscd: the context, the chosen reader, one
-// exclusive connection to its card, the reader's vendor capabilities (probed
-// once per connection), and every APDU with its answer checked. A PC/SC
-// failure closes what it made useless (the connection when the card went,
-// the context when pcscd went), so the next Select starts afresh.
+// The library's link to pcscd: the context, the chosen reader, one shared
+// connection to its card, the reader's vendor capabilities (probed once per
+// connection), and every APDU with its answer checked. A PC/SC failure
+// closes what it made useless (the connection when the card went or was
+// reset by another program, the context when pcscd went), so the next
+// Select starts afresh.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,9 @@ class Connection {
 public:
     Connection(Transport& transport, PcscConfig config);
 
-    // Opens the exclusive connection to the chosen reader's card, ending an
+    // Opens the shared connection to the chosen reader's card, ending an
     // open one first with previous; reads the ATR and probes the vendor set.
+    // A failure leaves no connection open.
     ReaderStatus Open(Disposition previous);
     void Close(Disposition disposition);
     bool IsOpen() const { return open_; }
@@ -57,6 +59,25 @@ public:
     // connection made for the purpose when none is open.
     ReaderStatus Attribute(ReaderAttribute attribute, std::vector<uint8_t>& value);
 
+    // Held by an operation whose exchanges must not be interleaved with
+    // another program's (a read then a write, LOAD KEYS then AUTHENTICATE):
+    // from its first exchange to its end they run in one PC/SC transaction.
+    // A single exchange is atomic by itself and needs none.
+    class Atomic {
+    public:
+        explicit Atomic(Connection& connection) : connection_(connection) { ++connection_.atomicDepth_; }
+        ~Atomic() {
+            if (--connection_.atomicDepth_ == 0) {
+                connection_.EndTransaction();
+            }
+        }
+        Atomic(const Atomic&) = delete;
+        Atomic& operator=(const Atomic&) = delete;
+
+    private:
+        Connection& connection_;
+    };
+
     const Capabilities& Caps() const { return caps_; }
     const std::vector<uint8_t>& Atr() const { return atr_; }
     const PcscConfig& Config() const { return config_; }
@@ -67,6 +88,12 @@ private:
     // The status for a failed call, after dropping what it broke.
     ReaderStatus Fail(PcscResult result);
     ReaderStatus Probe();
+    void EndTransaction();
+    // One line on stderr when pcscd or the reader is missing, once per new
+    // reason: a console retrying does not repeat it on every click.
+    void Complain(const std::string& message);
+    // Complains about a missing pcscd or reader; returns status.
+    ReaderStatus Explain(ReaderStatus status);
 
     Transport& transport_;
     PcscConfig config_;
@@ -75,6 +102,9 @@ private:
     std::string reader_;
     std::vector<uint8_t> atr_;
     Capabilities caps_;
+    int atomicDepth_ = 0;
+    bool inTransaction_ = false;
+    std::string lastComplaint_;
 };
 
 }  // namespace pcsc

@@ -59,7 +59,10 @@ private:
     ReaderStatus CheckValueBlockAccess(int32_t block, bool writing);
     ReaderStatus ValueChange(int32_t block, const uint8_t* data, card::ValueChange change);
     ReaderStatus VendorBuzzerLed(uint8_t p2, uint8_t t1, uint8_t t2, uint8_t repeat, uint8_t buzzer);
+    // Select: connects afresh and learns the card; on failure no card is
+    // held or known.
     ReaderStatus SelectCard();
+    ReaderStatus LearnCard();
     ReaderStatus Iso14443_4Ready();
     ReaderStatus GuardPassThrough(std::span<const uint8_t> apdu) const;
 

@@ -2,6 +2,7 @@
 // and the checks every card operation starts with.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "pcsc/pcsc_reader.h"
 #include "reader/reader_status.h"
@@ -107,6 +108,16 @@ ReaderStatus PcscReader::SelectCard() {
     if (fieldOff_) {
         return BRISKOLT_POWERED_DOWN;
     }
+    const Connection::Atomic atomic(conn_);
+    const ReaderStatus s = LearnCard();
+    if (s != BRISKOLT_OK) {
+        conn_.Close(Disposition::Leave);  // a card not selected is not held
+        ForgetCard();
+    }
+    return s;
+}
+
+ReaderStatus PcscReader::LearnCard() {
     if (const ReaderStatus s = conn_.Open(Disposition::Reset); s != BRISKOLT_OK) {
         return Track(s);
     }
@@ -156,7 +167,11 @@ ReaderStatus PcscReader::CardSelect(uint8_t uid[BRISKOLT_CARD_UID_SIZE], uint8_t
         return s;
     }
     if (!card_.sak) {
-        return BRISKOLT_NOT_SUPPORTED;  // a card the ATR does not name, on a reader that cannot tell its SAK
+        // A card the ATR does not name, on a reader that cannot tell its SAK:
+        // refused, and not held.
+        conn_.Close(Disposition::Leave);
+        ForgetCard();
+        return BRISKOLT_NOT_SUPPORTED;
     }
     std::copy(card_.uid.begin(), card_.uid.end(), uid);
     *sak = *card_.sak;
@@ -185,7 +200,10 @@ ReaderStatus PcscReader::MifareRequest(uint8_t atq[BRISKOLT_ATQ_SIZE]) {
     if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
         return s;
     }
+    // Connecting first makes it more than one exchange.
+    std::optional<Connection::Atomic> atomic;
     if (!conn_.IsOpen()) {
+        atomic.emplace(conn_);
         if (const ReaderStatus s = conn_.Open(Disposition::Leave); s != BRISKOLT_OK) {
             return Track(s);
         }

@@ -130,8 +130,8 @@ public:
             Disconnect(Disposition::Leave);
         }
         DWORD protocol = 0;
-        const DWORD share = mode == ShareMode::Exclusive ? SCARD_SHARE_EXCLUSIVE : SCARD_SHARE_DIRECT;
-        const DWORD wanted = mode == ShareMode::Exclusive ? (SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1) : 0;
+        const DWORD share = mode == ShareMode::Shared ? SCARD_SHARE_SHARED : SCARD_SHARE_DIRECT;
+        const DWORD wanted = mode == ShareMode::Shared ? (SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1) : 0;
         SCARDHANDLE card = 0;
         const LONG rv = SCardConnect(context_, reader.c_str(), share, wanted, &card, &protocol);
         if (rv != SCARD_S_SUCCESS) {
@@ -205,6 +205,14 @@ public:
                           : disposition == Disposition::Reset ? SCARD_RESET_CARD
                                                               : SCARD_UNPOWER_CARD;
         return FromPcsc(SCardDisconnect(card_, how));
+    }
+
+    PcscResult BeginTransaction() override {
+        return hasCard_ ? FromPcsc(SCardBeginTransaction(card_)) : PcscResult::NoCard;
+    }
+
+    PcscResult EndTransaction() override {
+        return hasCard_ ? FromPcsc(SCardEndTransaction(card_, SCARD_LEAVE_CARD)) : PcscResult::NoCard;
     }
 
 private:

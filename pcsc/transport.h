@@ -29,8 +29,8 @@ enum class PcscResult {
 };
 
 enum class ShareMode {
-    Exclusive,  // the card, for this client alone
-    Direct,     // the reader only, with or without a card
+    Shared,  // the card, shared with other programs
+    Direct,  // the reader only, with or without a card
 };
 
 // What happens to the card when the connection ends.
@@ -58,6 +58,13 @@ public:
     virtual PcscResult Transmit(std::span<const uint8_t> command, std::vector<uint8_t>& response) = 0;
     virtual PcscResult GetAttrib(ReaderAttribute attribute, std::vector<uint8_t>& value) = 0;
     virtual PcscResult Disconnect(Disposition disposition) = 0;
+
+    // The card for this client alone, from Begin to End, so that a sequence
+    // of exchanges is not interleaved with another program's; it leaves the
+    // card as it is. Begin fails with CardReset or CardRemoved when another
+    // program reset the card or it left since the last call.
+    virtual PcscResult BeginTransaction() = 0;
+    virtual PcscResult EndTransaction() = 0;
 };
 
 }  // namespace pcsc

@@ -77,6 +77,9 @@ ReaderStatus PcscReader::ValueChange(int32_t block, const uint8_t* data, card::V
     if (!caps.vendor && !caps.directTransmit) {
         return BRISKOLT_NOT_SUPPORTED;
     }
+    // The range is checked on the value read: no other program may change
+    // it before the card computes.
+    const Connection::Atomic atomic(conn_);
     std::array<uint8_t, 16> bytes{};
     if (const ReaderStatus s = ReadBinary(block, bytes); s != BRISKOLT_OK) {
         return s;

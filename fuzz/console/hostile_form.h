@@ -38,7 +38,7 @@ public:
     void SetRadioIndex(int, int) override {}
     void FocusAndSelect(int) override {}
     void EnableControl(int, bool) override {}
-    void Report(const std::string& text, console::ReportIcon) override { lastText_ = text; }
+    void Report(const std::string& text, console::ReportIcon, const std::string&) override { lastText_ = text; }
 
 private:
     FuzzInput& input_;

@@ -23,6 +23,8 @@ public:
     pcsc::PcscResult Transmit(std::span<const uint8_t> command, std::vector<uint8_t>& response) override;
     pcsc::PcscResult GetAttrib(pcsc::ReaderAttribute attribute, std::vector<uint8_t>& value) override;
     pcsc::PcscResult Disconnect(pcsc::Disposition disposition) override;
+    pcsc::PcscResult BeginTransaction() override { return Result(); }
+    pcsc::PcscResult EndTransaction() override { return Result(); }
 
 private:
     // Mostly Ok, so that the library goes on to read what it was given.

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include <string>
 #include <vector>
 
 #include "tests/support/fake_form.h"
+#include "reader/reader_status.h"
 
 namespace console {
 namespace {
@@ -25,6 +27,48 @@ TEST(ReportStatusTest, ShowsTheStatusTextWithTheWarningIcon) {
     ReportStatus(form, 0x2B);
     EXPECT_EQ(form.reports, std::vector<std::string>{"Status: 2B"});
     EXPECT_EQ(form.reportIcons, std::vector<ReportIcon>{ReportIcon::Warning});
+}
+
+// Every status any library can return carries its name and meaning from the
+// one list; the text stays the bare number.
+TEST(ReportStatusTest, EveryListedStatusCarriesItsNameAndMeaningAsDetail) {
+    struct Listed {
+        int32_t code;
+        std::string name;
+        std::string meaning;
+    };
+    const std::vector<Listed> listed = {
+#define TELVORIN_LISTED_STATUS(name, code, meaning) {code, "BRISKOLT_" #name, meaning},
+        BRISKOLT_STATUSES(TELVORIN_LISTED_STATUS)
+#undef TELVORIN_LISTED_STATUS
+    };
+    for (const Listed& status : listed) {
+        testing_support::FakeForm form;
+        ReportStatus(form, status.code);
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(status.code));
+        ASSERT_EQ(form.reportDetails.size(), 1u);
+        EXPECT_EQ(form.reports[0], StatusText(status.code));
+        EXPECT_EQ(form.reportDetails[0], status.name + " (" + code + "): " + status.meaning + ".");
+    }
+}
+
+TEST(ReportStatusTest, ACodeInNoListSaysSo) {
+    for (const int32_t code : {0x20, 0x7F, -1}) {
+        testing_support::FakeForm form;
+        ReportStatus(form, code);
+        ASSERT_EQ(form.reportDetails.size(), 1u);
+        EXPECT_NE(form.reportDetails[0].find("is not a status code of any reader library"), std::string::npos)
+            << form.reportDetails[0];
+        EXPECT_EQ(form.reportDetails[0].find("BRISKOLT_"), std::string::npos) << form.reportDetails[0];
+    }
+}
+
+TEST(ReportOutcomeTest, ASuccessHasNoDetail) {
+    testing_support::FakeForm form;
+    ReportOutcome(form, 0, "Halt success");
+    EXPECT_EQ(form.reports, std::vector<std::string>{"Halt success"});
+    EXPECT_EQ(form.reportDetails, std::vector<std::string>{""});
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ TEST_P(PcscOperationTest, SendsTheTableApdusAndReturns) {
     transport.Play(c.steps);
     Outputs out;
     EXPECT_EQ(StatusText(c.op(reader, out)), StatusText(c.expected));
+    EXPECT_FALSE(transport.inTransaction) << "a PC/SC transaction left open";
     if (!c.bytes.empty()) {
         EXPECT_EQ(Hex(std::span<const uint8_t>(out.bytes.data(), out.length)), c.bytes);
     }

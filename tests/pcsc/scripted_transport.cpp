@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 namespace pcsc_test {
 
@@ -40,6 +41,7 @@ PcscResult ScriptedTransport::Establish() {
 void ScriptedTransport::Release() {
     context_ = false;
     connected_ = false;
+    inTransaction = false;
 }
 
 PcscResult ScriptedTransport::ListReaders(std::vector<std::string>& names) {
@@ -62,10 +64,12 @@ PcscResult ScriptedTransport::Connect(const std::string& reader, pcsc::ShareMode
     if (connectResult != PcscResult::Ok) {
         return connectResult;
     }
-    if (mode == pcsc::ShareMode::Exclusive && !cardPresent) {
+    if (mode == pcsc::ShareMode::Shared && !cardPresent) {
         return PcscResult::NoCard;
     }
     connectedTo.push_back(reader);
+    shareModes.push_back(mode);
+    calls.push_back("connect");
     connected_ = true;
     return PcscResult::Ok;
 }
@@ -78,6 +82,7 @@ PcscResult ScriptedTransport::Status(std::vector<uint8_t>& out) {
 PcscResult ScriptedTransport::Transmit(std::span<const uint8_t> command, std::vector<uint8_t>& response) {
     response.clear();
     const std::vector<uint8_t> sent(command.begin(), command.end());
+    calls.push_back("transmit");
     if (!connected_ || script.empty() || script.front().command != sent) {
         offScript.push_back(Hex(sent));
         return PcscResult::CommError;
@@ -95,8 +100,27 @@ PcscResult ScriptedTransport::GetAttrib(pcsc::ReaderAttribute attribute, std::ve
 
 PcscResult ScriptedTransport::Disconnect(pcsc::Disposition disposition) {
     disconnects.push_back(disposition);
+    calls.push_back("disconnect");
     connected_ = false;
+    inTransaction = false;  // pcscd ends a transaction with its connection
     return PcscResult::Ok;
+}
+
+PcscResult ScriptedTransport::BeginTransaction() {
+    calls.push_back("begin");
+    const PcscResult result = std::exchange(beginResult, PcscResult::Ok);
+    if (!connected_) {
+        return PcscResult::NoCard;
+    }
+    inTransaction = result == PcscResult::Ok;
+    return result;
+}
+
+PcscResult ScriptedTransport::EndTransaction() {
+    calls.push_back("end");
+    const bool was = inTransaction;
+    inTransaction = false;
+    return connected_ && was ? PcscResult::Ok : PcscResult::Failed;
 }
 
 }  // namespace pcsc_test

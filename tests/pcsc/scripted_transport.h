@@ -32,6 +32,7 @@ public:
     pcsc::PcscResult establishResult = pcsc::PcscResult::Ok;
     pcsc::PcscResult connectResult = pcsc::PcscResult::Ok;
     pcsc::PcscResult attribResult = pcsc::PcscResult::Failed;
+    pcsc::PcscResult beginResult = pcsc::PcscResult::Ok;  // of the next BeginTransaction only
     std::vector<uint8_t> vendorName;
     std::deque<Step> script;
 
@@ -39,6 +40,10 @@ public:
     std::vector<std::string> offScript;  // commands sent that were not the expected next one
     std::vector<pcsc::Disposition> disconnects;
     std::vector<std::string> connectedTo;
+    std::vector<pcsc::ShareMode> shareModes;  // of each Connect
+    // "connect", "begin", "transmit", "end", "disconnect", in order.
+    std::vector<std::string> calls;
+    bool inTransaction = false;
     int establishCount = 0;
 
     void Play(std::vector<Step> steps) { script.insert(script.end(), steps.begin(), steps.end()); }
@@ -52,6 +57,8 @@ public:
     pcsc::PcscResult Transmit(std::span<const uint8_t> command, std::vector<uint8_t>& response) override;
     pcsc::PcscResult GetAttrib(pcsc::ReaderAttribute attribute, std::vector<uint8_t>& value) override;
     pcsc::PcscResult Disconnect(pcsc::Disposition disposition) override;
+    pcsc::PcscResult BeginTransaction() override;
+    pcsc::PcscResult EndTransaction() override;
 
 private:
     bool context_ = false;

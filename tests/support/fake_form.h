@@ -24,6 +24,7 @@ public:
     int focused = 0;
     std::vector<std::string> reports;
     std::vector<console::ReportIcon> reportIcons;
+    std::vector<std::string> reportDetails;
     std::vector<std::string> log;  // "report:<text>", "clear:<id>", "enable:<id>=<0|1>", "push"...
 
     std::string GetText(int id) const override {
@@ -57,9 +58,10 @@ public:
         enabled[id] = on;
         log.push_back("enable:" + std::to_string(id) + "=" + (on ? "1" : "0"));
     }
-    void Report(const std::string& text, console::ReportIcon icon) override {
+    void Report(const std::string& text, console::ReportIcon icon, const std::string& detail) override {
         reports.push_back(text);
         reportIcons.push_back(icon);
+        reportDetails.push_back(detail);
         log.push_back("report:" + text);
     }
 

@@ -1,9 +1,8 @@
 // Faults on a real pcscd: the card vanishing in the middle of the console's
 // soak test, pcscd stopping and coming back, and a second client holding the
-// reader. Nothing may hang: every step here ends with a status.
+// card alone. Nothing may hang: every step here ends with a status.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <winscard.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "tests/support/fake_form.h"
 #include "tests/pcsc/live/live_calls.h"
 #include "tests/pcsc/live/live_readers.h"
+#include "tests/pcsc/live/other_client.h"
 #include "reader/reader_status.h"
 #include "reader/status_names.h"
 #include "console/telvorin_console.h"
@@ -140,42 +140,7 @@ TEST(PcscFaults, PcscdStoppedGivesAStatusWithinTwoSecondsAndAfterARestartSelectW
     EXPECT_EQ(Exchange("00 A4 00 0C 02 3F 00").run(pcsc), (Outcome{BRISKOLT_OK, "90 00"}));
 }
 
-// A raw PC/SC client of this test, standing for a second console.
-class OtherClient {
-public:
-    explicit OtherClient(const std::string& reader) : reader_(reader) {
-        established_ = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context_) == SCARD_S_SUCCESS;
-    }
-    ~OtherClient() {
-        Release();
-        if (established_) {
-            SCardReleaseContext(context_);
-        }
-    }
-    LONG Connect() {
-        DWORD protocol = 0;
-        const LONG rv = SCardConnect(context_, reader_.c_str(), SCARD_SHARE_EXCLUSIVE,
-                                     SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card_, &protocol);
-        connected_ = rv == SCARD_S_SUCCESS;
-        return rv;
-    }
-    void Release() {
-        if (connected_) {
-            SCardDisconnect(card_, SCARD_LEAVE_CARD);
-            connected_ = false;
-        }
-    }
-    bool Established() const { return established_; }
-
-private:
-    std::string reader_;
-    SCARDCONTEXT context_ = 0;
-    SCARDHANDLE card_ = 0;
-    bool established_ = false;
-    bool connected_ = false;
-};
-
-TEST(PcscFaults, TwoClientsOnOneReaderGetASharingStatus) {
+TEST(PcscFaults, AProgramHoldingTheCardAloneGivesASharingStatus) {
     LiveReaders live;
     const std::string error = live.Start({"classic1k", true});
     ASSERT_TRUE(error.empty()) << error;
@@ -190,8 +155,9 @@ TEST(PcscFaults, TwoClientsOnOneReaderGetASharingStatus) {
     other.Release();
     EXPECT_EQ(Select().run(pcsc).status, BRISKOLT_OK);
 
-    // The library holds it: the other client is refused.
-    EXPECT_EQ(other.Connect(), SCARD_E_SHARING_VIOLATION);
+    // The library's connection is shared: a program asking for the card
+    // alone is refused, one that shares it is let in (sharing_test.cpp).
+    EXPECT_EQ(other.Connect(SCARD_SHARE_EXCLUSIVE), SCARD_E_SHARING_VIOLATION);
 }
 
 }  // namespace
