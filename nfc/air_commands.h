@@ -35,6 +35,15 @@ int SendHlta(nfc_device& device, FramingState& framing);
 // RATS (E0 80 + CRC: FSDI 8, frames of up to 256 bytes; CID 0); the ATS,
 // length byte first.
 int SendRats(nfc_device& device, FramingState& framing, std::vector<uint8_t>& ats);
+// S(DESELECT) (C2 + CRC) as a raw frame: the card halts and answers C2. Sent
+// raw, the chip keeps its target, so that a card woken again with raw
+// frames is still the target its exchanges go to.
+int SendDeselect(nfc_device& device, FramingState& framing);
+// Anticollision and select at each cascade level as raw frames, for a card
+// a WUPA has just made ready: the chip's own select starts with REQA, which
+// a card woken from halt takes as unexpected (and halts again). The UID
+// (without cascade tags) and the SAK of the selected card.
+int SelectReadyCard(nfc_device& device, FramingState& framing, std::vector<uint8_t>& uid, uint8_t& sak);
 // Bytes to the selected target through the chip (MIFARE commands, APDUs).
 int ExchangeThroughChip(nfc_device& device, FramingState& framing, std::span<const uint8_t> command, std::vector<uint8_t>& answer);
 

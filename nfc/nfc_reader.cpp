@@ -43,6 +43,7 @@ NfcReader::NfcReader(std::string connstring)
 // last set it. The card it finds is not known until selected.
 ReaderStatus NfcReader::OnOpened(nfc_device& device) {
     framing_ = FramingState{};
+    listed_ = false;
     ForgetCard();
     for (const auto& [property, value] : {std::pair{NP_INFINITE_SELECT, false}, std::pair{NP_AUTO_ISO14443_4, false},
                                           std::pair{NP_HANDLE_PARITY, true}, std::pair{NP_ACTIVATE_FIELD, FieldOn()}}) {
@@ -102,16 +103,35 @@ reader::WireStatus NfcReader::WireRequest(uint16_t& atqa) {
     return BRISKOLT_OK;
 }
 
-// WUPA, then anticollision and select by the chip (InListPassiveTarget, one
-// type A target at 106 kbit/s, whose REQA a halted card ignores). The WUPA
-// wakes a halted card. A card held selected gets no WUPA (it would take it
-// as an unexpected command and fall silent): the chip selects it again directly.
+// The chip's own select (InListPassiveTarget, one type A target at 106
+// kbit/s) starts with REQA, which a halted card ignores and a card woken from
+// halt takes as unexpected (and halts again). So once the chip holds the card
+// as its target, the card is selected with raw frames, as ISO/IEC 14443-3
+// has a reader do it: WUPA (a selected card takes the first as unexpected
+// and falls silent, so a second follows), anticollision and select; the chip
+// keeps its target. Before that: WUPA to wake a halted card (not to a card
+// held selected, which would fall silent), then the chip's select.
 reader::WireStatus NfcReader::WireSelect(bool wasSelected, reader::CardFacts& card) {
-    if (!wasSelected) {
+    bool answered = false;
+    for (int wupa = 0; wupa < (listed_ ? 2 : wasSelected ? 0 : 1) && !answered; ++wupa) {
         uint8_t atqa[2];
-        if (const int res = SendWupa(*device_, framing_, atqa); IsDeviceError(res)) {
+        const int res = SendWupa(*device_, framing_, atqa);
+        if (IsDeviceError(res)) {
             return DeviceFailure(res);
         }
+        answered = res == 2;
+    }
+    if (listed_) {
+        if (!answered) {
+            return reader::kRefused;
+        }
+        std::vector<uint8_t> uid;
+        uint8_t sak = 0;
+        if (const int res = SelectReadyCard(*device_, framing_, uid, sak); res < 0) {
+            return Refusal(res);
+        }
+        card = reader::FactsFromSak(uid, sak);
+        return BRISKOLT_OK;
     }
     nfc_target target{};
     const int res = nfc_initiator_select_passive_target(device_, {NMT_ISO14443A, NBR_106}, nullptr, 0, &target);
@@ -126,6 +146,7 @@ reader::WireStatus NfcReader::WireSelect(bool wasSelected, reader::CardFacts& ca
     }
     const auto atqa = static_cast<uint16_t>(info.abtAtqa[0] << 8 | info.abtAtqa[1]);  // most significant first
     card = reader::FactsFromSak(std::span<const uint8_t>(info.abtUid, uidLength), info.btSak, atqa);
+    listed_ = true;
     return BRISKOLT_OK;
 }
 
@@ -198,14 +219,19 @@ reader::WireStatus NfcReader::WireExchange(std::span<const uint8_t> apdu, std::v
     return res < 0 ? Refusal(res) : BRISKOLT_OK;
 }
 
-// S(DESELECT) through the chip (InDeselect): the card halts.
+// S(DESELECT) as a raw frame: the card halts, and the chip keeps its target
+// for the card's next selection (InDeselect would drop it).
 reader::WireStatus NfcReader::WireDeselect() {
-    const int res = nfc_initiator_deselect_target(device_);
-    return res < 0 ? DeviceFailure(res) : BRISKOLT_OK;
+    const int res = SendDeselect(*device_, framing_);
+    return IsDeviceError(res) ? DeviceFailure(res) : BRISKOLT_OK;
 }
 
+// The field off drops the chip's target with the card's power.
 ReaderStatus NfcReader::WireField(bool on) {
     const int res = nfc_device_set_property_bool(device_, NP_ACTIVATE_FIELD, on);
+    if (!on) {
+        listed_ = false;
+    }
     return res < 0 ? DeviceFailure(res) : BRISKOLT_OK;
 }
 

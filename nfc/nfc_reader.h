@@ -46,6 +46,9 @@ private:
 
     nfc_device* device_ = nullptr;  // during a task only
     FramingState framing_;
+    // The chip holds the card as its target (InListPassiveTarget since the
+    // device was opened and the field came on): its exchanges reach the card.
+    bool listed_ = false;
     DeviceLink link_;  // last: its tasks use the members above
 };
 

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         std::fputs(vreader::UsageText().c_str(), stdout);
         return 0;
     }
-    auto card = options.uid.empty() ? sim::MakeCard(options.card) : sim::MakeCard(options.card, options.uid);
+    auto card = sim::MakeCard(options.card, options.uid, options.seed);
     vreader::ReaderFirmware firmware(std::move(card), options.vendorCommands);
 
     if (options.pty) {

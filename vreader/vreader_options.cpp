@@ -39,8 +39,11 @@ std::string UsageText() {
            "A virtual contactless reader with one simulated card, for pcscd's vpcd driver.\n"
            "It connects to vpcd and stays until vpcd closes the connection or it gets SIGTERM/SIGINT.\n"
            "\n"
-           "  --card KIND       classic1k, classic4k, ultralight or dual (default dual)\n"
-           "  --uid HEX         the card's UID, 4 or 7 bytes (8 or 14 hex digits; Ultralight: 7)\n"
+           "  --card KIND       classic1k, classic4k, ultralight, dual (default) or none (an empty reader)\n"
+           "  --uid HEX         the card's UID, 4, 7 or 10 bytes (Ultralight: 7); a 4-byte UID\n"
+           "                    never begins with the cascade tag 88\n"
+           "  --seed N          seed of the card's random source (GET CHALLENGE), 0 to 4294967295\n"
+           "                    (default 1592594996, the same every run)\n"
            "  --host HOST       where vpcd listens (default 127.0.0.1)\n"
            "  --port PORT       vpcd's port for the slot (default 35963)\n"
            "  --latency-ms N    answer each APDU N ms late, 0 to 10000 (default 0)\n"
@@ -48,8 +51,7 @@ std::string UsageText() {
            "  --hostile-after N answer N APDUs honestly, then only malformed answers:\n"
            "                    cut short, over-long, or with a wrong status word, in turn\n"
            "  --pty[=FILE]      no vpcd: play a PN532 on a new pseudo-terminal for libnfc's\n"
-           "                    pn532_uart driver; print its path (and write it to FILE).\n"
-           "                    --card none (an empty field) is allowed here\n"
+           "                    pn532_uart driver; print its path (and write it to FILE)\n"
            "  --help            this text\n";
 }
 
@@ -71,7 +73,7 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             continue;
         }
         const bool takesValue = arg == "--card" || arg == "--uid" || arg == "--host" || arg == "--port" ||
-                                arg == "--latency-ms" || arg == "--hostile-after";
+                                arg == "--latency-ms" || arg == "--hostile-after" || arg == "--seed";
         if (!takesValue) {
             return "unknown option '" + arg + "'";
         }
@@ -82,13 +84,16 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
         if (arg == "--card") {
             const auto kind = sim::ParseCardKind(value);
             if (!kind) {
-                return "--card: '" + value + "' is not one of classic1k, classic4k, ultralight, dual";
+                return "--card: '" + value + "' is not one of classic1k, classic4k, ultralight, dual, none";
             }
             options.card = *kind;
         } else if (arg == "--uid") {
             const auto uid = ParseHexBytes(value);
-            if (!uid || (uid->size() != 4 && uid->size() != 7)) {
-                return "--uid: '" + value + "' is not 4 or 7 bytes of hex";
+            if (!uid || (uid->size() != 4 && uid->size() != 7 && uid->size() != 10)) {
+                return "--uid: '" + value + "' is not 4, 7 or 10 bytes of hex";
+            }
+            if (!sim::ValidUid(*uid)) {
+                return "--uid: '" + value + "' begins a cascade level with the cascade tag 88, which no UID does";
             }
             options.uid = *uid;
         } else if (arg == "--host") {
@@ -99,6 +104,12 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
                 return "--port: '" + value + "' is not a port number";
             }
             options.port = static_cast<uint16_t>(*port);
+        } else if (arg == "--seed") {
+            const auto seed = ParseNumber(value, 0, 4294967295L);
+            if (!seed) {
+                return "--seed: '" + value + "' is not a whole number from 0 to 4294967295";
+            }
+            options.seed = static_cast<uint32_t>(*seed);
         } else if (arg == "--hostile-after") {
             const auto honest = ParseNumber(value, 0, 1000000);
             if (!honest) {
@@ -113,12 +124,11 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             options.latencyMs = static_cast<int>(*latency);
         }
     }
-    // vpcd has no empty slot to offer; a serial PN532 has an empty field.
-    if (options.card == sim::CardKind::None && !options.pty) {
-        return "--card: 'none' is not one of classic1k, classic4k, ultralight, dual";
-    }
-    if (options.card == sim::CardKind::Ultralight && options.uid.size() == 4) {
+    if (options.card == sim::CardKind::Ultralight && !options.uid.empty() && options.uid.size() != 7) {
         return "--uid: an Ultralight has a 7-byte UID";
+    }
+    if (options.card == sim::CardKind::None && !options.uid.empty()) {
+        return "--uid: an empty reader has no card to give it to";
     }
     return options;
 }

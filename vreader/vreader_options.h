@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "sim/model/card_factory.h"
+#include "sim/model/iso7816_app.h"
 
 namespace vreader {
 
 struct VreaderOptions {
     sim::CardKind card = sim::CardKind::Dual;
     std::vector<uint8_t> uid;  // empty: the kind's own UID
+    uint32_t seed = sim::Iso7816App::kDefaultSeed;  // the card's random source
     std::string host = "127.0.0.1";
     uint16_t port = 35963;
     int latencyMs = 0;

@@ -1,8 +1,33 @@
 #include "sim/model/card.h"
 
+#include <algorithm>
+
 #include "reader/reader_status.h"
 
 namespace sim {
+
+int CascadeLevels(std::span<const uint8_t> uid) { return uid.size() == 4 ? 1 : uid.size() == 7 ? 2 : 3; }
+
+bool ValidUid(std::span<const uint8_t> uid) {
+    if (uid.size() != 4 && uid.size() != 7 && uid.size() != 10) {
+        return false;
+    }
+    return uid[uid.size() - 4] != kCascadeTag;
+}
+
+std::array<uint8_t, 5> CascadeLevelBytes(std::span<const uint8_t> uid, int level) {
+    std::array<uint8_t, 5> bytes{};
+    const bool last = level == CascadeLevels(uid);
+    const size_t from = static_cast<size_t>(level - 1) * 3;
+    if (last) {
+        std::copy_n(uid.begin() + static_cast<std::ptrdiff_t>(from), 4, bytes.begin());
+    } else {
+        bytes[0] = kCascadeTag;
+        std::copy_n(uid.begin() + static_cast<std::ptrdiff_t>(from), 3, bytes.begin() + 1);
+    }
+    bytes[4] = static_cast<uint8_t>(bytes[0] ^ bytes[1] ^ bytes[2] ^ bytes[3]);
+    return bytes;
+}
 
 std::optional<uint16_t> Card::Request() {
     switch (state_) {
@@ -29,10 +54,49 @@ std::optional<uint16_t> Card::WakeUp() {
     return Request();
 }
 
+std::optional<std::array<uint8_t, 5>> Card::Anticollision(int level, std::span<const uint8_t> known, int knownBits) {
+    if (state_ != CardState::Ready || level != levelsSelected_ + 1 || level > CascadeLevels(identity_.uid)) {
+        return std::nullopt;
+    }
+    const auto uidCln = CascadeLevelBytes(identity_.uid, level);
+    for (int bit = 0; bit < knownBits; ++bit) {
+        const auto byte = static_cast<size_t>(bit / 8);
+        const int mask = 1 << (bit % 8);  // bits go least significant first
+        if (byte >= known.size() || byte >= uidCln.size() || (known[byte] & mask) != (uidCln[byte] & mask)) {
+            return std::nullopt;
+        }
+    }
+    return uidCln;
+}
+
+std::optional<uint8_t> Card::Select(int level, std::span<const uint8_t, 5> uidCln) {
+    if (state_ != CardState::Ready || level != levelsSelected_ + 1 || level > CascadeLevels(identity_.uid)) {
+        return std::nullopt;
+    }
+    const auto mine = CascadeLevelBytes(identity_.uid, level);
+    if (!std::equal(mine.begin(), mine.end(), uidCln.begin())) {
+        return std::nullopt;
+    }
+    if (level < CascadeLevels(identity_.uid)) {
+        levelsSelected_ = level;
+        return kSakCascadeBit;
+    }
+    SetState(CardState::Active);
+    ResetSession();
+    return static_cast<uint8_t>(identity_.sak & ~kSakCascadeBit);
+}
+
+void Card::UnexpectedFrame() {
+    if (state_ == CardState::Ready || state_ == CardState::Active) {
+        FallSilent();
+    }
+}
+
 void Card::WakeUpAndSelect() {
     // A card woken by a WUPA alone (READY*) stays marked when it is then
-    // selected (ACTIVE*), as ISO/IEC 14443-3 has it.
-    wokenFromHalt_ = state_ == CardState::Halt || (state_ == CardState::Ready && wokenFromHalt_);
+    // selected (ACTIVE*), as ISO/IEC 14443-3 has it; so does a card selected
+    // again from ACTIVE*, whose WUPA sends it back to halt first.
+    wokenFromHalt_ = state_ == CardState::Halt || (state_ != CardState::Idle && wokenFromHalt_);
     SetState(CardState::Active);
     ResetSession();  // a re-selection starts afresh even from active
 }
@@ -59,6 +123,10 @@ ReaderStatus Card::Rats(std::vector<uint8_t>& ats) {
     if (!Iso14443_4Reachable()) {
         return BRISKOLT_NOT_ISO14443_4;
     }
+    if (state_ != CardState::Protocol) {
+        blockNumber_ = 1;  // ISO/IEC 14443-4: the card's block number after activation
+        lastBlock_.clear();
+    }
     SetState(CardState::Protocol);
     const auto answer = Ats();
     ats.assign(answer.begin(), answer.end());
@@ -69,9 +137,72 @@ ReaderStatus Card::Exchange(std::span<const uint8_t> apdu, std::vector<uint8_t>&
     if (!Iso14443_4Reachable()) {
         return BRISKOLT_NOT_ISO14443_4;
     }
-    SetState(CardState::Protocol);
+    if (state_ != CardState::Protocol) {
+        std::vector<uint8_t> ats;
+        Rats(ats);
+    }
     response = ProcessApdu(apdu);
+    // The I-block exchange as it went over the air, for the block rules.
+    blockNumber_ ^= 1;
+    lastBlock_.assign(1, static_cast<uint8_t>(0x02 | blockNumber_));
+    lastBlock_.insert(lastBlock_.end(), response.begin(), response.end());
     return BRISKOLT_OK;
+}
+
+std::optional<std::vector<uint8_t>> Card::ReceiveBlock(std::span<const uint8_t> block) {
+    constexpr uint8_t kCidFollows = 0x08;
+    constexpr uint8_t kNadFollows = 0x04;
+    constexpr uint8_t kChaining = 0x10;
+    constexpr uint8_t kNak = 0x10;
+    if (state_ != CardState::Protocol || block.empty()) {
+        return std::nullopt;
+    }
+    const uint8_t pcb = block[0];
+    const bool cid = (pcb & kCidFollows) != 0;
+    if (cid && (block.size() < 2 || block[1] != 0)) {
+        return std::nullopt;  // addressed to another card (this one has CID 0)
+    }
+    // The answer carries the same CID byte as the block.
+    auto answer = [&](uint8_t answerPcb, std::span<const uint8_t> inf = {}) {
+        std::vector<uint8_t> out{static_cast<uint8_t>(answerPcb | (cid ? kCidFollows : 0))};
+        if (cid) {
+            out.push_back(0);
+        }
+        out.insert(out.end(), inf.begin(), inf.end());
+        return out;
+    };
+    const auto inf = block.subspan(cid ? 2 : 1);
+    switch (pcb & 0xC0) {
+    case 0x00: {  // I-block
+        if ((pcb & 0x22) != 0x02 || (pcb & (kChaining | kNadFollows)) != 0) {
+            return std::nullopt;  // chaining and NAD are not supported: ignored
+        }
+        std::vector<uint8_t> response;
+        Exchange(inf, response);
+        lastBlock_ = answer(static_cast<uint8_t>(0x02 | blockNumber_), response);
+        return lastBlock_;
+    }
+    case 0x80: {  // R-block
+        if ((pcb & 0x26) != 0x22) {
+            return std::nullopt;
+        }
+        if ((pcb & 0x01) == blockNumber_ && !lastBlock_.empty()) {
+            return lastBlock_;  // the last block again
+        }
+        if ((pcb & kNak) != 0) {
+            return answer(static_cast<uint8_t>(0xA2 | blockNumber_));  // R(ACK)
+        }
+        return std::nullopt;  // R(ACK) of a chain the card is not sending
+    }
+    case 0xC0:  // S-block
+        if ((pcb & 0x37) == 0x02) {  // S(DESELECT)
+            SetState(CardState::Halt);
+            return answer(0xC2);
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 ReaderStatus Card::Deselect() {
@@ -91,6 +222,7 @@ void Card::FallSilent() { SetState(wokenFromHalt_ ? CardState::Halt : CardState:
 void Card::SetState(CardState state) {
     if (state != state_) {
         state_ = state;
+        levelsSelected_ = 0;
         ResetSession();
     }
 }

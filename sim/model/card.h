@@ -27,8 +27,20 @@ enum class CardState {
 struct CardIdentity {
     uint16_t atqa;
     uint8_t sak;
-    std::vector<uint8_t> uid;  // 4 or 7 bytes
+    std::vector<uint8_t> uid;  // 4, 7 or 10 bytes
 };
+
+// ISO/IEC 14443-3: the cascade tag that opens a cascade level's UID bytes
+// when more levels follow, and the SAK bit that says so.
+inline constexpr uint8_t kCascadeTag = 0x88;
+inline constexpr uint8_t kSakCascadeBit = 0x04;
+// A UID a type A card can have: 4, 7 or 10 bytes, and the first byte of the
+// last cascade level never the cascade tag (a reader would take it for one).
+bool ValidUid(std::span<const uint8_t> uid);
+// UID CLn of a cascade level (1 to 3): four bytes (the cascade tag and three
+// UID bytes when more levels follow) and their BCC.
+std::array<uint8_t, 5> CascadeLevelBytes(std::span<const uint8_t> uid, int level);
+int CascadeLevels(std::span<const uint8_t> uid);
 
 class Card {
 public:
@@ -48,6 +60,20 @@ public:
     // WUPA alone: like REQA, but a halted card answers too (and goes back to
     // halt, not idle, if it later falls silent).
     std::optional<uint16_t> WakeUp();
+    // ANTICOLLISION at a cascade level (1 to 3) with the first knownBits bits
+    // of UID CLn: a ready card at that level whose UID CLn begins with them
+    // answers the whole UID CLn (the reader keeps the bits it did not know);
+    // any other card stays silent and keeps its state.
+    std::optional<std::array<uint8_t, 5>> Anticollision(int level, std::span<const uint8_t> known, int knownBits);
+    // SELECT at a cascade level with the whole UID CLn: a ready card at that
+    // level whose UID CLn it is answers its SAK, with the cascade bit while
+    // levels follow; after the last level it is active. Another UID: silent.
+    std::optional<uint8_t> Select(int level, std::span<const uint8_t, 5> uidCln);
+    // A frame the card does not expect in its state (ISO/IEC 14443-3): a
+    // ready or active card falls back to idle (to halt when it had been woken
+    // from halt); an idle or halted card, or one at ISO/IEC 14443-4 level,
+    // ignores it.
+    void UnexpectedFrame();
     // WUPA, anticollision and select, as the reader runs them: from any state
     // the card ends up selected (active), with no authentication and no
     // ISO/IEC 14443-4 session.
@@ -71,6 +97,12 @@ public:
     virtual std::span<const uint8_t> Ats() const { return {}; }
     // S(DESELECT): the card goes to halt.
     ReaderStatus Deselect();
+    // One ISO/IEC 14443-4 block as it comes over the air (PCB [CID] [INF],
+    // no CRC), at the ISO/IEC 14443-4 level: the card's answer block, or
+    // nothing when it ignores the block. I-blocks carry APDUs (no chaining);
+    // R(ACK)/R(NAK) are answered by the block number rules of ISO/IEC
+    // 14443-4 (the last block again, or R(ACK)); S(DESELECT) halts the card.
+    std::optional<std::vector<uint8_t>> ReceiveBlock(std::span<const uint8_t> block);
 
     // CardRead: 16 bytes from a block (Classic) or from four pages (Ultralight).
     virtual ReaderStatus ReadBlock(int32_t block, std::array<uint8_t, 16>& out) = 0;
@@ -109,6 +141,10 @@ private:
     CardIdentity identity_;
     CardState state_ = CardState::Idle;
     bool wokenFromHalt_ = false;  // ISO/IEC 14443-3 READY*/ACTIVE*
+    int levelsSelected_ = 0;      // cascade levels selected while ready
+    // ISO/IEC 14443-4: the card's block number (1 after RATS) and its last block.
+    uint8_t blockNumber_ = 1;
+    std::vector<uint8_t> lastBlock_;
 };
 
 }  // namespace sim

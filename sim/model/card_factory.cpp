@@ -76,7 +76,7 @@ std::optional<CardIdentity> DefaultIdentity(CardKind kind) {
     return std::nullopt;
 }
 
-std::unique_ptr<Card> MakeCardWith(CardKind kind, CardIdentity identity) {
+std::unique_ptr<Card> MakeCardWith(CardKind kind, CardIdentity identity, uint32_t seed = Iso7816App::kDefaultSeed) {
     switch (kind) {
     case CardKind::Classic1K:
         return std::make_unique<ClassicCard>(std::move(identity), card::ClassicSize::k1K, kManufacturerData);
@@ -85,7 +85,7 @@ std::unique_ptr<Card> MakeCardWith(CardKind kind, CardIdentity identity) {
     case CardKind::Ultralight:
         return std::make_unique<UltralightCard>(std::move(identity));
     case CardKind::Dual:
-        return std::make_unique<DualCard>(std::move(identity), kManufacturerData);
+        return std::make_unique<DualCard>(std::move(identity), kManufacturerData, seed);
     case CardKind::None:
         break;
     }
@@ -100,15 +100,23 @@ std::unique_ptr<Card> MakeCard(CardKind kind) {
 }
 
 std::unique_ptr<Card> MakeCard(CardKind kind, std::span<const uint8_t> uid) {
+    return MakeCard(kind, uid, Iso7816App::kDefaultSeed);
+}
+
+std::unique_ptr<Card> MakeCard(CardKind kind, std::span<const uint8_t> uid, uint32_t seed) {
     auto identity = DefaultIdentity(kind);
-    const bool lengthFits = uid.size() == 7 || (uid.size() == 4 && kind != CardKind::Ultralight);
-    if (!identity || !lengthFits) {
+    if (identity && uid.empty()) {
+        return MakeCardWith(kind, std::move(*identity), seed);
+    }
+    const bool lengthFits = uid.size() == 7 || (uid.size() != 7 && kind != CardKind::Ultralight);
+    if (!identity || !lengthFits || !ValidUid(uid)) {
         return nullptr;
     }
-    constexpr uint16_t kDoubleSizeUid = 0x0040;  // ATQA bits 7-6: UID size
+    // ATQA bits 7-6: UID size (00 single, 01 double, 10 triple).
+    const uint16_t sizeBits = uid.size() == 4 ? 0x0000 : uid.size() == 7 ? 0x0040 : 0x0080;
     identity->uid.assign(uid.begin(), uid.end());
-    identity->atqa = static_cast<uint16_t>((identity->atqa & ~0x00C0) | (uid.size() == 7 ? kDoubleSizeUid : 0));
-    return MakeCardWith(kind, std::move(*identity));
+    identity->atqa = static_cast<uint16_t>((identity->atqa & ~0x00C0) | sizeBits);
+    return MakeCardWith(kind, std::move(*identity), seed);
 }
 
 }  // namespace sim

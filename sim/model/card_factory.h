@@ -40,9 +40,14 @@ inline constexpr std::array<uint8_t, 8> kManufacturerData{'T', 'L', 'V', 'S', 'I
 
 // A factory-fresh card of that kind; nullptr for None.
 std::unique_ptr<Card> MakeCard(CardKind kind);
-// The same kind of card with another UID, 4 or 7 bytes (an Ultralight always
-// has 7). A 7-byte UID sets the ATQA's double-size bit, as on such cards.
-// nullptr for None or a UID length the kind cannot have.
+// The same kind of card with another UID, 4, 7 or 10 bytes (an Ultralight
+// always has 7). The ATQA's UID size bits follow the length, as on such
+// cards. nullptr for None, a UID length the kind cannot have, or a UID no
+// card has (ValidUid: a single-size UID never begins with the cascade tag 88).
 std::unique_ptr<Card> MakeCard(CardKind kind, std::span<const uint8_t> uid);
+// The same with the card's random source seeded with seed (a card with an
+// ISO/IEC 7816-4 application; the others have none); an empty uid keeps the
+// kind's own.
+std::unique_ptr<Card> MakeCard(CardKind kind, std::span<const uint8_t> uid, uint32_t seed);
 
 }  // namespace sim

@@ -71,7 +71,7 @@ card::DataBlockRights ClassicCard::DataRights(int block) const {
     return card::DataBlockRightsFor((*conditions)[static_cast<size_t>(layout_.GroupOf(block))]);
 }
 
-ReaderStatus ClassicCard::CheckAccess(int32_t block) const {
+ReaderStatus ClassicCard::CheckAccess(int32_t block) {
     if (!layout_.ValidBlock(block)) {
         return BRISKOLT_BAD_ARGUMENT;
     }
@@ -80,6 +80,14 @@ ReaderStatus ClassicCard::CheckAccess(int32_t block) const {
     }
     if (!auth_ || auth_->sector != layout_.SectorOf(block)) {
         return BRISKOLT_NOT_AUTHENTICATED;
+    }
+    return RefuseAfterReadableKeyB();
+}
+
+ReaderStatus ClassicCard::RefuseAfterReadableKeyB() {
+    if (auth_ && auth_->refusesAccess) {
+        FallSilent();  // the card answers NAK and leaves the active state
+        return BRISKOLT_ACCESS_DENIED;
     }
     return BRISKOLT_OK;
 }
@@ -94,12 +102,13 @@ ReaderStatus ClassicCard::Login(int32_t sector, card::KeyType key, std::span<con
     const Block& trailer = RawBlock(layout_.TrailerBlock(sector));
     const auto conditions = SectorConditions(sector);
     const size_t offset = key == card::KeyType::A ? kKeyA : kKeyB;
-    const bool keyUsable = conditions && !(key == card::KeyType::B && card::KeyBReadable((*conditions)[3]));
-    if (!keyUsable || !std::equal(keyBytes.begin(), keyBytes.end(), trailer.begin() + offset)) {
+    if (!conditions || !std::equal(keyBytes.begin(), keyBytes.end(), trailer.begin() + offset)) {
         FallSilent();  // the card stops answering until it is selected again
         return BRISKOLT_AUTH_FAILED;
     }
-    auth_ = Authentication{sector, key};
+    // A readable key B is data, not a key: the authentication itself
+    // succeeds, and every later access of the session is refused.
+    auth_ = Authentication{sector, key, key == card::KeyType::B && card::KeyBReadable((*conditions)[3])};
     return BRISKOLT_OK;
 }
 
@@ -184,7 +193,7 @@ ReaderStatus ClassicCard::WriteTrailer(int block, std::span<const uint8_t, 16> d
     return BRISKOLT_OK;
 }
 
-ReaderStatus ClassicCard::CheckValueBlock(int32_t block) const {
+ReaderStatus ClassicCard::CheckValueBlock(int32_t block) {
     if (!layout_.ValidBlock(block) || layout_.IsTrailer(block)) {
         return BRISKOLT_BAD_ARGUMENT;  // a trailer is never a value block
     }
@@ -300,6 +309,9 @@ ReaderStatus ClassicCard::ChangeKeyA(int32_t sector, std::span<const uint8_t, 6>
     }
     if (!auth_ || auth_->sector != sector) {
         return BRISKOLT_NOT_AUTHENTICATED;
+    }
+    if (const ReaderStatus s = RefuseAfterReadableKeyB(); s != BRISKOLT_OK) {
+        return s;
     }
     const auto conditions = SectorConditions(sector);
     if (!conditions || !KeyAllowed(card::TrailerRightsFor((*conditions)[3]).writeKeyA, sector)) {

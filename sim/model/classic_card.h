@@ -56,10 +56,17 @@ private:
     struct Authentication {
         int sector;
         card::KeyType key;
+        // Key B authenticated while its trailer made it readable: the card
+        // refuses every memory access after such an authentication.
+        bool refusesAccess = false;
     };
     Block& At(int block) { return blocks_[static_cast<size_t>(block)]; }
-    // Range, selection and authentication of a block, in that order.
-    ReaderStatus CheckAccess(int32_t block) const;
+    // Range, selection and authentication of a block, in that order; then
+    // the refusal of every access after a key B that was readable (the card
+    // stops answering).
+    ReaderStatus CheckAccess(int32_t block);
+    // ACCESS_DENIED, and the card falls silent, after a readable key B.
+    ReaderStatus RefuseAfterReadableKeyB();
     // The access-bit conditions of a sector; nothing if they are inconsistent.
     std::optional<card::GroupConditions> SectorConditions(int sector) const;
     // Whether the authenticated key is one of keys. Key B never counts while
@@ -70,7 +77,7 @@ private:
     ReaderStatus ReadTrailer(int block, Block& out) const;
     ReaderStatus WriteTrailer(int block, std::span<const uint8_t, 16> data);
     ReaderStatus ValueOperation(int32_t block, int32_t amount, ValueLoad op);
-    ReaderStatus CheckValueBlock(int32_t block) const;
+    ReaderStatus CheckValueBlock(int32_t block);
 
     card::ClassicLayout layout_;
     std::vector<Block> blocks_;

@@ -2,8 +2,8 @@
 
 namespace sim {
 
-DualCard::DualCard(CardIdentity identity, const std::array<uint8_t, 8>& manufacturerData)
-    : ClassicCard(std::move(identity), card::ClassicSize::k1K, manufacturerData) {}
+DualCard::DualCard(CardIdentity identity, const std::array<uint8_t, 8>& manufacturerData, uint32_t seed)
+    : ClassicCard(std::move(identity), card::ClassicSize::k1K, manufacturerData), app_(seed) {}
 
 void DualCard::ResetSession() {
     ClassicCard::ResetSession();

@@ -19,7 +19,9 @@ public:
     static constexpr std::array<uint8_t, 13> kAts{0x0D, 0x78, 0x80, 0x81, 0x02, 'T', 'E',
                                                   'L',  'V',  'O',  'R',  'I',  'N'};
 
-    DualCard(CardIdentity identity, const std::array<uint8_t, 8>& manufacturerData);
+    // seed: the application's random source (GET CHALLENGE).
+    DualCard(CardIdentity identity, const std::array<uint8_t, 8>& manufacturerData,
+             uint32_t seed = Iso7816App::kDefaultSeed);
 
     const Iso7816App& App() const { return app_; }
     std::span<const uint8_t> Ats() const override { return kAts; }

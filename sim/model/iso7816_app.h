@@ -27,8 +27,10 @@ public:
     // ProExchange's one-byte length, so that some export can deliver it.
     static constexpr size_t kMaxChallenge = BRISKOLT_MAX_RESPONSE_LENGTH - 2;
 
-    // seed makes the GET CHALLENGE bytes reproducible.
-    explicit Iso7816App(uint32_t seed = 0x5EED1234u);
+    // The GET CHALLENGE bytes come from a generator seeded with this unless
+    // told otherwise, so that every run is reproducible.
+    static constexpr uint32_t kDefaultSeed = 0x5EED1234u;
+    explicit Iso7816App(uint32_t seed = kDefaultSeed);
 
     // One command APDU in, the response out: response data followed by SW1 SW2.
     // Any input is safe, including an empty one.

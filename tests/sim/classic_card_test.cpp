@@ -2,6 +2,8 @@
 // trailer reads and writes, and the guard against inconsistent access bits.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/sim/sim_test_reader.h"
 
 namespace sim::test {
@@ -87,19 +89,45 @@ TEST_F(ClassicSector, WriteNeedsExactlySixteenBytesAndBlock0IsReadOnly) {
     EXPECT_EQ(reader.ReadOk(0), block0);
 }
 
-TEST_F(ClassicSector, KeyBIsRefusedWhileReadable) {
-    // Transport trailer: key B is readable with key A, so it is no key at all.
-    EXPECT_EQ(reader.Open(kSector, kKeyB), BRISKOLT_AUTH_FAILED);
-    EXPECT_EQ(reader.State(), CardState::Idle);
+// A readable key B is data, not a key: the authentication succeeds, and then
+// the card refuses every memory access and leaves the active state.
+TEST_F(ClassicSector, ReadableKeyBAuthenticatesButOpensNothing) {
+    Bytes16 data{};
+    int32_t value = 0;
+    const struct {
+        const char* name;
+        std::function<ReaderStatus()> access;
+    } accesses[] = {
+        {"read", [&] { return reader.Read(4, data); }},
+        {"write", [&] { return reader.Write(5, data); }},
+        {"trailer read", [&] { return reader.Read(kTrailer, data); }},
+        {"read value", [&] { return reader.ReadValue(4, value); }},
+        {"write value", [&] { return reader.WriteValue(4, 1); }},
+        {"increment", [&] { return reader.Increment(4, 1); }},
+        {"decrement", [&] { return reader.Decrement(4, 1); }},
+        {"change key", [&] { return reader.sim.MifareChangeKey(kSector, kKeyB1.data()); }},
+    };
+    for (const auto& access : accesses) {
+        SCOPED_TRACE(access.name);
+        // Transport trailer: key B is readable with key A.
+        ASSERT_EQ(reader.Open(kSector, kKeyB), BRISKOLT_OK);
+        EXPECT_EQ(access.access(), BRISKOLT_ACCESS_DENIED);
+        EXPECT_EQ(reader.State(), CardState::Idle);
+        EXPECT_EQ(access.access(), BRISKOLT_WRONG_STATE);
+    }
+    ASSERT_EQ(reader.Open(kSector, kKeyB, kKeyB1), BRISKOLT_AUTH_FAILED) << "still checked as a key";
 
     // Under trailer condition 011 key B works; once key B becomes readable
-    // again its running login no longer opens anything.
+    // again its running login no longer opens anything, and the next
+    // authentication with it opens nothing either.
     Configure(Trailer(kTransportKey, {0, 0, 0, 0b011}, kKeyB1));
     ASSERT_EQ(reader.Open(kSector, kKeyB, kKeyB1), BRISKOLT_OK);
     ASSERT_EQ(reader.Write(kTrailer, Trailer(kTransportKey, {0, 0, 0, 0b001}, kKeyB1)), BRISKOLT_OK);
-    Bytes16 data{};
     EXPECT_EQ(reader.Read(4, data), BRISKOLT_ACCESS_DENIED);
-    EXPECT_EQ(reader.Open(kSector, kKeyB, kKeyB1), BRISKOLT_AUTH_FAILED);
+    EXPECT_EQ(reader.State(), CardState::Active);
+    ASSERT_EQ(reader.Open(kSector, kKeyB, kKeyB1), BRISKOLT_OK);
+    EXPECT_EQ(reader.Read(4, data), BRISKOLT_ACCESS_DENIED);
+    EXPECT_EQ(reader.State(), CardState::Idle);
 }
 
 // Every data-block condition, with each key: the card must apply the right

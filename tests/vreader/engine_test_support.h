@@ -33,7 +33,8 @@ inline std::string ToHex(std::span<const uint8_t> bytes) {
 }
 
 // The same spelling as ToHex, so that expected answers may be written loosely.
-inline std::string Normalised(const char* text) { return ToHex(FromHex(text)); }
+// An empty text is no answer at all.
+inline std::string Normalised(const char* text) { return *text == '\0' ? std::string() : ToHex(FromHex(text)); }
 
 // One exchange of a script: what the host sends, and the whole answer.
 struct Step {

@@ -75,8 +75,9 @@ const Script kScripts[] = {
         {"FF 86 00 00 05 01 00 04 60 02", "69 88"},
         {"FF 86 00 00 05 02 00 04 60 00", "6A 81"},
         {"FF 86 00 00 04 01 00 04 60", "67 00"},
-        {"FF 86 00 00 05 01 00 04 61 00", "63 00"},  // key B is readable: no key
-        {"FF B0 00 05 10", "69 82"},  // the failed authentication dropped the login
+        {"FF 86 00 00 05 01 00 04 61 00", "90 00"},  // key B is readable: authenticated...
+        {"FF B0 00 05 10", "69 86"},  // ...and every access refused
+        {"FF B0 00 05 10", "69 82"},  // the card left the active state: no login
         {"FF 88 00 00 60 00", "90 00"},
         {"FF D6 00 00 10 00112233445566778899AABBCCDDEEFF", "65 81"},  // manufacturer block
         {"FF B0 00 00 10", "3A 51 7C 92 85 08 04 00 54 4C 56 53 49 4D 30 31 90 00"},

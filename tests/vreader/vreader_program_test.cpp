@@ -39,14 +39,21 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
     const Case cases[] = {
         {{}, nullptr},
         {{"--card", "ULTRALIGHT", "--uid", "04a1b2c3d4e5f6", "--host", "::1", "--port", "41000", "--latency-ms",
-          "25", "--no-vendor", "--hostile-after", "12"},
+          "25", "--no-vendor", "--hostile-after", "12", "--seed", "4294967295"},
          nullptr},
-        {{"--card", "none"}, "--card: 'none' is not one of"},
+        {{"--card", "none"}, nullptr},  // an empty reader, on vpcd as on the pty
+        {{"--card", "none", "--uid", "01020304"}, "an empty reader has no card"},
         {{"--card", "classic2k"}, "--card: 'classic2k'"},
-        {{"--uid", "0102030"}, "--uid: '0102030' is not 4 or 7 bytes"},
-        {{"--uid", "0102030405"}, "is not 4 or 7 bytes"},
-        {{"--uid", "01020G04"}, "is not 4 or 7 bytes"},
+        {{"--uid", "0102030"}, "--uid: '0102030' is not 4, 7 or 10 bytes"},
+        {{"--uid", "0102030405"}, "is not 4, 7 or 10 bytes"},
+        {{"--uid", "01020G04"}, "is not 4, 7 or 10 bytes"},
+        {{"--uid", "01020304050607080910"}, nullptr},
+        {{"--uid", "88112233"}, "--uid: '88112233' begins a cascade level with the cascade tag 88"},
+        {{"--uid", "04112288334455"}, "cascade tag 88"},  // the second level's first byte
+        {{"--uid", "88112233445566"}, nullptr},          // a double-size UID's first byte may be 88
         {{"--card", "ultralight", "--uid", "01020304"}, "an Ultralight has a 7-byte UID"},
+        {{"--seed", "4294967296"}, "--seed: '4294967296' is not a whole number"},
+        {{"--seed", "-1"}, "is not a whole number"},
         {{"--port", "0"}, "--port: '0' is not a port number"},
         {{"--port", "65536"}, "not a port number"},
         {{"--latency-ms", "-1"}, "not a whole number from 0 to 10000"},
@@ -75,6 +82,7 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
     EXPECT_EQ(all.latencyMs, 25);
     EXPECT_FALSE(all.vendorCommands);
     EXPECT_EQ(all.hostileAfter, 12);
+    EXPECT_EQ(all.seed, 4294967295u);
     const auto defaults = std::get<VreaderOptions>(ParseOptions({}));
     EXPECT_EQ(defaults.card, sim::CardKind::Dual);
     EXPECT_EQ(defaults.host, "127.0.0.1");

@@ -1,0 +1,359 @@
+// The PN53x's initiator commands: activation (InListPassiveTarget,
+// InAutoPoll, InSelect), the exchanges (InDataExchange, InCommunicateThru)
+// and the end of a target (InDeselect, InRelease).
+#include <algorithm>
+
+#include "card/commands.h"
+#include "vreader/engine/air_frames.h"
+#include "sim/model/classic_card.h"
+#include "vreader/engine/pn53x_engine.h"
+#include "reader/reader_status.h"
+#include "card/value_block.h"
+
+namespace vreader {
+
+using namespace pn53x;
+
+namespace {
+
+// MIFARE commands the chip sends inside InDataExchange.
+enum Mifare : uint8_t {
+    kAuthA = card::kAuthKeyA,
+    kAuthB = card::kAuthKeyB,
+    kRead = card::kRead,
+    kWrite = card::kWrite,
+    kUltralightWrite = card::kUltralightWrite,
+    kDecrement = card::kDecrement,
+    kIncrement = card::kIncrement,
+    kRestore = card::kRestore,
+    kTransfer = card::kTransfer,
+};
+
+bool IsMifareCommand(uint8_t code) {
+    switch (code) {
+    case kAuthA: case kAuthB: case kRead: case kWrite: case kUltralightWrite:
+    case kDecrement: case kIncrement: case kRestore: case kTransfer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the chip reports for the card model's answer: a card that is not
+// there or not in the state to answer stays silent (timeout); one that
+// refuses answers NAK, which the chip reports as a MIFARE error.
+uint8_t ChipStatus(ReaderStatus status) {
+    switch (status) {
+    case BRISKOLT_OK:
+        return kOk;
+    case BRISKOLT_NO_CARD:
+    case BRISKOLT_POWERED_DOWN:
+    case BRISKOLT_WRONG_STATE:
+    case BRISKOLT_NOT_ISO14443_4:
+        return kTimeout;
+    default:
+        return kMifareAuthenticationError;
+    }
+}
+
+bool ValidUidLength(size_t n) { return n == 4 || n == 7 || n == 10; }
+
+}  // namespace
+
+int Pn53xEngine::ActivationAttempts() const {
+    // FF asks for retries for ever; a card that is there answers by the
+    // second attempt (the first may only knock an active card back to idle).
+    return maxRtyPassiveActivation_ == 0xFF ? 3 : 1 + std::min<int>(maxRtyPassiveActivation_, 2);
+}
+
+std::optional<uint8_t> Pn53xEngine::SelectCascade(std::span<const uint8_t> uid) {
+    const int levels = uid.empty() ? 3 : sim::CascadeLevels(uid);
+    for (int level = 1; level <= levels; ++level) {
+        std::array<uint8_t, 5> uidCln{};
+        if (uid.empty()) {
+            const auto answer = card_->Anticollision(level, {}, 0);
+            if (!answer) {
+                return std::nullopt;
+            }
+            uidCln = *answer;
+        } else {
+            uidCln = sim::CascadeLevelBytes(uid, level);
+        }
+        const auto sak = card_->Select(level, uidCln);
+        if (!sak) {
+            return std::nullopt;
+        }
+        if ((*sak & sim::kSakCascadeBit) == 0) {
+            return sak;
+        }
+    }
+    return std::nullopt;  // the UID given is shorter than the card's
+}
+
+std::optional<Bytes> Pn53xEngine::Activate(std::span<const uint8_t> uid, bool wake, bool rats) {
+    air_.Reset();
+    registers_.SetCrypto1On(false);
+    for (int attempt = 0; attempt < ActivationAttempts(); ++attempt) {
+        const auto atqa = wake ? card_->WakeUp() : card_->Request();
+        if (!atqa) {
+            continue;
+        }
+        const auto sak = SelectCascade(uid);
+        if (!sak) {
+            continue;
+        }
+        const auto& id = card_->Identity().uid;
+        Bytes data{static_cast<uint8_t>(*atqa >> 8), static_cast<uint8_t>(*atqa & 0xFF), *sak,
+                   static_cast<uint8_t>(id.size())};
+        data.insert(data.end(), id.begin(), id.end());
+        if (rats && (parameters_ & kParamAutomaticRats) != 0 && card_->SpeaksIso14443_4()) {
+            Bytes ats;
+            if (card_->Rats(ats) == BRISKOLT_OK) {
+                data.insert(data.end(), ats.begin(), ats.end());
+            }
+        }
+        return data;
+    }
+    return std::nullopt;
+}
+
+// MaxTg BrTy [InitiatorData]: one type A target at 106 kbit/s (the UID as
+// initiator data selects that card without anticollision). Other
+// modulations find nothing: the field holds a type A card only.
+Bytes Pn53xEngine::InListPassiveTarget(std::span<const uint8_t> args) {
+    if (args.size() < 2 || args[0] < 1 || args[0] > 2 || args[1] > kJewel106) {
+        return kSyntaxError;
+    }
+    const auto uid = args.subspan(2);
+    if (args[1] == kTypeA106 && !uid.empty() && !ValidUidLength(uid.size())) {
+        return kSyntaxError;
+    }
+    target_.reset();
+    if (args[1] != kTypeA106 || !CardReachable()) {
+        return Answer(kInListPassiveTarget, {0x00});
+    }
+    const auto data = Activate(uid, false, true);
+    if (!data) {
+        return Answer(kInListPassiveTarget, {0x00});
+    }
+    target_ = Target{card_->State() == sim::CardState::Protocol, false};
+    return Answer(kInListPassiveTarget, {0x01, 0x01}, *data);
+}
+
+// PollNr Period Type1..TypeN: the first type the card answers to, as
+// Type Len (Tg + the InListPassiveTarget data). No card: no target, at once.
+Bytes Pn53xEngine::InAutoPoll(std::span<const uint8_t> args) {
+    if (args.size() < 3 || args.size() > 17 || args[0] == 0 || args[1] == 0 || args[1] > 0x0F) {
+        return kSyntaxError;
+    }
+    target_.reset();
+    for (const uint8_t type : args.subspan(2)) {
+        const bool typeA = type == kPollGenericPassive106 || type == kPollMifare || type == kPollIso14443_4A;
+        if (!typeA || !CardReachable() || (type == kPollIso14443_4A && !card_->SpeaksIso14443_4())) {
+            continue;
+        }
+        const auto data = Activate({}, false, type != kPollMifare);
+        if (!data) {
+            continue;
+        }
+        target_ = Target{card_->State() == sim::CardState::Protocol, false};
+        Bytes found{0x01};
+        found.insert(found.end(), data->begin(), data->end());
+        return Answer(kInAutoPoll, {0x01, type, static_cast<uint8_t>(found.size())}, found);
+    }
+    return Answer(kInAutoPoll, {0x00});
+}
+
+// Tg: the deselected target is woken (WUPA) and selected again by its UID.
+Bytes Pn53xEngine::InSelect(std::span<const uint8_t> args) {
+    if (args.size() != 1) {
+        return kSyntaxError;
+    }
+    if (!target_ || args[0] != 0x01) {
+        return Answer(kInSelect, {lastError_ = kCommandNotAcceptable});
+    }
+    if (!CardReachable()) {
+        return Answer(kInSelect, {lastError_ = kTimeout});
+    }
+    const auto uid = card_->Identity().uid;
+    const auto data = Activate(uid, true, true);
+    if (!data) {
+        return Answer(kInSelect, {lastError_ = kTimeout});
+    }
+    *target_ = Target{card_->State() == sim::CardState::Protocol, false};
+    return Answer(kInSelect, {lastError_ = kOk});
+}
+
+// An ISO/IEC 14443-4 target gets S(DESELECT) and halts; a MIFARE target is
+// only forgotten by the chip (nothing goes over the air), so it stays
+// active and the next activation finds it again. InRelease also drops the
+// target, so that InSelect cannot take it back.
+Bytes Pn53xEngine::InDeselectOrRelease(uint8_t command, std::span<const uint8_t> args) {
+    if (args.size() != 1) {
+        return kSyntaxError;
+    }
+    const uint8_t tg = args[0];
+    if (!target_) {
+        return Answer(command, {lastError_ = tg == 0x00 ? kOk : kCommandNotAcceptable});
+    }
+    if (tg != 0x00 && tg != 0x01) {
+        return Answer(command, {lastError_ = kCommandNotAcceptable});
+    }
+    if (CardReachable() && card_->State() == sim::CardState::Protocol) {
+        const uint8_t deselect[] = {0xC2};
+        card_->ReceiveBlock(deselect);
+    }
+    if (command == kInRelease) {
+        target_.reset();
+    } else {
+        target_->deselected = true;
+    }
+    return Answer(command, {lastError_ = kOk});
+}
+
+Bytes Pn53xEngine::InDataExchange(std::span<const uint8_t> args) {
+    if (args.size() < 2) {
+        return kSyntaxError;
+    }
+    if (!target_ || target_->deselected || (args[0] & 0x3F) != 0x01) {
+        return Answer(kInDataExchange, {lastError_ = kCommandNotAcceptable});
+    }
+    if (!CardReachable()) {
+        return Answer(kInDataExchange, {lastError_ = kTimeout});
+    }
+    CheckCipher();
+    const auto payload = args.subspan(1);
+    Bytes data;
+    uint8_t status = kTimeout;
+    if (card_->State() == sim::CardState::Protocol) {
+        // The chip frames the data as an I-block and handles the block numbers.
+        status = ChipStatus(card_->Exchange(payload, data));
+    } else if (IsMifareCommand(payload[0])) {
+        status = MifareCommand(payload, data);
+    } else {
+        // Anything else goes to a layer 3 card as it is, with a CRC.
+        const auto answer = air_.Transmit(AirFrame{Bytes(payload.begin(), payload.end()), 8, true});
+        status = answer && answer->crc ? kOk : kTimeout;
+        if (status == kOk) {
+            data = answer->bytes;
+        }
+    }
+    if (status != kOk) {
+        data.clear();
+    }
+    lastError_ = status;
+    return Answer(kInDataExchange, {status}, data);
+}
+
+uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out) {
+    if (command.size() < 2) {
+        return kTimeout;  // a frame the card cannot take: it stays silent
+    }
+    const uint8_t code = command[0];
+    const int32_t block = command[1];
+    const auto operand = command.subspan(2);
+    auto* classic = dynamic_cast<sim::ClassicCard*>(card_);
+    switch (code) {
+    case kAuthA:
+    case kAuthB: {
+        if (operand.size() != 10) {
+            return kTimeout;
+        }
+        if (classic == nullptr || !classic->Layout().ValidBlock(block)) {
+            return kMifareAuthenticationError;
+        }
+        // The chip seeds Crypto1 with the UID the host gives: with another
+        // card's UID the card's answer makes no sense, as with a wrong key.
+        const auto& uid = card_->Identity().uid;
+        if (!std::equal(uid.end() - 4, uid.end(), operand.begin() + 6) && card_->State() == sim::CardState::Active) {
+            card_->FallSilent();
+            return kMifareAuthenticationError;
+        }
+        const auto key = code == kAuthA ? card::KeyType::A : card::KeyType::B;
+        const uint8_t status = ChipStatus(classic->Login(classic->Layout().SectorOf(block), key, operand.first<6>()));
+        registers_.SetCrypto1On(status == kOk);
+        return status;
+    }
+    case kRead: {
+        std::array<uint8_t, 16> data{};
+        const ReaderStatus status = card_->ReadBlock(block, data);
+        if (status == BRISKOLT_OK) {
+            out.assign(data.begin(), data.end());
+        }
+        return ChipStatus(status);
+    }
+    case kWrite:
+    case kUltralightWrite: {
+        const size_t count = code == kWrite ? 16 : 4;
+        if (operand.size() != count) {
+            return kTimeout;
+        }
+        std::array<uint8_t, 16> data{};
+        std::copy(operand.begin(), operand.end(), data.begin());
+        return ChipStatus(card_->WriteBlock(block, data, static_cast<int32_t>(count)));
+    }
+    case kIncrement:
+    case kDecrement:
+    case kRestore: {
+        if (classic == nullptr) {
+            return kMifareAuthenticationError;
+        }
+        if (operand.size() != 4 && !(code == kRestore && operand.empty())) {
+            return kTimeout;
+        }
+        const int32_t amount = operand.empty() ? 0 : card::ReadInt32Le(operand.data());  // on air: LSB first
+        const auto op = code == kIncrement   ? sim::ClassicCard::ValueLoad::Increment
+                        : code == kDecrement ? sim::ClassicCard::ValueLoad::Decrement
+                                             : sim::ClassicCard::ValueLoad::Restore;
+        return ChipStatus(classic->LoadValue(block, op, amount));
+    }
+    case kTransfer:
+        return classic == nullptr ? uint8_t{kMifareAuthenticationError} : ChipStatus(classic->Transfer(block));
+    default:
+        return kTimeout;
+    }
+}
+
+// Raw frames, framed as the CIU registers say: TxLastBits for short frames,
+// the CRC appended (TxCRCEn) or left to the host, parity by the chip or by
+// the host (ManualRCV ParityDisable), the answer's CRC checked and removed
+// (RxCRCEn) or passed on, RxLastBits for the answer's last byte.
+Bytes Pn53xEngine::InCommunicateThru(std::span<const uint8_t> args) {
+    registers_.SetRxLastBits(0);
+    if (!CardReachable() || args.empty()) {
+        return Answer(kInCommunicateThru, {lastError_ = kTimeout});
+    }
+    CheckCipher();
+    AirBits sent{Bytes(args.begin(), args.end()), registers_.TxLastBits()};
+    if (registers_.ParityOff()) {
+        auto stripped = StripParity(sent);
+        if (!stripped) {
+            card_->UnexpectedFrame();  // a parity error: the card takes it as a broken frame
+            return Answer(kInCommunicateThru, {lastError_ = kTimeout});
+        }
+        sent = std::move(*stripped);
+    }
+    AirFrame frame{std::move(sent.bytes), sent.lastBits, registers_.TxCrc()};
+    if (!frame.crc && frame.lastBits == 8 && EndsWithCrcA(frame.bytes)) {
+        frame.bytes.resize(frame.bytes.size() - 2);  // the host's own CRC
+        frame.crc = true;
+    }
+    auto answer = air_.Transmit(frame);
+    if (!answer) {
+        return Answer(kInCommunicateThru, {lastError_ = kTimeout});
+    }
+    if (registers_.RxCrc() && !answer->crc) {
+        return Answer(kInCommunicateThru, {lastError_ = kCrcError});
+    }
+    if (answer->crc && !registers_.RxCrc()) {
+        AppendCrcA(answer->bytes);
+    }
+    AirBits received{std::move(answer->bytes), answer->lastBits};
+    if (registers_.ParityOff()) {
+        received = AddParity(received);
+    }
+    registers_.SetRxLastBits(received.lastBits % 8);
+    return Answer(kInCommunicateThru, {lastError_ = kOk}, received.bytes);
+}
+
+}  // namespace vreader
