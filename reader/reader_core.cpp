@@ -97,6 +97,20 @@ ReaderStatus ReaderCore::Iso14443_4Ready() {
     return card != nullptr && card->iso14443_4 && selected ? BRISKOLT_OK : BRISKOLT_NOT_ISO14443_4;
 }
 
+// A sector of a selected Classic card.
+ReaderStatus ReaderCore::ClassicSector(int32_t sector, const CardFacts*& card) {
+    if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (const ReaderStatus s = KnownMemory(Memory::Classic, card); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (!card->layout.ValidSector(sector)) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    return RequireActive();
+}
+
 // A value block: Classic memory, a data block (a trailer is never a value
 // block), the card selected, its sector logged in to; block 0 is read-only.
 ReaderStatus ReaderCore::ValueBlockChecks(int32_t block, bool writing) {
@@ -241,7 +255,10 @@ ReaderStatus ReaderCore::DoCardSelect(uint8_t uid[BRISKOLT_CARD_UID_SIZE], uint8
             return s;
         }
         if (!selected_->sak) {
-            return BRISKOLT_NOT_SUPPORTED;  // a reader that cannot tell this card's SAK
+            // A reader that cannot tell this card's SAK: refused, and not held.
+            WireDropCard();
+            ForgetCard();
+            return BRISKOLT_NOT_SUPPORTED;
         }
         const size_t length = std::min<size_t>(bytes.size(), BRISKOLT_CARD_UID_SIZE);
         std::copy_n(bytes.begin(), length, uid);
@@ -293,17 +310,8 @@ ReaderStatus ReaderCore::DoMifareLogin(uint8_t sector, uint8_t keyType, const ui
         return BRISKOLT_BAD_ARGUMENT;
     }
     return CardOperation([&]() -> ReaderStatus {
-        if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
-            return s;
-        }
         const CardFacts* card = nullptr;
-        if (const ReaderStatus s = KnownMemory(Memory::Classic, card); s != BRISKOLT_OK) {
-            return s;
-        }
-        if (!card->layout.ValidSector(sector)) {
-            return BRISKOLT_BAD_ARGUMENT;
-        }
-        if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
+        if (const ReaderStatus s = ClassicSector(sector, card); s != BRISKOLT_OK) {
             return s;
         }
         login_.reset();
@@ -454,17 +462,8 @@ ReaderStatus ReaderCore::DoMifareChangeKey(int32_t sector, const uint8_t key[BRI
         return BRISKOLT_BAD_ARGUMENT;
     }
     return CardOperation([&]() -> ReaderStatus {
-        if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
-            return s;
-        }
         const CardFacts* card = nullptr;
-        if (const ReaderStatus s = KnownMemory(Memory::Classic, card); s != BRISKOLT_OK) {
-            return s;
-        }
-        if (!card->layout.ValidSector(sector)) {
-            return BRISKOLT_BAD_ARGUMENT;
-        }
-        if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
+        if (const ReaderStatus s = ClassicSector(sector, card); s != BRISKOLT_OK) {
             return s;
         }
         if (const ReaderStatus s = RequireLogin(*card, card->layout.TrailerBlock(sector)); s != BRISKOLT_OK) {
