@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "card/classic_layout.h"
-#include "card/identification.h"
 #include "card/value_block.h"
 #include "trace/trace_text.h"
 
@@ -21,18 +20,6 @@ constexpr int32_t kEepromSize = 1024;
 bool IsClassicTrailer(int32_t block) {
     const card::ClassicLayout layout(card::ClassicSize::k4K);
     return layout.ValidBlock(block) && layout.IsTrailer(block);
-}
-
-// The SAK, then the card kind it stands for, as every library reads it.
-std::string SakText(uint8_t sak) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const card::CardType type = card::Identify(sak);
-    std::string text = {'0', 'x', kDigits[sak >> 4], kDigits[sak & 0x0F], ' ', '('};
-    text += type.name;
-    if (type.iso14443_4 && type.family != card::Family::Iso14443_4) {
-        text += ", ISO/IEC 14443-4";
-    }
-    return text + ")";
 }
 
 }  // namespace
@@ -231,7 +218,7 @@ void CallDescription::CardSelect(uint8_t uid[BRISKOLT_CARD_UID_SIZE], uint8_t* s
     if (sak == nullptr) {
         Field(Side::kOutput, "sak", "null");
     } else {
-        Field(Side::kOutput, "sak", SakText(*sak));
+        Hex(Side::kOutput, "sak", *sak);
     }
     ReportedLength("uidLength", uidLength, BRISKOLT_CARD_UID_SIZE);
 }

@@ -48,7 +48,7 @@ TEST(TracingReader, LinesOfASessionOnTheSimulatorAreExact) {
          R"(GetFirmwareVersion() -> 0x00 BRISKOLT_OK {version="Briskolt sim 1.0.0"})"},
         {[&](auto& r) { return r.MifareHalt(); }, "MifareHalt() -> 0x02 BRISKOLT_WRONG_STATE"},
         {[&](auto& r) { return r.CardSelect(uid, &sak, &length); },
-         "CardSelect() -> 0x00 BRISKOLT_OK {uid=[5C 73 9E B4], sak=0x28 (MIFARE Classic 1K, ISO/IEC 14443-4), uidLength=4}"},
+         "CardSelect() -> 0x00 BRISKOLT_OK {uid=[5C 73 9E B4], sak=0x28, uidLength=4}"},
         {[&](auto& r) { return r.MifareLogin(1, BRISKOLT_KEY_TYPE_A, kTransportKey); },
          "MifareLogin(sector=1, keyType=0xAA, key=[** ** ** ** ** **]) -> 0x00 BRISKOLT_OK"},
         {[&](auto& r) { return r.CardWrite(4, block, 16); },
@@ -132,7 +132,7 @@ TEST(TracingReader, StatusOutputsAndArgumentsPassThroughUnchanged) {
         const char* readLine;
     };
     const Case cases[] = {
-        {BRISKOLT_OK, "CardSelect() -> 0x00 BRISKOLT_OK {uid=[C5 C5 C5 C5], sak=0x20 (ISO/IEC 14443-4 card), uidLength=4}",
+        {BRISKOLT_OK, "CardSelect() -> 0x00 BRISKOLT_OK {uid=[C5 C5 C5 C5], sak=0x20, uidLength=4}",
          "CardRead(block=-7) -> 0x00 BRISKOLT_OK {data=[00 01 02 03], length=4}"},
         {BRISKOLT_ACCESS_DENIED, "CardSelect() -> 0x05 BRISKOLT_ACCESS_DENIED",
          "CardRead(block=-7) -> 0x05 BRISKOLT_ACCESS_DENIED"},
@@ -190,7 +190,7 @@ TEST(TracingReader, OverLongReportedLengthsAreFlaggedAndNotFollowed) {
         {[&](auto& r) { return r.GetFirmwareVersion(version.get()); }, nullptr},
     };
     const std::string expected[] = {
-        "CardSelect() -> 0x00 BRISKOLT_OK {uid=[" + c5x25 + "], sak=0x20 (ISO/IEC 14443-4 card), uidLength=200 (over the 25-byte buffer)}",
+        "CardSelect() -> 0x00 BRISKOLT_OK {uid=[" + c5x25 + "], sak=0x20, uidLength=200 (over the 25-byte buffer)}",
         "MifareSelect() -> 0x00 BRISKOLT_OK {uid=[" + x3cx32 + "], uidLength=200 (over the 32-byte buffer)}",
         "CardRead(block=1) -> 0x00 BRISKOLT_OK {data=[00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 "
         "15 16 17 18], length=200 (over the 25-byte buffer)}",
