@@ -55,7 +55,24 @@ uint8_t ChipStatus(ReaderStatus status) {
     }
 }
 
-bool ValidUidLength(size_t n) { return n == 4 || n == 7 || n == 10; }
+// InListPassiveTarget's initiator data for type A: the UID as the cascade
+// levels carry it, each level but the last opened by the cascade tag (4, 8
+// or 12 bytes). The bare UID, or nothing when it is not so formed.
+std::optional<std::vector<uint8_t>> UidFromCascade(std::span<const uint8_t> data) {
+    if (data.size() != 4 && data.size() != 8 && data.size() != 12) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> uid;
+    for (size_t level = 0; level < data.size() / 4; ++level) {
+        const auto bytes = data.subspan(level * 4, 4);
+        const bool last = (level + 1) * 4 == data.size();
+        if (!last && bytes[0] != sim::kCascadeTag) {
+            return std::nullopt;
+        }
+        uid.insert(uid.end(), bytes.begin() + (last ? 0 : 1), bytes.end());
+    }
+    return uid;
+}
 
 }  // namespace
 
@@ -117,15 +134,20 @@ std::optional<Bytes> Pn53xEngine::Activate(std::span<const uint8_t> uid, bool wa
 }
 
 // MaxTg BrTy [InitiatorData]: one type A target at 106 kbit/s (the UID as
-// initiator data selects that card without anticollision). Other
-// modulations find nothing: the field holds a type A card only.
+// initiator data, with its cascade tags, selects that card without
+// anticollision). Other modulations find nothing: the field holds a type A
+// card only.
 Bytes Pn53xEngine::InListPassiveTarget(std::span<const uint8_t> args) {
     if (args.size() < 2 || args[0] < 1 || args[0] > 2 || args[1] > kJewel106) {
         return kSyntaxError;
     }
-    const auto uid = args.subspan(2);
-    if (args[1] == kTypeA106 && !uid.empty() && !ValidUidLength(uid.size())) {
-        return kSyntaxError;
+    std::vector<uint8_t> uid;
+    if (args[1] == kTypeA106 && args.size() > 2) {
+        auto given = UidFromCascade(args.subspan(2));
+        if (!given) {
+            return kSyntaxError;
+        }
+        uid = std::move(*given);
     }
     target_.reset();
     if (args[1] != kTypeA106 || !CardReachable()) {
