@@ -2,16 +2,17 @@
 #include <algorithm>
 #include <array>
 
+#include "pcsc/pcsc_reader.h"
 #include "reader/exchange_buffers.h"
 #include "reader/hex_text.h"
-#include "pcsc/pcsc_reader.h"
+#include "reader/pn53x/pn53x.h"
 #include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {
 
 constexpr std::array<uint8_t, 5> kGetHistoricalBytes{0xFF, 0xCA, 0x01, 0x00, 0x00};
-constexpr std::array<uint8_t, 3> kInDeselect{0xD4, 0x44, 0x01};
+constexpr std::array<uint8_t, 3> kInDeselect{pn53x::kHostFrame, pn53x::kInDeselect, 0x01};
 
 }  // namespace
 
@@ -124,7 +125,7 @@ ReaderStatus PcscReader::ProDeselect() {
         if (const ReaderStatus s = conn_.Pn53x(kInDeselect, answer); s != BRISKOLT_OK) {
             return Track(s);
         }
-        if (answer.size() < 3 || (answer[2] & 0x3F) != 0x00) {
+        if (answer.size() < 3 || pn53x::ErrorCode(answer[2]) != pn53x::kOk) {
             return BRISKOLT_PCSC_STATUS_WORD;
         }
     } else {

@@ -6,9 +6,10 @@
 // works on a block that is not one.
 #include <array>
 
-#include "pcsc/pcsc_reader.h"
-#include "reader/reader_status.h"
 #include "card/value_block.h"
+#include "pcsc/pcsc_reader.h"
+#include "reader/pn53x/pn53x.h"
+#include "reader/reader_status.h"
 
 namespace pcsc {
 
@@ -107,9 +108,9 @@ ReaderStatus PcscReader::ValueChange(int32_t block, const uint8_t* data, card::V
     // INCREMENT (C1) / DECREMENT (C0) with the amount least significant
     // first, then TRANSFER (B0) to the same block.
     const uint8_t op = change == card::ValueChange::Increment ? 0xC1 : 0xC0;
-    const std::array<uint8_t, 9> compute{0xD4, 0x40, 0x01, op, b, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+    const std::array<uint8_t, 9> compute{pn53x::kHostFrame, pn53x::kInDataExchange, 0x01, op, b, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
                                          static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
-    const std::array<uint8_t, 5> transfer{0xD4, 0x40, 0x01, 0xB0, b};
+    const std::array<uint8_t, 5> transfer{pn53x::kHostFrame, pn53x::kInDataExchange, 0x01, 0xB0, b};
     for (const std::span<const uint8_t> frame : {std::span<const uint8_t>(compute), std::span<const uint8_t>(transfer)}) {
         std::vector<uint8_t> answer;
         if (const ReaderStatus s = conn_.Pn53x(frame, answer); s != BRISKOLT_OK) {
@@ -119,10 +120,10 @@ ReaderStatus PcscReader::ValueChange(int32_t block, const uint8_t* data, card::V
             return BRISKOLT_PCSC_TRANSPORT;
         }
         // PN53x status: 00 done, 14 authentication lost, else the card refused.
-        if ((answer[2] & 0x3F) == 0x14) {
+        if (pn53x::ErrorCode(answer[2]) == pn53x::kMifareAuthenticationError) {
             return BRISKOLT_NOT_AUTHENTICATED;
         }
-        if ((answer[2] & 0x3F) != 0x00) {
+        if (pn53x::ErrorCode(answer[2]) != pn53x::kOk) {
             return BRISKOLT_ACCESS_DENIED;
         }
     }

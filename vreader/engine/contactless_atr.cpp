@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "sim/model/classic_card.h"
-#include "sim/model/ultralight_card.h"
 
 namespace vreader {
 
@@ -55,11 +53,11 @@ std::vector<uint8_t> AtrFor(const sim::Card& card) {
     if (card.SpeaksIso14443_4()) {
         return Iso14443_4Atr(AtsHistoricalBytes(card.Ats()));
     }
-    if (const auto* classic = dynamic_cast<const sim::ClassicCard*>(&card)) {
+    if (const sim::ClassicMemory* classic = card.Classic()) {
         return StorageCardAtr(classic->Layout().SectorCount() > 16 ? StorageCardName::Classic4K
                                                                    : StorageCardName::Classic1K);
     }
-    if (dynamic_cast<const sim::UltralightCard*>(&card) != nullptr) {
+    if (card.Pages() != nullptr) {
         return StorageCardAtr(StorageCardName::Ultralight);
     }
     return {};

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "vreader/engine/air_frames.h"
-#include "sim/model/classic_card.h"
 #include "vreader/engine/pn53x_engine.h"
 #include "reader/reader_status.h"
 #include "card/value_block.h"
@@ -273,7 +272,7 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
     const uint8_t code = command[0];
     const int32_t block = command[1];
     const auto operand = command.subspan(2);
-    auto* classic = dynamic_cast<sim::ClassicCard*>(card_);
+    sim::ClassicMemory* classic = card_->Classic();
     switch (code) {
     case kAuthA:
     case kAuthB: {
@@ -291,7 +290,7 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
             return kMifareAuthenticationError;
         }
         const auto key = code == kAuthA ? card::KeyType::A : card::KeyType::B;
-        const uint8_t status = ChipStatus(classic->Login(classic->Layout().SectorOf(block), key, operand.first<6>()));
+        const uint8_t status = ChipStatus(card_->Login(classic->Layout().SectorOf(block), key, operand.first<6>()));
         registers_.SetCrypto1On(status == kOk);
         return status;
     }
@@ -323,9 +322,9 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
             return kTimeout;
         }
         const int32_t amount = operand.empty() ? 0 : card::ReadInt32Le(operand.data());  // on air: LSB first
-        const auto op = code == kIncrement   ? sim::ClassicCard::ValueLoad::Increment
-                        : code == kDecrement ? sim::ClassicCard::ValueLoad::Decrement
-                                             : sim::ClassicCard::ValueLoad::Restore;
+        const auto op = code == kIncrement   ? sim::ClassicMemory::ValueLoad::Increment
+                        : code == kDecrement ? sim::ClassicMemory::ValueLoad::Decrement
+                                             : sim::ClassicMemory::ValueLoad::Restore;
         return ChipStatus(classic->LoadValue(block, op, amount));
     }
     case kTransfer:
