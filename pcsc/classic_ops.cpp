@@ -1,16 +1,16 @@
-// Memory: MIFARE Classic login, blocks and keys; Ultralight pages.
+// Memory: MIFARE Classic login, blocks and value steps; Ultralight pages.
+// READ BINARY and UPDATE BINARY work on any reader; a value step needs the
+// vendor's FF D7, else INCREMENT/DECREMENT and TRANSFER sent to the card
+// through the PN53x.
 #include <algorithm>
 #include <array>
 
+#include "card/commands.h"
 #include "pcsc/pcsc_reader.h"
+#include "reader/pn53x/pn53x.h"
 #include "reader/reader_status.h"
 
 namespace pcsc {
-namespace {
-
-bool IsKeyType(uint8_t keyType) { return keyType == BRISKOLT_KEY_TYPE_A || keyType == BRISKOLT_KEY_TYPE_B; }
-
-}  // namespace
 
 // READ BINARY of 16 bytes: a Classic block, or four Ultralight pages.
 ReaderStatus PcscReader::ReadBinary(int32_t block, std::array<uint8_t, 16>& out) {
@@ -42,24 +42,13 @@ ReaderStatus PcscReader::UpdateBinary(int32_t block, std::span<const uint8_t> da
     return DecodeStatusWord(a.sw, CommandKind::Write);
 }
 
-ReaderStatus PcscReader::MifareLogin(uint8_t sector, uint8_t keyType, const uint8_t key[BRISKOLT_KEY_SIZE]) {
-    if (key == nullptr || !IsKeyType(keyType)) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (const ReaderStatus s = ReachMemory(Memory::Classic); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (!card_.layout.ValidSector(sector)) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
-        return s;
-    }
-    login_.reset();
+// LOAD KEYS into the configured slot, then GENERAL AUTHENTICATE on the
+// sector's first block (a 4K's sectors 32-39 included).
+reader::WireStatus PcscReader::WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) {
     const Connection::Atomic atomic(conn_);  // LOAD KEYS and AUTHENTICATE, with no other program's key between
     const PcscConfig& config = conn_.Config();
     std::vector<uint8_t> loadKeys{0xFF, 0x82, config.keyStructure, config.keySlot, 0x06};
-    loadKeys.insert(loadKeys.end(), key, key + BRISKOLT_KEY_SIZE);
+    loadKeys.insert(loadKeys.end(), keyBytes.begin(), keyBytes.end());
     Answer a;
     if (const ReaderStatus s = conn_.Exchange(loadKeys, a); s != BRISKOLT_OK) {
         return Track(s);
@@ -67,177 +56,66 @@ ReaderStatus PcscReader::MifareLogin(uint8_t sector, uint8_t keyType, const uint
     if (a.sw != kSwOk) {
         return DecodeStatusWord(a.sw, CommandKind::LoadKeys);
     }
-    const auto block = static_cast<uint8_t>(card_.layout.FirstBlock(sector));  // a 4K's sectors 32-39 included
-    const uint8_t keyCode = keyType == BRISKOLT_KEY_TYPE_A ? 0x60 : 0x61;
+    const auto block = static_cast<uint8_t>(card_.layout.FirstBlock(sector));
+    // GENERAL AUTHENTICATE names the key type with the card's own AUTH codes.
+    const uint8_t keyCode = key == card::KeyType::A ? card::kAuthKeyA : card::kAuthKeyB;
     const std::array<uint8_t, 10> authenticate{0xFF, 0x86, 0x00, 0x00, 0x05, 0x01, 0x00, block, keyCode, config.keySlot};
     if (const ReaderStatus s = conn_.Exchange(authenticate, a); s != BRISKOLT_OK) {
         return Track(s);
     }
-    const ReaderStatus s = DecodeStatusWord(a.sw, CommandKind::Authenticate);
-    if (s == BRISKOLT_AUTH_FAILED) {
-        state_ = CardState::Unselected;  // the card stops answering until it is selected again
-    }
-    if (s == BRISKOLT_OK) {
-        card::ClassicLogin login{sector, keyType == BRISKOLT_KEY_TYPE_A ? card::KeyType::A : card::KeyType::B, {}};
-        std::copy(key, key + BRISKOLT_KEY_SIZE, login.keyBytes.begin());
-        login_ = login;
-    }
-    return s;
+    return DecodeStatusWord(a.sw, CommandKind::Authenticate);
 }
 
-// The checks of a Classic block or Ultralight page read, then the read.
-ReaderStatus PcscReader::ReadMemory(int32_t block, std::array<uint8_t, 16>& out) {
-    if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (!known_) {
-        return BRISKOLT_WRONG_STATE;
-    }
-    if (card_.memory == Memory::Classic) {
-        if (!card_.layout.ValidBlock(block)) {
-            return BRISKOLT_BAD_ARGUMENT;
-        }
-        if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
-            return s;
-        }
-        if (const ReaderStatus s = RequireLogin(block); s != BRISKOLT_OK) {
-            return s;
-        }
-    } else if (card_.memory == Memory::Ultralight) {
-        if (block < 0 || block >= card_.ultralightPages) {
-            return BRISKOLT_BAD_ARGUMENT;
-        }
-        if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
-            return s;
-        }
-    } else {
-        return BRISKOLT_NOT_SUPPORTED;
-    }
-    return ReadBinary(block, out);
+// The range is checked on the value read: no other program may change it
+// before the card computes.
+reader::WireStatus PcscReader::WireValueChange(int block, card::ValueChange change, int32_t amount) {
+    const Connection::Atomic atomic(conn_);
+    return ReaderCore::WireValueChange(block, change, amount);
 }
 
-ReaderStatus PcscReader::CardRead(int32_t block, uint8_t data[BRISKOLT_CARD_READ_SIZE], uint8_t* length) {
-    if (data == nullptr || length == nullptr) {
-        return BRISKOLT_BAD_ARGUMENT;
+// The trailer written is the one read.
+reader::WireStatus PcscReader::WireChangeKeyA(int sector, std::span<const uint8_t, 6> key) {
+    const Connection::Atomic atomic(conn_);
+    return ReaderCore::WireChangeKeyA(sector, key);
+}
+
+reader::WireStatus PcscReader::WireValueStep(int block, card::ValueChange change, int32_t amount) {
+    const auto b = static_cast<uint8_t>(block);
+    const auto u = static_cast<uint32_t>(amount);
+    if (conn_.Caps().vendor) {
+        const uint8_t op = change == card::ValueChange::Increment ? 0x01 : 0x02;
+        const std::array<uint8_t, 10> command{0xFF, 0xD7, 0x00, b, 0x05, op, static_cast<uint8_t>(u >> 24),
+                                              static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 8),
+                                              static_cast<uint8_t>(u)};  // most significant byte first
+        Answer a;
+        if (const ReaderStatus s = conn_.Exchange(command, a); s != BRISKOLT_OK) {
+            return Track(s);
+        }
+        return DecodeStatusWord(a.sw, CommandKind::VendorValue);
     }
-    std::array<uint8_t, 16> out{};
-    if (const ReaderStatus s = ReadMemory(block, out); s != BRISKOLT_OK) {
-        return s;
+    // INCREMENT (C1) / DECREMENT (C0) with the amount least significant
+    // first, then TRANSFER (B0) to the same block.
+    const uint8_t op = change == card::ValueChange::Increment ? card::kIncrement : card::kDecrement;
+    const std::array<uint8_t, 9> compute{pn53x::kHostFrame, pn53x::kInDataExchange, 0x01, op, b, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                                         static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
+    const std::array<uint8_t, 5> transfer{pn53x::kHostFrame, pn53x::kInDataExchange, 0x01, card::kTransfer, b};
+    for (const std::span<const uint8_t> frame : {std::span<const uint8_t>(compute), std::span<const uint8_t>(transfer)}) {
+        std::vector<uint8_t> answer;
+        if (const ReaderStatus s = conn_.Pn53x(frame, answer); s != BRISKOLT_OK) {
+            return Track(s);
+        }
+        if (answer.size() < 3) {
+            return BRISKOLT_PCSC_TRANSPORT;
+        }
+        // PN53x status: 00 done, 14 authentication lost, else the card refused.
+        if (pn53x::ErrorCode(answer[2]) == pn53x::kMifareAuthenticationError) {
+            return BRISKOLT_NOT_AUTHENTICATED;
+        }
+        if (pn53x::ErrorCode(answer[2]) != pn53x::kOk) {
+            return reader::kRefused;
+        }
     }
-    std::copy(out.begin(), out.end(), data);
-    *length = static_cast<uint8_t>(out.size());
     return BRISKOLT_OK;
-}
-
-ReaderStatus PcscReader::MifareReadBlock(uint8_t block, uint8_t data[BRISKOLT_READ_BLOCK_SIZE]) {
-    if (data == nullptr) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    std::array<uint8_t, 16> out{};
-    if (const ReaderStatus s = ReadMemory(block, out); s != BRISKOLT_OK) {
-        return s;
-    }
-    std::copy(out.begin(), out.end(), data);
-    return BRISKOLT_OK;
-}
-
-ReaderStatus PcscReader::CardWrite(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE], int32_t count) {
-    if (data == nullptr) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (!known_) {
-        return BRISKOLT_WRONG_STATE;
-    }
-    if (card_.memory == Memory::Ultralight) {
-        if (block < 0 || block >= card_.ultralightPages) {
-            return BRISKOLT_BAD_ARGUMENT;
-        }
-        if (count != 4 && count != 16) {
-            return BRISKOLT_BAD_COUNT;
-        }
-        if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
-            return s;
-        }
-        if (block < 2) {
-            return BRISKOLT_READ_ONLY;  // the UID pages
-        }
-        return UpdateBinary(block, std::span<const uint8_t>(data, 4));  // one page, from the first 4 bytes
-    }
-    if (card_.memory != Memory::Classic) {
-        return BRISKOLT_NOT_SUPPORTED;
-    }
-    if (!card_.layout.ValidBlock(block)) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (count != BRISKOLT_BLOCK_SIZE) {
-        return BRISKOLT_BAD_COUNT;
-    }
-    if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (const ReaderStatus s = RequireLogin(block); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (block == 0) {
-        return BRISKOLT_READ_ONLY;  // the manufacturer block: never sent (some cards would take it)
-    }
-    const std::span<const uint8_t, 16> bytes(data, 16);
-    const bool trailer = card_.layout.IsTrailer(block);
-    if (trailer) {
-        // A trailer with inconsistent access bits blocks the sector for good.
-        if (const ReaderStatus s = card::CheckTrailerWrite(bytes); s != BRISKOLT_OK) {
-            return s;
-        }
-    }
-    const ReaderStatus s = UpdateBinary(block, bytes);
-    if (s == BRISKOLT_OK && trailer) {
-        // The login's key may just have changed: remember the key now on the
-        // card, so that a later key change keeps key B as it is.
-        const size_t offset = login_->key == card::KeyType::A ? card::kTrailerKeyA : card::kTrailerKeyB;
-        std::copy(data + offset, data + offset + 6, login_->keyBytes.begin());
-    }
-    return s;
-}
-
-// Key A only, keeping the access bits, the general purpose byte and key B:
-// the trailer is read first, and written only when the read shows both the
-// access bits and key B (or key B is the login's own key). A trailer written
-// blind would lose key B or the access bits and could lock the sector.
-ReaderStatus PcscReader::MifareChangeKey(int32_t sector, const uint8_t key[BRISKOLT_KEY_SIZE]) {
-    if (key == nullptr) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (const ReaderStatus s = ReachMemory(Memory::Classic); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (!card_.layout.ValidSector(sector)) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
-        return s;
-    }
-    const int trailerBlock = card_.layout.TrailerBlock(sector);
-    if (const ReaderStatus s = RequireLogin(trailerBlock); s != BRISKOLT_OK) {
-        return s;
-    }
-    const Connection::Atomic atomic(conn_);  // the trailer written is the one read
-    std::array<uint8_t, 16> current{};
-    if (const ReaderStatus s = ReadBinary(trailerBlock, current); s != BRISKOLT_OK) {
-        return s;
-    }
-    card::TrailerBytes next{};
-    const std::span<const uint8_t, 6> newKey(key, 6);
-    if (const ReaderStatus s = card::ComposeKeyAChange(current, *login_, newKey, next); s != BRISKOLT_OK) {
-        return s;
-    }
-    const ReaderStatus s = UpdateBinary(trailerBlock, next);
-    if (s == BRISKOLT_OK && login_->key == card::KeyType::A) {
-        std::copy(key, key + 6, login_->keyBytes.begin());
-    }
-    return s;
 }
 
 }  // namespace pcsc

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "reader/exported_reader.h"
-#include "reader/locked_reader.h"
 #include "pcsc/pcsc_reader.h"
 #include "pcsc/pcsclite_transport.h"
 
@@ -13,8 +12,7 @@ reader::ReaderApi& ProcessReader() {
     // Destroyed at exit or unload, which ends the connection and the context.
     static const std::unique_ptr<pcsc::Transport> transport = pcsc::MakePcscliteTransport();
     static pcsc::PcscReader reader(*transport, pcsc::PcscConfigFromEnvironment());
-    static reader::LockedReader locked(reader);
-    return locked;
+    return reader;  // the reader core serialises the calls
 }
 
 }  // namespace

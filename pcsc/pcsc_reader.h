@@ -1,77 +1,67 @@
-// The 25 operations over PC/SC. One object per process (exports.cpp); its
-// operations are split by subject:
-//   pcsc_reader_activation.cpp  Select, Request, Halt, field power
-//   classic_ops.cpp             Login, Read, Write, Change Key
-//   value_ops.cpp               the value-block operations
-//   iso14443_4_ops.cpp          ATS, exchanges, Deselect
-//   reader_controls.cpp         firmware, buzzer, LED, EEPROM
-//
-// The library keeps the card's state as a card would (selected, halted,
-// ISO/IEC 14443-4 active, the sector logged in to) from what it sent, so that
-// it refuses what the card would refuse before anything is sent, and so
-// that the checks run in the simulated reader's order: arguments, field,
-// card present, card kind, ranges, state, authentication, content.
+// The PC/SC library as a wire under the reader core: the core checks the
+// arguments, keeps the card's state (selected, halted, ISO/IEC 14443-4, the
+// sector and key logged in to) and runs the checks in the simulated reader's
+// order, so that what a card would refuse is refused before anything is
+// sent. This class sends the commands, split by subject:
+//   pcsc_reader_activation.cpp  select, request, halt, field power
+//   classic_ops.cpp             login, block and page read and write, value steps
+//   iso14443_4_ops.cpp          ATS, exchanges, deselect
+//   reader_controls.cpp         firmware, buzzer, LED
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "pcsc/card_info.h"
-#include "card/classic_rules.h"
 #include "pcsc/connection.h"
-#include "reader/reader_api.h"
+#include "reader/reader_core.h"
 
 namespace pcsc {
 
-class PcscReader final : public reader::ReaderApi {
+class PcscReader final : public reader::ReaderCore {
 public:
     PcscReader(Transport& transport, PcscConfig config);
-
-#define TELVORIN_PCSC_OPERATION(name, params, args) ReaderStatus name params override;
-    BRISKOLT_OPERATIONS(TELVORIN_PCSC_OPERATION)
-#undef TELVORIN_PCSC_OPERATION
 
     // For tests.
     const Capabilities& Caps() const { return conn_.Caps(); }
 
 private:
-    enum class CardState { Unselected, Active, Protocol, Halted };
-
-    // The field is on and a card is reachable: POWERED_DOWN, NO_CARD or a
-    // PC/SC failure otherwise. A connection lost since the last call leaves
-    // the card unselected.
-    ReaderStatus Reach();
-    // Reach, then the card must have been selected on this connection and
-    // have that memory (NOT_SUPPORTED otherwise; WRONG_STATE if never selected).
-    ReaderStatus ReachMemory(Memory memory);
-    ReaderStatus RequireActive() const;
-    // The block is in the sector logged in to.
-    ReaderStatus RequireLogin(int32_t block) const;
-    // After a failure: keep the local state in step with the connection.
+    // After a failure: a connection lost on the way takes the card with it.
     ReaderStatus Track(ReaderStatus status);
-    void ForgetCard();
-
-    // Classic blocks and Ultralight pages.
     ReaderStatus ReadBinary(int32_t block, std::array<uint8_t, 16>& out);
     ReaderStatus UpdateBinary(int32_t block, std::span<const uint8_t> data);
-    ReaderStatus ReadMemory(int32_t block, std::array<uint8_t, 16>& out);
-    ReaderStatus CheckValueBlockAccess(int32_t block, bool writing);
-    ReaderStatus ValueChange(int32_t block, const uint8_t* data, card::ValueChange change);
     ReaderStatus VendorBuzzerLed(uint8_t p2, uint8_t t1, uint8_t t2, uint8_t repeat, uint8_t buzzer);
-    // Select: connects afresh and learns the card; on failure no card is
-    // held or known.
-    ReaderStatus SelectCard();
-    ReaderStatus LearnCard();
-    ReaderStatus Iso14443_4Ready();
     ReaderStatus GuardPassThrough(std::span<const uint8_t> apdu) const;
+    ReaderStatus EndSelection(std::span<const uint8_t> frame, uint8_t worstGood);
+
+    ReaderStatus WireReach() override;
+    reader::WireStatus WireRequest(uint16_t& atqa) override;
+    // Connects afresh and learns the card; on failure no card is held.
+    reader::WireStatus WireSelect(bool wasSelected, reader::CardFacts& card) override;
+    ReaderStatus LearnCard();
+    void WireDropCard() override;
+    reader::WireStatus WireHalt() override;
+    reader::WireStatus WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) override;
+    reader::WireStatus WireReadBlock(int block, std::array<uint8_t, 16>& out) override { return ReadBinary(block, out); }
+    reader::WireStatus WireWriteBlock(int block, std::span<const uint8_t> data) override {
+        return UpdateBinary(block, data);
+    }
+    bool WireOffersValueStep() const override { return conn_.Caps().vendor || conn_.Caps().directTransmit; }
+    reader::WireStatus WireValueStep(int block, card::ValueChange change, int32_t amount) override;
+    // In one PC/SC transaction: no other program's exchange between the read and the write.
+    reader::WireStatus WireValueChange(int block, card::ValueChange change, int32_t amount) override;
+    reader::WireStatus WireChangeKeyA(int sector, std::span<const uint8_t, 6> key) override;
+    reader::WireStatus WireActivate(std::vector<uint8_t>& ats) override;
+    reader::WireStatus WireExchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response) override;
+    reader::WireStatus WireDeselect() override;
+    ReaderStatus WireField(bool on) override;
+    ReaderStatus WireFirmware(std::string& text) override;
+    ReaderStatus WireBeep(int32_t durationMs) override;
+    ReaderStatus WireBeepRepeat(uint8_t count, int32_t onMs, int32_t offMs) override;
+    ReaderStatus WireLed(bool on, int32_t value) override;
 
     Connection conn_;
-    bool fieldOff_ = false;
-    bool known_ = false;  // card_ describes the card of the open connection
-    CardState state_ = CardState::Unselected;
-    CardInfo card_;
-    std::optional<card::ClassicLogin> login_;
+    CardInfo card_;  // the card selected on the open connection
 };
 
 }  // namespace pcsc

@@ -1,5 +1,4 @@
-// Selection, REQA, HLTA and the field: the card's ISO/IEC 14443-3 states,
-// and the checks every card operation starts with.
+// Selection, REQA, HLTA and the field.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -59,12 +58,6 @@ ReaderStatus ParseTarget(const std::vector<uint8_t>& a, std::optional<Target>& t
 
 PcscReader::PcscReader(Transport& transport, PcscConfig config) : conn_(transport, std::move(config)) {}
 
-void PcscReader::ForgetCard() {
-    known_ = false;
-    state_ = CardState::Unselected;
-    login_.reset();
-}
-
 ReaderStatus PcscReader::Track(ReaderStatus status) {
     if (!conn_.IsOpen()) {
         ForgetCard();
@@ -72,10 +65,8 @@ ReaderStatus PcscReader::Track(ReaderStatus status) {
     return status;
 }
 
-ReaderStatus PcscReader::Reach() {
-    if (fieldOff_) {
-        return BRISKOLT_POWERED_DOWN;
-    }
+// With no connection open, pcscd is asked whether the reader holds a card.
+ReaderStatus PcscReader::WireReach() {
     if (conn_.IsOpen()) {
         return BRISKOLT_OK;
     }
@@ -83,41 +74,26 @@ ReaderStatus PcscReader::Reach() {
     return conn_.CheckPresence();
 }
 
-ReaderStatus PcscReader::ReachMemory(Memory memory) {
-    if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (!known_) {
-        return BRISKOLT_WRONG_STATE;  // never selected: the card is idle
-    }
-    return card_.memory == memory ? BRISKOLT_OK : BRISKOLT_NOT_SUPPORTED;
-}
-
-ReaderStatus PcscReader::RequireActive() const {
-    return state_ == CardState::Active ? BRISKOLT_OK : BRISKOLT_WRONG_STATE;
-}
-
-ReaderStatus PcscReader::RequireLogin(int32_t block) const {
-    return login_ && login_->sector == card_.layout.SectorOf(block) ? BRISKOLT_OK : BRISKOLT_NOT_AUTHENTICATED;
-}
-
 // Connect afresh (resetting the card when a connection was open, so a
 // halted card wakes and every session ends), then learn the card: UID by
 // GET DATA, ATQA, SAK and ATS from the PN53x where direct transmit works,
 // else the SAK from the ATR.
-ReaderStatus PcscReader::SelectCard() {
+reader::WireStatus PcscReader::WireSelect(bool, reader::CardFacts& card) {
     ForgetCard();
-    if (fieldOff_) {
-        return BRISKOLT_POWERED_DOWN;
-    }
     const Connection::Atomic atomic(conn_);
     const ReaderStatus s = LearnCard();
     if (s != BRISKOLT_OK) {
-        conn_.Close(Disposition::Leave);  // a card not selected is not held
+        WireDropCard();  // a card not selected is not held
         ForgetCard();
+        return s;
     }
-    return s;
+    card = card_;
+    return BRISKOLT_OK;
 }
+
+// A card the core will not take (one whose SAK this reader cannot tell, for
+// CardSelect) is not held either.
+void PcscReader::WireDropCard() { conn_.Close(Disposition::Leave); }
 
 ReaderStatus PcscReader::LearnCard() {
     if (const ReaderStatus s = conn_.Open(Disposition::Reset); s != BRISKOLT_OK) {
@@ -147,7 +123,7 @@ ReaderStatus PcscReader::LearnCard() {
             return s;
         }
         if (!target) {
-            return BRISKOLT_NO_CARD;
+            return reader::kRefused;
         }
     }
     card_ = DescribeCard(*atr, target ? std::optional<uint8_t>(target->sak) : std::nullopt);
@@ -156,52 +132,12 @@ ReaderStatus PcscReader::LearnCard() {
         card_.atqa = target->atqa;
         card_.ats = std::move(target->ats);
     }
-    known_ = true;
-    state_ = CardState::Active;
-    return BRISKOLT_OK;
-}
-
-ReaderStatus PcscReader::CardSelect(uint8_t uid[BRISKOLT_CARD_UID_SIZE], uint8_t* sak, uint8_t* uidLength) {
-    if (uid == nullptr || sak == nullptr || uidLength == nullptr) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (const ReaderStatus s = SelectCard(); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (!card_.sak) {
-        // A card the ATR does not name, on a reader that cannot tell its SAK:
-        // refused, and not held.
-        conn_.Close(Disposition::Leave);
-        ForgetCard();
-        return BRISKOLT_NOT_SUPPORTED;
-    }
-    std::copy(card_.uid.begin(), card_.uid.end(), uid);
-    *sak = *card_.sak;
-    *uidLength = static_cast<uint8_t>(card_.uid.size());
-    return BRISKOLT_OK;
-}
-
-ReaderStatus PcscReader::MifareSelect(uint8_t uid[BRISKOLT_MIFARE_UID_SIZE], uint8_t* uidLength) {
-    if (uid == nullptr || uidLength == nullptr) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (const ReaderStatus s = SelectCard(); s != BRISKOLT_OK) {
-        return s;
-    }
-    std::copy(card_.uid.begin(), card_.uid.end(), uid);
-    *uidLength = static_cast<uint8_t>(card_.uid.size());
     return BRISKOLT_OK;
 }
 
 // The PN53x's anticollision is the only way to see the ATQA. It selects the
 // card, so the card is left as after a request: not selected, no login.
-ReaderStatus PcscReader::MifareRequest(uint8_t atq[BRISKOLT_ATQ_SIZE]) {
-    if (atq == nullptr) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
-        return s;
-    }
+reader::WireStatus PcscReader::WireRequest(uint16_t& atqa) {
     // Connecting first makes it more than one exchange.
     std::optional<Connection::Atomic> atomic;
     if (!conn_.IsOpen()) {
@@ -221,71 +157,49 @@ ReaderStatus PcscReader::MifareRequest(uint8_t atq[BRISKOLT_ATQ_SIZE]) {
     if (const ReaderStatus s = ParseTarget(answer, target); s != BRISKOLT_OK) {
         return s;
     }
-    state_ = CardState::Unselected;
-    login_.reset();
     if (!target) {
-        return BRISKOLT_NO_CARD;
+        return reader::kRefused;
     }
-    atq[0] = static_cast<uint8_t>(target->atqa & 0xFF);  // as on air: least significant byte first
-    atq[1] = static_cast<uint8_t>(target->atqa >> 8);
+    atqa = target->atqa;
     return BRISKOLT_OK;
 }
 
-// HLTA through the PN53x; without direct transmit the connection ends,
-// leaving the card powered, and the card counts as halted until the next
-// Select.
-ReaderStatus PcscReader::MifareHalt() {
-    if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (conn_.Caps().directTransmit) {
-        std::vector<uint8_t> answer;
-        if (const ReaderStatus s = conn_.Pn53x(kHlta, answer); s != BRISKOLT_OK) {
-            return Track(s);
-        }
-        // D5 43 01 (timeout) is the expected answer: a halted card is silent.
-        if (answer.size() < 3 || pn53x::ErrorCode(answer[2]) > pn53x::kTimeout) {
-            return BRISKOLT_PCSC_STATUS_WORD;
-        }
-    } else {
+// HLTA or S(DESELECT) through the PN53x, whose status byte must be at most
+// worstGood; without direct transmit the connection ends, leaving the card
+// powered, and the card counts as halted until the next Select.
+ReaderStatus PcscReader::EndSelection(std::span<const uint8_t> frame, uint8_t worstGood) {
+    if (!conn_.Caps().directTransmit) {
         conn_.Close(Disposition::Leave);
+        return BRISKOLT_OK;
     }
-    state_ = CardState::Halted;
-    login_.reset();
-    return BRISKOLT_OK;
+    std::vector<uint8_t> answer;
+    if (const ReaderStatus s = conn_.Pn53x(frame, answer); s != BRISKOLT_OK) {
+        return Track(s);
+    }
+    return answer.size() < 3 || pn53x::ErrorCode(answer[2]) > worstGood ? BRISKOLT_PCSC_STATUS_WORD : BRISKOLT_OK;
 }
+
+// D5 43 01 (timeout) is the expected answer: a halted card is silent.
+reader::WireStatus PcscReader::WireHalt() { return EndSelection(kHlta, pn53x::kTimeout); }  // a halted card is silent
 
 // Field off: RFConfiguration through the PN53x, else the card is powered
 // down by ending the connection with SCARD_UNPOWER_CARD. Either way the card
 // loses power and every card operation answers POWERED_DOWN until power up.
-ReaderStatus PcscReader::ReaderPowerDown() {
-    if (conn_.IsOpen() && conn_.Caps().directTransmit) {
-        std::vector<uint8_t> answer;
-        // A connection lost on the way leaves the card unpowered all the same.
-        if (const ReaderStatus s = conn_.Pn53x(kFieldOff, answer); s != BRISKOLT_OK && conn_.IsOpen()) {
-            return s;
-        }
-    } else if (conn_.IsOpen()) {
-        conn_.Close(Disposition::Unpower);
+ReaderStatus PcscReader::WireField(bool on) {
+    const bool direct = conn_.IsOpen() && conn_.Caps().directTransmit;
+    if (on && (FieldOn() || !direct)) {
+        return BRISKOLT_OK;
     }
-    fieldOff_ = true;
-    state_ = CardState::Unselected;
-    login_.reset();
-    return BRISKOLT_OK;
-}
-
-ReaderStatus PcscReader::ReaderPowerUp() {
-    if (fieldOff_ && conn_.IsOpen() && conn_.Caps().directTransmit) {
-        std::vector<uint8_t> answer;
-        if (const ReaderStatus s = conn_.Pn53x(kFieldOn, answer); s != BRISKOLT_OK && conn_.IsOpen()) {
-            return s;
+    if (!on && !direct) {
+        if (conn_.IsOpen()) {
+            conn_.Close(Disposition::Unpower);
         }
+        return BRISKOLT_OK;
     }
-    fieldOff_ = false;
-    return BRISKOLT_OK;
+    std::vector<uint8_t> answer;
+    const ReaderStatus s = conn_.Pn53x(on ? kFieldOn : kFieldOff, answer);
+    // A connection lost on the way leaves the card unpowered all the same.
+    return s != BRISKOLT_OK && conn_.IsOpen() ? s : BRISKOLT_OK;
 }
 
 }  // namespace pcsc

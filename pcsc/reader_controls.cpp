@@ -1,7 +1,7 @@
-// The reader's own functions: firmware version, buzzer, LED, EEPROM.
+// The reader's own functions: firmware version, buzzer, LED (a PC/SC reader
+// has no user EEPROM: the core's NOT_SUPPORTED).
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 
 #include "pcsc/pcsc_reader.h"
@@ -21,12 +21,8 @@ constexpr uint8_t kLedMasks = 0x0C;  // update both the red and the green LED
 
 // The vendor text (probed at connection), else "<vendor> <M.m.b>" from the
 // reader's attributes; cut to the buffer.
-ReaderStatus PcscReader::GetFirmwareVersion(char version[BRISKOLT_VERSION_SIZE]) {
-    if (version == nullptr) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    std::string text;
-    if (!conn_.IsOpen() && !fieldOff_ && conn_.Open(Disposition::Leave) != BRISKOLT_OK) {
+ReaderStatus PcscReader::WireFirmware(std::string& text) {
+    if (!conn_.IsOpen() && FieldOn() && conn_.Open(Disposition::Leave) != BRISKOLT_OK) {
         ForgetCard();  // no card to connect through: the reader's attributes may still answer
     }
     if (conn_.IsOpen() && conn_.Caps().vendor) {
@@ -50,14 +46,12 @@ ReaderStatus PcscReader::GetFirmwareVersion(char version[BRISKOLT_VERSION_SIZE])
             return BRISKOLT_NOT_SUPPORTED;
         }
     }
-    std::memset(version, 0, BRISKOLT_VERSION_SIZE);
-    std::memcpy(version, text.data(), std::min<size_t>(text.size(), BRISKOLT_VERSION_SIZE - 1));
     return BRISKOLT_OK;
 }
 
 // FF 00 40 P2 04 T1 T2 N LB; the reader answers 90 LL (the LED state).
 ReaderStatus PcscReader::VendorBuzzerLed(uint8_t p2, uint8_t t1, uint8_t t2, uint8_t repeat, uint8_t buzzer) {
-    if (fieldOff_ && !conn_.IsOpen()) {
+    if (!FieldOn() && !conn_.IsOpen()) {
         // Without direct transmit the reader is reached only through the
         // card's connection, which power down ended.
         return BRISKOLT_POWERED_DOWN;
@@ -78,35 +72,19 @@ ReaderStatus PcscReader::VendorBuzzerLed(uint8_t p2, uint8_t t1, uint8_t t2, uin
     return (a.sw >> 8) == 0x90 ? BRISKOLT_OK : DecodeStatusWord(a.sw, CommandKind::Other);
 }
 
-ReaderStatus PcscReader::ReaderBeep(int32_t durationMs) {
-    if (durationMs < 0) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
+ReaderStatus PcscReader::WireBeep(int32_t durationMs) {
     return VendorBuzzerLed(0x00, Tenths(durationMs), 0x00, durationMs > 0 ? 1 : 0, kBuzzerDuringT1);
 }
 
-ReaderStatus PcscReader::ReaderBeepRepeat(uint8_t count, int32_t onMs, int32_t offMs) {
-    if (onMs < 0 || offMs < 0) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
+ReaderStatus PcscReader::WireBeepRepeat(uint8_t count, int32_t onMs, int32_t offMs) {
     return VendorBuzzerLed(0x00, Tenths(onMs), Tenths(offMs), count, kBuzzerDuringT1);
 }
 
 // value bit 0 red, bit 1 green, as the vendor's final LED state; "off"
 // switches both off.
-ReaderStatus PcscReader::ReaderSetLed(uint8_t on, int32_t value) {
-    if (on > 1 || value < 0) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    const auto state = static_cast<uint8_t>(on == 1 ? (value & 0x03) : 0);
+ReaderStatus PcscReader::WireLed(bool on, int32_t value) {
+    const auto state = static_cast<uint8_t>(on ? (value & 0x03) : 0);
     return VendorBuzzerLed(static_cast<uint8_t>(kLedMasks | state), 0x00, 0x00, 0x00, kBuzzerOff);
-}
-
-// A PC/SC reader has no user EEPROM.
-ReaderStatus PcscReader::EepromWrite(uint16_t, int32_t, const uint8_t*) { return BRISKOLT_NOT_SUPPORTED; }
-
-ReaderStatus PcscReader::EepromRead(uint16_t, uint8_t, uint8_t[BRISKOLT_EEPROM_READ_SIZE]) {
-    return BRISKOLT_NOT_SUPPORTED;
 }
 
 }  // namespace pcsc

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "card/ultralight.h"
 #include "reader/exchange_buffers.h"
 #include "reader/hex_text.h"
 #include "reader/reader_status.h"
@@ -94,6 +95,20 @@ ReaderStatus ReaderCore::Iso14443_4Ready() {
     const CardFacts* card = Known();
     const bool selected = state_ == CardState::Active || state_ == CardState::Protocol;
     return card != nullptr && card->iso14443_4 && selected ? BRISKOLT_OK : BRISKOLT_NOT_ISO14443_4;
+}
+
+// A sector of a selected Classic card.
+ReaderStatus ReaderCore::ClassicSector(int32_t sector, const CardFacts*& card) {
+    if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (const ReaderStatus s = KnownMemory(Memory::Classic, card); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (!card->layout.ValidSector(sector)) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    return RequireActive();
 }
 
 // A value block: Classic memory, a data block (a trailer is never a value
@@ -240,7 +255,10 @@ ReaderStatus ReaderCore::DoCardSelect(uint8_t uid[BRISKOLT_CARD_UID_SIZE], uint8
             return s;
         }
         if (!selected_->sak) {
-            return BRISKOLT_NOT_SUPPORTED;  // a reader that cannot tell this card's SAK
+            // A reader that cannot tell this card's SAK: refused, and not held.
+            WireDropCard();
+            ForgetCard();
+            return BRISKOLT_NOT_SUPPORTED;
         }
         const size_t length = std::min<size_t>(bytes.size(), BRISKOLT_CARD_UID_SIZE);
         std::copy_n(bytes.begin(), length, uid);
@@ -292,17 +310,8 @@ ReaderStatus ReaderCore::DoMifareLogin(uint8_t sector, uint8_t keyType, const ui
         return BRISKOLT_BAD_ARGUMENT;
     }
     return CardOperation([&]() -> ReaderStatus {
-        if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
-            return s;
-        }
         const CardFacts* card = nullptr;
-        if (const ReaderStatus s = KnownMemory(Memory::Classic, card); s != BRISKOLT_OK) {
-            return s;
-        }
-        if (!card->layout.ValidSector(sector)) {
-            return BRISKOLT_BAD_ARGUMENT;
-        }
-        if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
+        if (const ReaderStatus s = ClassicSector(sector, card); s != BRISKOLT_OK) {
             return s;
         }
         login_.reset();
@@ -339,8 +348,8 @@ ReaderStatus ReaderCore::Read(int32_t block, std::array<uint8_t, 16>& out) {
             return s;
         }
     } else if (card->memory == Memory::Ultralight) {
-        if (block < 0 || block >= card->ultralightPages) {
-            return BRISKOLT_BAD_ARGUMENT;
+        if (const ReaderStatus s = card::CheckUltralightPage(block, card->ultralightPages); s != BRISKOLT_OK) {
+            return s;
         }
         if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
             return s;
@@ -397,16 +406,16 @@ ReaderStatus ReaderCore::DoCardWrite(int32_t block, const uint8_t data[BRISKOLT_
             return BRISKOLT_WRONG_STATE;
         }
         if (card->memory == Memory::Ultralight) {
-            if (block < 0 || block >= card->ultralightPages) {
-                return BRISKOLT_BAD_ARGUMENT;
+            if (const ReaderStatus s = card::CheckUltralightPage(block, card->ultralightPages); s != BRISKOLT_OK) {
+                return s;
             }
-            if (count != 4 && count != BRISKOLT_BLOCK_SIZE) {
-                return BRISKOLT_BAD_COUNT;
+            if (const ReaderStatus s = card::CheckUltralightWriteCount(count); s != BRISKOLT_OK) {
+                return s;
             }
             if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
                 return s;
             }
-            if (block < 2) {
+            if (card::IsUltralightUidPage(block)) {
                 return BRISKOLT_READ_ONLY;
             }
             return Named(WireWriteBlock(block, std::span<const uint8_t>(data, 4)), BRISKOLT_READ_ONLY);
@@ -453,17 +462,8 @@ ReaderStatus ReaderCore::DoMifareChangeKey(int32_t sector, const uint8_t key[BRI
         return BRISKOLT_BAD_ARGUMENT;
     }
     return CardOperation([&]() -> ReaderStatus {
-        if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
-            return s;
-        }
         const CardFacts* card = nullptr;
-        if (const ReaderStatus s = KnownMemory(Memory::Classic, card); s != BRISKOLT_OK) {
-            return s;
-        }
-        if (!card->layout.ValidSector(sector)) {
-            return BRISKOLT_BAD_ARGUMENT;
-        }
-        if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
+        if (const ReaderStatus s = ClassicSector(sector, card); s != BRISKOLT_OK) {
             return s;
         }
         if (const ReaderStatus s = RequireLogin(*card, card->layout.TrailerBlock(sector)); s != BRISKOLT_OK) {

@@ -100,6 +100,9 @@ protected:
     virtual WireStatus WireSelect(bool wasSelected, CardFacts& card) = 0;
     // HLTA to the selected card.
     virtual WireStatus WireHalt() = 0;
+    // The core gives up the card just selected (CardSelect of a card whose
+    // SAK the reader cannot tell): a wire that holds it lets it go.
+    virtual void WireDropCard() {}
 
     // MIFARE Classic and Ultralight. kRefused: AUTH_FAILED for an
     // authentication, ACCESS_DENIED for a read or a Classic write, READ_ONLY
@@ -157,6 +160,7 @@ private:
     ReaderStatus RequireActive() const;
     ReaderStatus RequireLogin(const CardFacts& card, int block) const;
     ReaderStatus Iso14443_4Ready();
+    ReaderStatus ClassicSector(int32_t sector, const CardFacts*& card);
     ReaderStatus ValueBlockChecks(int32_t block, bool writing);
     const CardFacts* Known() const;
 

@@ -140,6 +140,34 @@ TEST(PcscFaults, PcscdStoppedGivesAStatusWithinTwoSecondsAndAfterARestartSelectW
     EXPECT_EQ(Exchange("00 A4 00 0C 02 3F 00").run(pcsc), (Outcome{BRISKOLT_OK, "90 00"}));
 }
 
+// The operator learns why from the library's one line on stderr, not one
+// line per click; and again once pcscd is back and gone again.
+TEST(PcscFaults, PcscdStoppedIsToldOnceOnStderr) {
+    LiveReaders live;
+    const std::string error = live.Start({"classic1k", true});
+    ASSERT_TRUE(error.empty()) << error;
+    reader::ReaderApi& pcsc = live.Pcsc();
+    ASSERT_EQ(Select().run(pcsc).status, BRISKOLT_OK);
+    const auto toldLines = [](const std::string& text) {
+        int count = 0;
+        for (size_t at = 0; (at = text.find("briskolt pcsc: ", at)) != std::string::npos; ++at) ++count;
+        return count;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(live.Fixture().StopPcscd()) << live.Fixture().Error();
+        ::testing::internal::CaptureStderr();
+        for (const Call& call : {Select(), Read(4), Select(), Firmware(), Select()}) {
+            EXPECT_NE(call.run(pcsc).status, BRISKOLT_OK) << call.name;
+        }
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(toldLines(told), 1) << told;
+        EXPECT_NE(told.find("briskolt pcsc: pcscd, the PC/SC service, is not running"), std::string::npos) << told;
+        ASSERT_TRUE(live.Fixture().StartPcscd()) << live.Fixture().Error();
+        ASSERT_EQ(Select().run(pcsc).status, BRISKOLT_OK);
+    }
+}
+
 TEST(PcscFaults, AProgramHoldingTheCardAloneGivesASharingStatus) {
     LiveReaders live;
     const std::string error = live.Start({"classic1k", true});
