@@ -12,6 +12,7 @@
 #include <array>
 
 #include "app/about_dlg.h"
+#include "app/session_log_dlg.h"
 #include "app/app_icon.h"
 #include "console/control_ids.h"
 #include "console/form_controls.h"
@@ -79,7 +80,8 @@ QPoint MinimizedIconOrigin(QSize client, QSize icon) {
 CTelvorinDlg::CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks, std::filesystem::path logFolder)
     : QDialog(nullptr),
       m_qtForm(this),
-      m_console(reader, m_qtForm, std::move(ticks), std::move(logFolder)),
+      m_sessionRecorder(reader),
+      m_console(m_sessionRecorder, m_qtForm, std::move(ticks), std::move(logFolder)),
       m_hIcon(LoadApplicationIcon()) {
     setWindowTitle(QString::fromLatin1(console::kMainFormCaption));
     // A caption with the window menu and the close box; no minimise or
@@ -97,9 +99,13 @@ CTelvorinDlg::CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks,
     ConnectRoutes();
     UpdateData(false);
     OnInitDialog();
+    m_sessionRecorder.SetListener([this](const script::RecordedCall& call) {
+        if (m_sessionLog) m_sessionLog->Append(call);
+    });
 }
 
-CTelvorinDlg::~CTelvorinDlg() = default;
+// The log window goes first: it refers to the recorder, a member.
+CTelvorinDlg::~CTelvorinDlg() { delete m_sessionLog; }
 
 void CTelvorinDlg::CreateFormControls() {
     m_controls = CreateControls(this, MainFormTemplate(), DialogUnits(QApplication::font()));
@@ -130,12 +136,14 @@ void CTelvorinDlg::ConnectRoutes() {
 
 bool CTelvorinDlg::OnInitDialog() {
     // The window menu of the X11 window managers cannot be extended, so the
-    // window keeps its own: Close, then a separator and the About entry.
+    // window keeps its own: Close, then a separator, the session log and the
+    // About entry, which stays the last.
     m_systemMenu = new QMenu(this);
     m_systemMenu->addAction(QStringLiteral("&Close\tAlt+F4"))->setData(SC_CLOSE);
+    m_systemMenu->addSeparator();
+    m_systemMenu->addAction(QStringLiteral("&Session log..."))->setData(IDM_SESSIONLOG);
     const QString about = LoadResourceString(IDS_ABOUTBOX);
     if (!about.isEmpty()) {
-        m_systemMenu->addSeparator();
         m_systemMenu->addAction(about)->setData(IDM_ABOUTBOX);
     }
 
@@ -152,9 +160,18 @@ void CTelvorinDlg::OnSysCommand(unsigned nID, std::intptr_t /*lParam*/) {
     if ((nID & kSysCommandMask) == IDM_ABOUTBOX) {
         CAboutDlg about(this);
         about.exec();
+    } else if ((nID & kSysCommandMask) == IDM_SESSIONLOG) {
+        ShowSessionLog();
     } else if ((nID & kSysCommandMask) == SC_CLOSE) {
         reject();
     }
+}
+
+void CTelvorinDlg::ShowSessionLog() {
+    if (!m_sessionLog) m_sessionLog = new CSessionLogDlg(this, m_sessionRecorder);
+    m_sessionLog->show();
+    m_sessionLog->raise();
+    m_sessionLog->activateWindow();
 }
 
 void CTelvorinDlg::contextMenuEvent(QContextMenuEvent* event) {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +14,9 @@
 
 #include "app/qt_form.h"
 #include "reader/reader_api.h"
+#include "app/session_log_dlg.h"
 #include "console/telvorin_console.h"
+#include "script/recording_reader.h"
 
 class QMenu;
 
@@ -40,13 +43,19 @@ public:
     // The controls in template order: Controls()[n - 1] is the control # n.
     const std::vector<QWidget*>& Controls() const { return m_controls; }
 
-    // The window menu: Close, a separator and the About entry. It opens on a
-    // right click on the form, Shift+F10 or the Menu key.
+    // The window menu: Close, a separator, the Session log entry and the
+    // About entry, the last. It opens on a right click on the form, Shift+F10
+    // or the Menu key.
     QMenu* GetSystemMenu() const { return m_systemMenu; }
     // A command of the window menu. Its low four bits belong to the window
     // manager and are ignored, as is everything above the low sixteen.
     void OnSysCommand(unsigned nID, std::intptr_t lParam = 0);
     QIcon OnQueryDragIcon() const { return m_hIcon; }
+
+    // Every call the console made in this session, as script lines.
+    script::RecordingReader& SessionRecorder() { return m_sessionRecorder; }
+    // The session log window, once "Session log..." opened it; nullptr before.
+    CSessionLogDlg* SessionLog() const { return m_sessionLog; }
 
     // OK and Enter: pull the form, and close only when every field is valid.
     void accept() override;
@@ -64,11 +73,15 @@ private:
     void AddInitialListItems();
     void ConnectRoutes();
     void ShowSystemMenu(const QPoint& where);
+    void ShowSessionLog();
 
-    // The form before the console, which keeps a reference to it.
+    // The form and the recorder before the console, which keeps references
+    // to them: the console calls the reader through the recorder.
     QtForm m_qtForm;
+    script::RecordingReader m_sessionRecorder;
     console::TelvorinConsole m_console;
     QIcon m_hIcon;
     std::vector<QWidget*> m_controls;
     QMenu* m_systemMenu = nullptr;
+    QPointer<CSessionLogDlg> m_sessionLog;
 };

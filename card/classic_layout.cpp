@@ -7,9 +7,20 @@ constexpr int kSmallSectors = 32;  // sectors of 4 blocks before the 16-block on
 constexpr int kSmallBlocks = kSmallSectors * 4;
 }  // namespace
 
-int ClassicLayout::SectorCount() const { return size_ == ClassicSize::k1K ? 16 : 40; }
+int ClassicLayout::SectorCount() const {
+    switch (size_) {
+    case ClassicSize::kMini: return 5;
+    case ClassicSize::k1K: return 16;
+    case ClassicSize::k2K: return 32;
+    case ClassicSize::k4K: return 40;
+    }
+    return 0;
+}
 
-int ClassicLayout::BlockCount() const { return size_ == ClassicSize::k1K ? 64 : 256; }
+int ClassicLayout::BlockCount() const {
+    const int sectors = SectorCount();
+    return sectors <= kSmallSectors ? sectors * 4 : kSmallBlocks + (sectors - kSmallSectors) * 16;
+}
 
 int ClassicLayout::FirstBlock(int sector) const {
     return sector < kSmallSectors ? sector * 4 : kSmallBlocks + (sector - kSmallSectors) * 16;

@@ -1,13 +1,13 @@
-// MIFARE Classic memory geometry: 1K is 16 sectors of 4 blocks; 4K is 32
-// sectors of 4 blocks (blocks 0-127) then 8 sectors of 16 blocks (128-255).
-// The last block of every sector is its trailer.
+// MIFARE Classic memory geometry: the Mini is 5 sectors of 4 blocks, 1K 16
+// and 2K 32; 4K is 32 sectors of 4 blocks (blocks 0-127) then 8 sectors of
+// 16 blocks (128-255). The last block of every sector is its trailer.
 #pragma once
 
 #include <cstdint>
 
 namespace card {
 
-enum class ClassicSize { k1K, k4K };
+enum class ClassicSize { kMini, k1K, k2K, k4K };
 
 class ClassicLayout {
 public:

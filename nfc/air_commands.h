@@ -32,7 +32,8 @@ int SendReqa(nfc_device& device, FramingState& framing, uint8_t atqa[2]);
 int SendWupa(nfc_device& device, FramingState& framing, uint8_t atqa[2]);
 // HLTA (50 00 + CRC). A halted card does not answer: NFC_ERFTRANS is success.
 int SendHlta(nfc_device& device, FramingState& framing);
-// RATS (E0 50 + CRC: FSDI 256 bytes, CID 0); the ATS, length byte first.
+// RATS (E0 80 + CRC: FSDI 8, frames of up to 256 bytes; CID 0); the ATS,
+// length byte first.
 int SendRats(nfc_device& device, FramingState& framing, std::vector<uint8_t>& ats);
 // S(DESELECT) (C2 + CRC) as a raw frame: the card halts and answers C2. Sent
 // raw, the chip keeps its target, so that a card woken again with raw

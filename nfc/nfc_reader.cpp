@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "card/commands.h"
 #include "nfc/libnfc_status.h"
 #include "reader/reader_status.h"
 #include "card/value_block.h"
@@ -17,14 +18,6 @@ namespace {
 // second, with room for the watchdog's period and a loaded machine.
 constexpr std::chrono::milliseconds kCallBudget{800};
 
-constexpr uint8_t kMifareRead = 0x30;
-constexpr uint8_t kMifareWrite = 0xA0;
-constexpr uint8_t kUltralightWrite = 0xA2;
-constexpr uint8_t kMifareIncrement = 0xC1;
-constexpr uint8_t kMifareDecrement = 0xC0;
-constexpr uint8_t kMifareTransfer = 0xB0;
-constexpr uint8_t kAuthKeyA = 0x60;
-constexpr uint8_t kAuthKeyB = 0x61;
 
 bool IsDeviceError(int res) { return res == NFC_EIO || res == NFC_ETIMEOUT || res == NFC_EOPABORTED; }
 
@@ -152,7 +145,8 @@ reader::WireStatus NfcReader::WireSelect(bool wasSelected, reader::CardFacts& ca
     if (uidLength < 4) {
         return BRISKOLT_CHIP_ERROR;
     }
-    card = reader::FactsFromSak(std::span<const uint8_t>(info.abtUid, uidLength), info.btSak);
+    const auto atqa = static_cast<uint16_t>(info.abtAtqa[0] << 8 | info.abtAtqa[1]);  // most significant first
+    card = reader::FactsFromSak(std::span<const uint8_t>(info.abtUid, uidLength), info.btSak, atqa);
     listed_ = true;
     return BRISKOLT_OK;
 }
@@ -166,7 +160,7 @@ reader::WireStatus NfcReader::WireHalt() {
 // MIFARE AUTH through the chip, which runs Crypto1 with the UID's last four bytes.
 reader::WireStatus NfcReader::WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) {
     const reader::CardFacts& card = *SelectedCard();
-    std::vector<uint8_t> command{key == card::KeyType::A ? kAuthKeyA : kAuthKeyB,
+    std::vector<uint8_t> command{key == card::KeyType::A ? card::kAuthKeyA : card::kAuthKeyB,
                                  static_cast<uint8_t>(card.layout.FirstBlock(sector))};
     command.insert(command.end(), keyBytes.begin(), keyBytes.end());
     command.insert(command.end(), card.uid.end() - 4, card.uid.end());
@@ -176,7 +170,7 @@ reader::WireStatus NfcReader::WireAuthenticate(int sector, card::KeyType key, st
 
 // READ answers 16 bytes: a Classic block, or four Ultralight pages.
 reader::WireStatus NfcReader::WireReadBlock(int block, std::array<uint8_t, 16>& out) {
-    const uint8_t command[] = {kMifareRead, static_cast<uint8_t>(block)};
+    const uint8_t command[] = {card::kRead, static_cast<uint8_t>(block)};
     std::vector<uint8_t> answer;
     if (const reader::WireStatus s = CardCommand(command, answer); s != BRISKOLT_OK) {
         return s;
@@ -190,7 +184,7 @@ reader::WireStatus NfcReader::WireReadBlock(int block, std::array<uint8_t, 16>& 
 
 // WRITE of a Classic block, or the Ultralight WRITE of one page.
 reader::WireStatus NfcReader::WireWriteBlock(int block, std::span<const uint8_t> data) {
-    std::vector<uint8_t> command{data.size() == 4 ? kUltralightWrite : kMifareWrite, static_cast<uint8_t>(block)};
+    std::vector<uint8_t> command{data.size() == 4 ? card::kUltralightWrite : card::kWrite, static_cast<uint8_t>(block)};
     command.insert(command.end(), data.begin(), data.end());
     std::vector<uint8_t> answer;
     return CardCommand(command, answer);
@@ -199,10 +193,10 @@ reader::WireStatus NfcReader::WireWriteBlock(int block, std::span<const uint8_t>
 // The card's own INCREMENT or DECREMENT into its transfer buffer (amount
 // least significant byte first), then TRANSFER back to the same block.
 reader::WireStatus NfcReader::WireValueStep(int block, card::ValueChange change, int32_t amount) {
-    std::vector<uint8_t> step{change == card::ValueChange::Increment ? kMifareIncrement : kMifareDecrement,
+    std::vector<uint8_t> step{change == card::ValueChange::Increment ? card::kIncrement : card::kDecrement,
                               static_cast<uint8_t>(block), 0, 0, 0, 0};
     card::WriteInt32Le(amount, step.data() + 2);
-    const uint8_t transfer[] = {kMifareTransfer, static_cast<uint8_t>(block)};
+    const uint8_t transfer[] = {card::kTransfer, static_cast<uint8_t>(block)};
     std::vector<uint8_t> answer;
     for (const std::span<const uint8_t> command : {std::span<const uint8_t>(step), std::span<const uint8_t>(transfer)}) {
         if (const reader::WireStatus s = CardCommand(command, answer); s != BRISKOLT_OK) {

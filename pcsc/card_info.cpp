@@ -26,17 +26,14 @@ CardInfo DescribeCard(const ContactlessAtr& atr, std::optional<uint8_t> sakFromR
     if (!info.sak) {
         return info;  // a card this library cannot place: only the ISO/IEC 14443-4 path is tried
     }
-    const uint8_t sak = *info.sak;
-    info.iso14443_4 = (sak & 0x20) != 0;
-    if (sak == 0x00) {
-        info.memory = Memory::Ultralight;
-        info.ultralightPages = atr.cardName == kCardUltralightC ? 48 : 16;
-    } else if ((sak & 0x18) == 0x18) {
-        info.memory = Memory::Classic;
-        info.layout = card::ClassicLayout(card::ClassicSize::k4K);
-    } else if ((sak & 0x08) != 0) {
-        info.memory = Memory::Classic;  // a Mini (09) too: its 5 sectors are the 1K's first five
+    card::CardType type = card::Identify(*info.sak);
+    if (type.family == card::Family::Ultralight && atr.cardName == kCardUltralightC) {
+        type = card::Describe(card::Family::UltralightC);
     }
+    info.memory = type.memory;
+    info.layout = card::ClassicLayout(type.classicSize);
+    info.ultralightPages = type.ultralightPages;
+    info.iso14443_4 = type.iso14443_4;
     return info;
 }
 

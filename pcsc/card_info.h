@@ -26,8 +26,9 @@ struct CardInfo : reader::CardFacts {
 // any ISO/IEC 14443-4 card 20. Nothing for a card the ATR does not name.
 std::optional<uint8_t> SakFromAtr(const ContactlessAtr& atr);
 
-// Memory and protocol from the SAK (exact when the reader told it), the
-// Ultralight page count from the ATR's card name.
+// Memory and protocol as card::Identify tells them from the SAK (exact when
+// the reader told it); the ATR's card name tells an Ultralight C from the
+// rest of its family, which share SAK 00.
 CardInfo DescribeCard(const ContactlessAtr& atr, std::optional<uint8_t> sakFromReader);
 
 }  // namespace pcsc

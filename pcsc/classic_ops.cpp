@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "card/commands.h"
 #include "pcsc/pcsc_reader.h"
 #include "reader/reader_status.h"
 
@@ -55,7 +56,8 @@ reader::WireStatus PcscReader::WireAuthenticate(int sector, card::KeyType key, s
         return DecodeStatusWord(a.sw, CommandKind::LoadKeys);
     }
     const auto block = static_cast<uint8_t>(card_.layout.FirstBlock(sector));
-    const uint8_t keyCode = key == card::KeyType::A ? 0x60 : 0x61;
+    // GENERAL AUTHENTICATE names the key type with the card's own AUTH codes.
+    const uint8_t keyCode = key == card::KeyType::A ? card::kAuthKeyA : card::kAuthKeyB;
     const std::array<uint8_t, 10> authenticate{0xFF, 0x86, 0x00, 0x00, 0x05, 0x01, 0x00, block, keyCode, config.keySlot};
     if (const ReaderStatus s = conn_.Exchange(authenticate, a); s != BRISKOLT_OK) {
         return Track(s);
@@ -92,10 +94,10 @@ reader::WireStatus PcscReader::WireValueStep(int block, card::ValueChange change
     }
     // INCREMENT (C1) / DECREMENT (C0) with the amount least significant
     // first, then TRANSFER (B0) to the same block.
-    const uint8_t op = change == card::ValueChange::Increment ? 0xC1 : 0xC0;
+    const uint8_t op = change == card::ValueChange::Increment ? card::kIncrement : card::kDecrement;
     const std::array<uint8_t, 9> compute{0xD4, 0x40, 0x01, op, b, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
                                          static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
-    const std::array<uint8_t, 5> transfer{0xD4, 0x40, 0x01, 0xB0, b};
+    const std::array<uint8_t, 5> transfer{0xD4, 0x40, 0x01, card::kTransfer, b};
     for (const std::span<const uint8_t> frame : {std::span<const uint8_t>(compute), std::span<const uint8_t>(transfer)}) {
         std::vector<uint8_t> answer;
         if (const ReaderStatus s = conn_.Pn53x(frame, answer); s != BRISKOLT_OK) {

@@ -2,19 +2,15 @@
 
 namespace reader {
 
-CardFacts FactsFromSak(std::span<const uint8_t> uid, uint8_t sak) {
+CardFacts FactsFromSak(std::span<const uint8_t> uid, uint8_t sak, std::optional<uint16_t> atqa) {
+    const card::CardType type = card::Identify(sak, atqa);
     CardFacts facts;
     facts.uid.assign(uid.begin(), uid.end());
     facts.sak = sak;
-    facts.iso14443_4 = (sak & 0x20) != 0;
-    if ((sak & 0x18) == 0x18) {
-        facts.memory = Memory::Classic;
-        facts.layout = card::ClassicLayout(card::ClassicSize::k4K);
-    } else if ((sak & 0x08) != 0) {
-        facts.memory = Memory::Classic;
-    } else if (!facts.iso14443_4) {
-        facts.memory = Memory::Ultralight;
-    }
+    facts.memory = type.memory;
+    facts.layout = card::ClassicLayout(type.classicSize);
+    facts.ultralightPages = type.ultralightPages;
+    facts.iso14443_4 = type.iso14443_4;
     return facts;
 }
 

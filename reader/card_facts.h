@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "card/classic_layout.h"
+#include "card/identification.h"
 
 namespace reader {
 
-enum class Memory { None, Classic, Ultralight };
+using card::Memory;
 
 struct CardFacts {
     std::vector<uint8_t> uid;
@@ -23,8 +24,8 @@ struct CardFacts {
     bool iso14443_4 = false;
 };
 
-// The card a SAK describes: bits 3 and 4 both set a Classic 4K, bit 3 a
-// Classic 1K, bit 5 ISO/IEC 14443-4, anything else an Ultralight.
-CardFacts FactsFromSak(std::span<const uint8_t> uid, uint8_t sak);
+// The card a SAK (and the ATQA, when the reader told it) describes, as
+// card::Identify tells it.
+CardFacts FactsFromSak(std::span<const uint8_t> uid, uint8_t sak, std::optional<uint16_t> atqa = std::nullopt);
 
 }  // namespace reader

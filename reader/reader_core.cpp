@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "card/ultralight.h"
 #include "reader/exchange_buffers.h"
 #include "reader/hex_text.h"
 #include "reader/reader_status.h"
@@ -346,8 +347,8 @@ ReaderStatus ReaderCore::Read(int32_t block, std::array<uint8_t, 16>& out) {
             return s;
         }
     } else if (card->memory == Memory::Ultralight) {
-        if (block < 0 || block >= card->ultralightPages) {
-            return BRISKOLT_BAD_ARGUMENT;
+        if (const ReaderStatus s = card::CheckUltralightPage(block, card->ultralightPages); s != BRISKOLT_OK) {
+            return s;
         }
         if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
             return s;
@@ -401,16 +402,16 @@ ReaderStatus ReaderCore::DoCardWrite(int32_t block, const uint8_t data[BRISKOLT_
             return s;
         }
         if (card->memory == Memory::Ultralight) {
-            if (block < 0 || block >= card->ultralightPages) {
-                return BRISKOLT_BAD_ARGUMENT;
+            if (const ReaderStatus s = card::CheckUltralightPage(block, card->ultralightPages); s != BRISKOLT_OK) {
+                return s;
             }
-            if (count != 4 && count != BRISKOLT_BLOCK_SIZE) {
-                return BRISKOLT_BAD_COUNT;
+            if (const ReaderStatus s = card::CheckUltralightWriteCount(count); s != BRISKOLT_OK) {
+                return s;
             }
             if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
                 return s;
             }
-            if (block < 2) {
+            if (card::IsUltralightUidPage(block)) {
                 return BRISKOLT_READ_ONLY;
             }
             return Named(WireWriteBlock(block, std::span<const uint8_t>(data, 4)), BRISKOLT_READ_ONLY);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "card/classic_layout.h"
+#include "card/value_block.h"
 #include "trace/trace_text.h"
 
 namespace trace {
@@ -13,17 +15,11 @@ namespace {
 // trace reads no more either.
 constexpr int32_t kEepromSize = 1024;
 
-// A MIFARE Classic sector trailer: the last block of a 4-block sector
-// (blocks 0-127), or of a 16-block sector (128-255 on a 4K card). Its bytes
-// 0-5 are key A and 10-15 key B.
+// A MIFARE Classic sector trailer, whose bytes 0-5 are key A and 10-15 key
+// B. The 4K's layout: the 1K's blocks lie where the 4K's first ones do.
 bool IsClassicTrailer(int32_t block) {
-    if (block < 0 || block > 255) return false;
-    return block < 128 ? block % 4 == 3 : (block - 128) % 16 == 15;
-}
-
-int32_t LittleEndian32(const uint8_t* bytes) {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+    const card::ClassicLayout layout(card::ClassicSize::k4K);
+    return layout.ValidBlock(block) && layout.IsTrailer(block);
 }
 
 }  // namespace
@@ -120,14 +116,14 @@ void CallDescription::MifareReadBlock(uint8_t block, uint8_t data[BRISKOLT_READ_
 void CallDescription::MifareReadValue(int32_t block, uint8_t value[BRISKOLT_VALUE_SIZE]) {
     Decimal(Side::kInput, "block", block);
     Bytes(Side::kOutput, "value", value, 4);
-    if (succeeded_ && value != nullptr) outputs_ += " (" + std::to_string(LittleEndian32(value)) + ")";
+    if (succeeded_ && value != nullptr) outputs_ += " (" + std::to_string(card::ReadInt32Le(value)) + ")";
 }
 
 #define TELVORIN_TRACE_VALUE_COMMAND(name)                                                   \
     void CallDescription::name(int32_t block, const uint8_t data[BRISKOLT_BLOCK_SIZE]) {     \
         Decimal(Side::kInput, "block", block);                                               \
         Bytes(Side::kInput, "data", data, BRISKOLT_BLOCK_SIZE);                              \
-        if (data != nullptr) inputs_ += " (" + std::to_string(LittleEndian32(data)) + ")";   \
+        if (data != nullptr) inputs_ += " (" + std::to_string(card::ReadInt32Le(data)) + ")";   \
     }
 TELVORIN_TRACE_VALUE_COMMAND(MifareWriteValue)
 TELVORIN_TRACE_VALUE_COMMAND(MifareIncrement)

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "reader/reader_status.h"
+#include "trace/call_line.h"
 #include "trace/trace_text.h"
 
 namespace trace {
@@ -17,16 +18,7 @@ std::string Line(std::chrono::system_clock::time_point started, const char* oper
     line.reserve(128 + description.Inputs().size() + description.Outputs().size());
     AppendTimestamp(line, started);
     line += ' ';
-    line += operation;
-    line += '(';
-    line += description.Inputs();
-    line += ") -> ";
-    AppendStatus(line, status);
-    if (!description.Outputs().empty()) {
-        line += " {";
-        line += description.Outputs();
-        line += '}';
-    }
+    AppendCallLine(line, operation, description, status);
     line += ' ';
     line += std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(took).count());
     line += " us";

@@ -10,7 +10,7 @@ namespace sim {
 Simulator::Simulator(std::unique_ptr<Card> card, std::chrono::milliseconds latency)
     : card_(std::move(card)), latency_(latency) {
     if (card_) {
-        facts_ = reader::FactsFromSak(card_->Identity().uid, card_->Identity().sak);
+        facts_ = reader::FactsFromSak(card_->Identity().uid, card_->Identity().sak, card_->Identity().atqa);
     }
 }
 

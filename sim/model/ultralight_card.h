@@ -6,11 +6,12 @@
 
 #include <array>
 
+#include "card/ultralight.h"
 #include "sim/model/card.h"
 
 namespace sim {
 
-using Page = std::array<uint8_t, 4>;
+using Page = card::UltralightPage;
 
 class UltralightCard final : public Card {
 public:
@@ -31,10 +32,6 @@ public:
     ReaderStatus WriteBlock(int32_t page, std::span<const uint8_t, 16> data, int32_t count) override;
 
 private:
-    bool PageLocked(int page) const;
-    // Lock bits (page 2 bytes 2-3) that block-lock bits have frozen.
-    std::array<uint8_t, 2> FrozenLockBits() const;
-
     std::array<Page, kPageCount> pages_{};
 };
 

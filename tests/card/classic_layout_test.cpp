@@ -31,18 +31,29 @@ TEST(ClassicLayout, BlocksMapToSectorsGroupsAndTrailers) {
     }
 }
 
-TEST(ClassicLayout, RangesOfBothSizes) {
-    const ClassicLayout k1(ClassicSize::k1K);
-    const ClassicLayout k4(ClassicSize::k4K);
-    EXPECT_TRUE(k1.ValidBlock(63));
-    EXPECT_FALSE(k1.ValidBlock(64));
-    EXPECT_FALSE(k1.ValidSector(16));
-    EXPECT_TRUE(k4.ValidBlock(255));
-    EXPECT_FALSE(k4.ValidBlock(256));
-    EXPECT_FALSE(k4.ValidBlock(-1));
-    EXPECT_TRUE(k4.ValidSector(39));
-    EXPECT_FALSE(k4.ValidSector(40));
-    EXPECT_EQ(k4.FirstBlock(39), 240);
+TEST(ClassicLayout, RangesOfEverySize) {
+    struct Case {
+        ClassicSize size;
+        int sectors;
+        int blocks;
+        int lastTrailer;
+    };
+    const Case cases[] = {
+        {ClassicSize::kMini, 5, 20, 19},
+        {ClassicSize::k1K, 16, 64, 63},
+        {ClassicSize::k2K, 32, 128, 127},
+        {ClassicSize::k4K, 40, 256, 255},
+    };
+    for (const auto& c : cases) {
+        const ClassicLayout layout(c.size);
+        EXPECT_TRUE(layout.ValidSector(c.sectors - 1)) << c.sectors;
+        EXPECT_FALSE(layout.ValidSector(c.sectors)) << c.sectors;
+        EXPECT_TRUE(layout.ValidBlock(c.blocks - 1)) << c.sectors;
+        EXPECT_FALSE(layout.ValidBlock(c.blocks)) << c.sectors;
+        EXPECT_FALSE(layout.ValidBlock(-1)) << c.sectors;
+        EXPECT_EQ(layout.TrailerBlock(c.sectors - 1), c.lastTrailer) << c.sectors;
+    }
+    EXPECT_EQ(ClassicLayout(ClassicSize::k4K).FirstBlock(39), 240);
 }
 
 }  // namespace

@@ -714,9 +714,9 @@ private slots:
             QTest::keyClick(Button(id::kSelect), Qt::Key_F10, Qt::ShiftModifier);
         }
         QCOMPARE(menu.Seen(), 1);
-        QCOMPARE(menuTexts.size(), 3);
-        QCOMPARE(menuTexts.at(1), QStringLiteral("-"));
-        QCOMPARE(menuTexts.at(2), QStringLiteral("&About Telvorin..."));
+        // About stays the last entry, the session log just before it.
+        QCOMPARE(menuTexts, (QStringList{QStringLiteral("&Close\tAlt+F4"), QStringLiteral("-"),
+                                         QStringLiteral("&Session log..."), QStringLiteral("&About Telvorin...")}));
         QCOMPARE(about.Seen(), 1);
         QVERIFY(m_dlg->isVisible());
     }

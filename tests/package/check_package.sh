@@ -113,6 +113,29 @@ launcher)
     run_case 2 "telvorin: unknown reader 'usb' \(choose sim, pcsc or nfc\)\|Try 'telvorin --help'." --reader usb
     run_case 2 "telvorin: option '--reader' needs a reader name \(sim, pcsc or nfc\)\|Try 'telvorin --help'." --reader
     run_case 2 "telvorin: option '--trace=' needs a file name\|Try 'telvorin --help'." --trace=
+    run_case 0 "library: $lib/trace/libbriskolt.so.1\|trace target: $lib/sim/libbriskolt.so.1\|trace file: calls.log\|trace keys: shown" \
+        --print-library --trace=calls.log --trace-keys
+    run_case 2 "telvorin: option '--trace-keys' needs --trace=FILE \(keys are written to a file of mode 0600 only\)\|Try 'telvorin --help'." \
+        --trace --trace-keys --print-library
+    # A trace file others may read is refused before the console starts.
+    shared=$(mktemp "$work/shared-trace.XXXXXX")
+    chmod 644 "$shared"
+    run_case 1 "telvorin: the trace file '$shared' may be read by others; keys go only to a file of mode 0600 \(chmod 600 it, or choose a new file\)" \
+        --trace="$shared" --trace-keys
+    rm -f "$shared"
+    ;;
+
+runner)
+    # The packaged telvorin-run finds the packaged simulator, and each
+    # example script passes on its card.
+    for example in "$root"/usr/share/doc/telvorin/examples/*.tvs; do
+        card=$(sed -n 's/^#.*BRISKOLT_SIM_CARD=\([a-z0-9]*\) .*/\1/p' "$example" | head -n 1)
+        out=$(env -u LD_LIBRARY_PATH BRISKOLT_SIM_CARD="${card:-dual}" "$root/usr/bin/telvorin-run" "$example" 2>&1) ||
+            fail "telvorin-run $example: $out"
+        echo "$out" | head -n 1 | grep -q "^telvorin-run: sim ($(cd "$root"/usr/lib/*/telvorin && pwd -P)/sim/libbriskolt.so.1)" ||
+            fail "telvorin-run did not load the packaged simulator: $(echo "$out" | head -n 1)"
+        echo "ok: telvorin-run $(basename "$example")"
+    done
     ;;
 
 desktop)

@@ -21,18 +21,20 @@ TEST(PcscAtr, NamesStorageCardsAndIsoCardsAndRejectsMalformedOnes) {
         bool valid;
         std::optional<uint8_t> sak;
         pcsc::Memory memory;
+        int units;  // Classic sectors or Ultralight pages
     };
     const Case cases[] = {
-        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 01 00 00 00 00 6A", true, 0x08, pcsc::Memory::Classic},
-        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 02 00 00 00 00 69", true, 0x18, pcsc::Memory::Classic},
-        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 03 00 00 00 00 68", true, 0x00, pcsc::Memory::Ultralight},
-        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 3A 00 00 00 00 51", true, 0x00, pcsc::Memory::Ultralight},
-        {"3B 88 80 01 54 45 4C 56 4F 52 49 4E 0B", true, 0x20, pcsc::Memory::None},
-        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 FF FF 00 00 00 00 6A", true, std::nullopt, pcsc::Memory::None},
-        {"3B 8F 80 01 80 4F 0C", false, {}, {}},  // historical bytes past the end
-        {"3B 80", false, {}, {}},                 // TD1 announced, missing
-        {"3B", false, {}, {}},
-        {"", false, {}, {}},
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 01 00 00 00 00 6A", true, 0x08, pcsc::Memory::Classic, 16},
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 02 00 00 00 00 69", true, 0x18, pcsc::Memory::Classic, 40},
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 26 00 00 00 00 4D", true, 0x09, pcsc::Memory::Classic, 5},
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 03 00 00 00 00 68", true, 0x00, pcsc::Memory::Ultralight, 16},
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 3A 00 00 00 00 51", true, 0x00, pcsc::Memory::Ultralight, 48},
+        {"3B 88 80 01 54 45 4C 56 4F 52 49 4E 0B", true, 0x20, pcsc::Memory::None, 0},
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 FF FF 00 00 00 00 6A", true, std::nullopt, pcsc::Memory::None, 0},
+        {"3B 8F 80 01 80 4F 0C", false, {}, {}, 0},  // historical bytes past the end
+        {"3B 80", false, {}, {}, 0},                 // TD1 announced, missing
+        {"3B", false, {}, {}, 0},
+        {"", false, {}, {}, 0},
     };
     for (const Case& c : cases) {
         const auto bytes = Bytes(c.atr);
@@ -44,6 +46,11 @@ TEST(PcscAtr, NamesStorageCardsAndIsoCardsAndRejectsMalformedOnes) {
         const pcsc::CardInfo info = pcsc::DescribeCard(*parsed, std::nullopt);
         EXPECT_EQ(info.sak, c.sak) << c.atr;
         EXPECT_EQ(info.memory, c.memory) << c.atr;
+        if (info.memory == pcsc::Memory::Classic) {
+            EXPECT_EQ(info.layout.SectorCount(), c.units) << c.atr;
+        } else if (info.memory == pcsc::Memory::Ultralight) {
+            EXPECT_EQ(info.ultralightPages, c.units) << c.atr;
+        }
     }
 }
 

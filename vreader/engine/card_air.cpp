@@ -1,23 +1,24 @@
 #include "vreader/engine/card_air.h"
 
+#include <algorithm>
 #include <array>
 
+#include "card/commands.h"
 #include "reader/reader_status.h"
 
 namespace vreader {
 
 namespace {
 
-constexpr uint8_t kReqa = 0x26;
-constexpr uint8_t kWupa = 0x52;
-constexpr uint8_t kSelectCl1 = 0x93;
-constexpr uint8_t kSelectCl3 = 0x97;
-constexpr uint8_t kNvbWholeUid = 0x70;  // SELECT: 7 bytes, the whole UID CLn and its BCC
-constexpr uint8_t kHlta = 0x50;
-constexpr uint8_t kRats = 0xE0;
-constexpr uint8_t kRead = 0x30;
-constexpr uint8_t kWrite = 0xA0;
-constexpr uint8_t kUltralightWrite = 0xA2;
+using card::kRats;
+using card::kRead;
+using card::kReqa;
+using card::kUltralightWrite;
+using card::kWrite;
+using card::kWupa;
+constexpr uint8_t kSelectCl1 = card::kSelectCascadeLevel[0];
+constexpr uint8_t kSelectCl3 = card::kSelectCascadeLevel[2];
+constexpr uint8_t kNvbWholeUid = card::kNvbSelect;  // SELECT: 7 bytes, the whole UID CLn and its BCC
 // 4-bit answers of MIFARE cards.
 constexpr uint8_t kAck = 0x0A;
 constexpr uint8_t kNak = 0x04;  // not allowed
@@ -118,7 +119,7 @@ std::optional<AirAnswer> CardAir::Memory(const AirFrame& frame) {
         std::copy(bytes.begin(), bytes.end(), data.begin());
         return Nibble(card_->WriteBlock(block, data, 16) == BRISKOLT_OK ? kAck : kNak);
     }
-    if (bytes.size() == 2 && bytes[0] == kHlta && bytes[1] == 0x00) {
+    if (std::equal(bytes.begin(), bytes.end(), card::kHlta.begin(), card::kHlta.end())) {
         card_->Halt();
         return std::nullopt;  // HLTA is never answered
     }

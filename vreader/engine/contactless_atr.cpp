@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/model/classic_card.h"
-#include "sim/model/ultralight_card.h"
+#include "card/identification.h"
 
 namespace vreader {
 
@@ -36,33 +35,16 @@ std::vector<uint8_t> Iso14443_4Atr(std::span<const uint8_t> historicalBytes) {
     return WithCheckByte(std::move(atr));
 }
 
-std::span<const uint8_t> AtsHistoricalBytes(std::span<const uint8_t> ats) {
-    if (ats.size() < 2) {
-        return {};
-    }
-    const size_t length = std::min<size_t>(ats[0], ats.size());
-    const uint8_t t0 = ats[1];
-    size_t start = 2;
-    for (uint8_t present : {0x10, 0x20, 0x40}) {  // TA, TB, TC
-        if (t0 & present) {
-            ++start;
-        }
-    }
-    return start < length ? ats.subspan(start, length - start) : std::span<const uint8_t>{};
-}
-
 std::vector<uint8_t> AtrFor(const sim::Card& card) {
     if (card.SpeaksIso14443_4()) {
         return Iso14443_4Atr(AtsHistoricalBytes(card.Ats()));
     }
-    if (const auto* classic = dynamic_cast<const sim::ClassicCard*>(&card)) {
-        return StorageCardAtr(classic->Layout().SectorCount() > 16 ? StorageCardName::Classic4K
-                                                                   : StorageCardName::Classic1K);
+    switch (card::Identify(card.Identity().sak, card.Identity().atqa).family) {
+    case card::Family::Classic1K: return StorageCardAtr(StorageCardName::Classic1K);
+    case card::Family::Classic4K: return StorageCardAtr(StorageCardName::Classic4K);
+    case card::Family::Ultralight: return StorageCardAtr(StorageCardName::Ultralight);
+    default: return {};
     }
-    if (dynamic_cast<const sim::UltralightCard*>(&card) != nullptr) {
-        return StorageCardAtr(StorageCardName::Ultralight);
-    }
-    return {};
 }
 
 }  // namespace vreader

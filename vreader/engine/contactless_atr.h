@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "card/ats.h"
 #include "sim/model/card.h"
 
 namespace vreader {
@@ -23,7 +24,7 @@ std::vector<uint8_t> StorageCardAtr(StorageCardName name);
 // 3B 8n 80 01 <n historical bytes> TCK.
 std::vector<uint8_t> Iso14443_4Atr(std::span<const uint8_t> historicalBytes);
 // The historical bytes of an ATS (TL T0 [TA] [TB] [TC] historical bytes).
-std::span<const uint8_t> AtsHistoricalBytes(std::span<const uint8_t> ats);
+using card::AtsHistoricalBytes;
 // The ATR for this card; empty for a card this reader cannot name.
 std::vector<uint8_t> AtrFor(const sim::Card& card);
 

@@ -3,6 +3,7 @@
 // and the end of a target (InDeselect, InRelease).
 #include <algorithm>
 
+#include "card/commands.h"
 #include "vreader/engine/air_frames.h"
 #include "sim/model/classic_card.h"
 #include "vreader/engine/pn53x_engine.h"
@@ -17,15 +18,15 @@ namespace {
 
 // MIFARE commands the chip sends inside InDataExchange.
 enum Mifare : uint8_t {
-    kAuthA = 0x60,
-    kAuthB = 0x61,
-    kRead = 0x30,
-    kWrite = 0xA0,
-    kUltralightWrite = 0xA2,
-    kDecrement = 0xC0,
-    kIncrement = 0xC1,
-    kRestore = 0xC2,
-    kTransfer = 0xB0,
+    kAuthA = card::kAuthKeyA,
+    kAuthB = card::kAuthKeyB,
+    kRead = card::kRead,
+    kWrite = card::kWrite,
+    kUltralightWrite = card::kUltralightWrite,
+    kDecrement = card::kDecrement,
+    kIncrement = card::kIncrement,
+    kRestore = card::kRestore,
+    kTransfer = card::kTransfer,
 };
 
 bool IsMifareCommand(uint8_t code) {

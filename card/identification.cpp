@@ -1,0 +1,88 @@
+#include "card/identification.h"
+
+#include "card/ats.h"
+
+#include <algorithm>
+#include <array>
+
+namespace card {
+
+namespace {
+
+// SAK bits (ISO/IEC 14443-3): 0x04 another cascade level follows (the UID is
+// not complete, so this is no card's final answer), 0x20 ISO/IEC 14443-4,
+// 0x02 reserved. The MIFARE type is in 0x01, 0x08 and 0x10; 0x40 (ISO/IEC
+// 18092) and 0x80 (reserved, set by some Classic-compatible chips of other
+// makers) do not change it.
+constexpr uint8_t kSakUidIncomplete = 0x04;
+constexpr uint8_t kSakReserved = 0x02;
+constexpr uint8_t kSakIso14443_4 = 0x20;
+constexpr uint8_t kSakMifareType = 0x19;
+
+// The ATQA of every MIFARE DESFire (and EV1), 7-byte UID.
+constexpr uint16_t kAtqaDesfire = 0x0344;
+// The historical bytes of a MIFARE Plus's ATS begin with these.
+constexpr std::array<uint8_t, 4> kPlusHistoricalBytes{0xC1, 0x05, 0x2F, 0x2F};
+
+Family Iso14443_4Family(std::optional<uint16_t> atqa, std::span<const uint8_t> ats) {
+    const auto historical = AtsHistoricalBytes(ats);
+    if (historical.size() >= kPlusHistoricalBytes.size() &&
+        std::equal(kPlusHistoricalBytes.begin(), kPlusHistoricalBytes.end(), historical.begin())) {
+        return Family::PlusSl3;
+    }
+    if (atqa == kAtqaDesfire) {
+        return Family::Desfire;
+    }
+    return Family::Iso14443_4;
+}
+
+CardType ClassicType(Family family, std::string_view name, ClassicSize size, int bytes) {
+    return {family, name, Memory::Classic, size, 0, bytes, false};
+}
+
+}  // namespace
+
+CardType Identify(uint8_t sak, std::optional<uint16_t> atqa, std::span<const uint8_t> ats) {
+    if ((sak & (kSakUidIncomplete | kSakReserved)) != 0) {
+        return Describe(Family::Unknown);
+    }
+    const bool iso14443_4 = (sak & kSakIso14443_4) != 0;
+    switch (sak & kSakMifareType) {
+    case 0x08: return Describe(Family::Classic1K, iso14443_4);
+    case 0x09: return Describe(Family::ClassicMini, iso14443_4);
+    case 0x18: return Describe(Family::Classic4K, iso14443_4);
+    case 0x19: return Describe(Family::Classic2K, iso14443_4);
+    case 0x10: return Describe(Family::Plus2KSl2, iso14443_4);
+    case 0x11: return Describe(Family::Plus4KSl2, iso14443_4);
+    case 0x00:
+        if (iso14443_4) {
+            return Describe(Iso14443_4Family(atqa, ats));
+        }
+        // Exactly 00: a SAK with only 0x40 or 0x80 set is no Ultralight.
+        return Describe(sak == 0x00 ? Family::Ultralight : Family::Unknown);
+    default:
+        return Describe(Family::Unknown);  // 0x01: not decoded by the SAK alone
+    }
+}
+
+CardType Describe(Family family, bool iso14443_4) {
+    CardType type;
+    switch (family) {
+    case Family::Unknown: type = {}; break;
+    case Family::Ultralight: type = {family, "MIFARE Ultralight", Memory::Ultralight, ClassicSize::k1K, 16, 64, false}; break;
+    case Family::UltralightC: type = {family, "MIFARE Ultralight C", Memory::Ultralight, ClassicSize::k1K, 48, 192, false}; break;
+    case Family::ClassicMini: type = ClassicType(family, "MIFARE Mini", ClassicSize::kMini, 320); break;
+    case Family::Classic1K: type = ClassicType(family, "MIFARE Classic 1K", ClassicSize::k1K, 1024); break;
+    case Family::Classic2K: type = ClassicType(family, "MIFARE Classic 2K", ClassicSize::k2K, 2048); break;
+    case Family::Classic4K: type = ClassicType(family, "MIFARE Classic 4K", ClassicSize::k4K, 4096); break;
+    case Family::Plus2KSl2: type = {family, "MIFARE Plus 2K (security level 2)", Memory::None, ClassicSize::k2K, 0, 2048, false}; break;
+    case Family::Plus4KSl2: type = {family, "MIFARE Plus 4K (security level 2)", Memory::None, ClassicSize::k4K, 0, 4096, false}; break;
+    case Family::Desfire: type = {family, "MIFARE DESFire", Memory::None, ClassicSize::k1K, 0, 0, true}; break;
+    case Family::PlusSl3: type = {family, "MIFARE Plus (security level 3)", Memory::None, ClassicSize::k1K, 0, 0, true}; break;
+    case Family::Iso14443_4: type = {family, "ISO/IEC 14443-4 card", Memory::None, ClassicSize::k1K, 0, 0, true}; break;
+    }
+    type.iso14443_4 = type.iso14443_4 || iso14443_4;
+    return type;
+}
+
+}  // namespace card

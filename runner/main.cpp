@@ -1,0 +1,189 @@
+// telvorin-run: replays scripts of reader calls on a reader library and
+// checks each call's expected outcome (runner/README.md).
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "runner/child_reader.h"
+#include "reader/dynamic_library_reader.h"
+#include "runner/junit_report.h"
+#include "runner/library_paths.h"
+#include "runner/options.h"
+#include "script/parser.h"
+#include "runner/text_report.h"
+#include "runner/virtual_reader.h"
+
+namespace {
+
+constexpr int kPassed = 0;
+constexpr int kFailed = 1;
+constexpr int kUnusable = 2;
+
+// Both reports see every call.
+class BothReports final : public runner::Reporter {
+public:
+    BothReports(runner::Reporter& a, runner::Reporter* b) : a_(a), b_(b) {}
+    void Called(const runner::CallResult& r) override {
+        a_.Called(r);
+        if (b_) b_->Called(r);
+    }
+    void NotRun(const script::Script& s, const script::Call& c) override {
+        a_.NotRun(s, c);
+        if (b_) b_->NotRun(s, c);
+    }
+
+private:
+    runner::Reporter& a_;
+    runner::Reporter* b_;
+};
+
+bool ReadFile(const std::string& path, std::string& text) {
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), {});
+        return true;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+    return !file.bad();
+}
+
+class Run {
+public:
+    explicit Run(runner::Options options) : options_(std::move(options)) {
+        if (!options_.junit.empty()) junit_ = std::make_unique<runner::JunitReport>(options_.against);
+    }
+
+    int Main() {
+        if (!ReadScripts()) return Unusable();
+        if (!options_.virtualCard.empty() && !StartVirtualReader()) return Unusable();
+        const std::string path = Resolve(options_.reader);
+        if (path.empty()) return Unusable();
+        std::unique_ptr<runner::ChildReader> other;
+        if (!options_.against.empty()) {
+            const std::string otherPath = Resolve(options_.against);
+            if (otherPath.empty()) return Unusable();
+            // Started before this process loads any library (child_reader.h).
+            other = std::make_unique<runner::ChildReader>();
+            std::string error;
+            if (!other->Start(scripts_, otherPath, error)) {
+                return LibraryError(options_.against, "cannot use the library " + otherPath + ": " + error);
+            }
+        }
+        reader::DynamicLibraryReader library(path, -1);
+        if (!library.Loaded()) {
+            return LibraryError(options_.reader, "cannot use the library " + path + ": " + library.Error());
+        }
+        std::printf("telvorin-run: %s (%s)", options_.reader.c_str(), path.c_str());
+        if (other) std::printf(", against %s", options_.against.c_str());
+        std::printf("\n");
+
+        runner::TextReport text(stdout, options_.reader, options_.against);
+        BothReports reports(text, junit_.get());
+        const runner::Totals totals = runner::RunScripts(scripts_, library, other.get(), reports, options_.keepGoing);
+        text.Summary(totals, scripts_.size());
+        if (!totals.error.empty() && junit_) junit_->Errors(options_.against, {totals.error});
+        if (!WriteJunit()) return kUnusable;
+        if (!totals.error.empty()) return kUnusable;
+        return totals.failed > 0 || totals.differ > 0 ? kFailed : kPassed;
+    }
+
+private:
+    bool ReadScripts() {
+        bool usable = true;
+        for (const std::string& path : options_.scripts) {
+            std::string text;
+            if (!ReadFile(path, text)) {
+                std::fprintf(stderr, "telvorin-run: cannot read %s\n", path.c_str());
+                if (junit_) junit_->Errors(path, {"cannot read " + path});
+                usable = false;
+                continue;
+            }
+            script::Script parsed = script::ParseScript(text, path);
+            std::vector<std::string> messages;
+            for (const script::ParseError& error : parsed.errors) {
+                messages.push_back(script::FormatError(parsed, error));
+                std::fprintf(stderr, "%s\n", messages.back().c_str());
+            }
+            if (!messages.empty()) {
+                usable = false;
+                if (junit_) junit_->Errors(path, messages);
+            }
+            scripts_.push_back(std::move(parsed));
+        }
+        if (!usable) std::fprintf(stderr, "telvorin-run: nothing was run: a script cannot be used\n");
+        return usable;
+    }
+
+    bool StartVirtualReader() {
+        std::string error;
+        // The virtual reader serves whichever library talks to a device.
+        const bool reader = options_.reader == "nfc" || options_.reader == "pcsc";
+        if (!virtual_.Start(reader ? options_.reader : options_.against, options_.virtualCard, error)) {
+            std::fprintf(stderr, "telvorin-run: --virtual: %s\n", error.c_str());
+            if (junit_) junit_->Errors("--virtual", {error});
+            return false;
+        }
+        return true;
+    }
+
+    std::string Resolve(const std::string& name) {
+        std::string error;
+        const std::string path = runner::LibraryPath(name, error);
+        if (path.empty()) {
+            std::fprintf(stderr, "telvorin-run: %s\n", error.c_str());
+            if (junit_) junit_->Errors(name, {error});
+        }
+        return path;
+    }
+
+    int LibraryError(const std::string& name, const std::string& message) {
+        std::fprintf(stderr, "telvorin-run: %s\n", message.c_str());
+        if (junit_) junit_->Errors(name, {message});
+        return Unusable();
+    }
+
+    int Unusable() {
+        WriteJunit();
+        return kUnusable;
+    }
+
+    bool WriteJunit() {
+        std::string error;
+        if (junit_ && !junit_->Write(options_.junit, error)) {
+            std::fprintf(stderr, "telvorin-run: %s\n", error.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    runner::Options options_;
+    std::vector<script::Script> scripts_;
+    std::unique_ptr<runner::JunitReport> junit_;
+    runner::VirtualReader virtual_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    runner::Options options = runner::ParseOptions(argc, argv, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "telvorin-run: %s\nTry 'telvorin-run --help'.\n", error.c_str());
+        return kUnusable;
+    }
+    if (options.help) {
+        std::fputs(runner::Usage(), stdout);
+        return kPassed;
+    }
+    if (options.version) {
+        std::printf("telvorin-run %s\n", TELVORIN_VERSION);
+        return kPassed;
+    }
+    return Run(std::move(options)).Main();
+}

@@ -1,0 +1,201 @@
+// telvorin-run as a program, on the simulated library: exit statuses, what
+// it prints for passing, failing and unusable scripts, --keep-going, --junit,
+// and --against with two copies of the simulator.
+#include <gtest/gtest.h>
+
+#include "tests/runner/run_program.h"
+
+namespace {
+
+using runner_testing::RunProgram;
+using runner_testing::TempFolder;
+
+const char* kSession =
+    "# the default card\n"
+    "2026-12-14T08:35:07.182407Z CardSelect() -> 0x00 BRISKOLT_OK {uid=[5C 73 9E B4], sak=0x28, uidLength=4} 3 us\n"
+    "MifareLogin(sector=1, keyType=0xAA, key=[FF FF FF FF FF FF]) -> 0x00\n"
+    "CardWrite(block=4, data=[01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10], count=16) -> BRISKOLT_OK\n"
+    "CardRead(block=4) -> 0x00 {data=[01 02 03 04 ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? 10], length=16}\n"
+    "ProExchange(command=[00 84 00 00 04], commandLength=5) -> 0x00 {response=[?? ?? ?? ?? 90 00]}\n"
+    "MifareRequest()\n";
+
+TEST(TelvorinRun, APassingSessionExitsZero) {
+    TempFolder dir;
+    const std::string script = dir.Write("session.tvs", kSession);
+    const auto run = RunProgram({"--reader", "sim", script});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("PASS  " + script + ":2  CardSelect() -> 0x00 BRISKOLT_OK {uid=[5C 73 9E B4]"),
+              std::string::npos)
+        << run.out;
+    // Keys are masked in what is printed, even when the script holds them.
+    EXPECT_NE(run.out.find(":3  MifareLogin(sector=1, keyType=0xAA, key=[** ** ** ** ** **]) -> 0x00 BRISKOLT_OK"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("RUN   " + script + ":7  MifareRequest() -> 0x01 BRISKOLT_NO_CARD"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("1 script, 6 calls: 5 passed, 0 failed, 1 without expectation\n"), std::string::npos)
+        << run.out;
+}
+
+TEST(TelvorinRun, AFailedExpectationStopsUnlessKeepGoing) {
+    TempFolder dir;
+    const std::string script = dir.Write("failing.tvs",
+                                         "CardSelect() -> 0x00 {sak=0x08}\n"
+                                         "ReaderPowerUp() -> 0x00\n"
+                                         "ReaderBeep(durationMs=10) -> 0x06\n");
+    const auto stopped = RunProgram({script});
+    EXPECT_EQ(stopped.status, 1) << stopped.out;
+    EXPECT_NE(stopped.out.find("FAIL  " + script +
+                               ":1  CardSelect() -> 0x00 BRISKOLT_OK {uid=[5C 73 9E B4], sak=0x28, uidLength=4}\n"
+                               "      expected: -> 0x00 {sak=0x08}\n"
+                               "      actual:   -> 0x00 BRISKOLT_OK {uid=[5C 73 9E B4], sak=0x28, uidLength=4}\n"
+                               "      differs:  sak: 0x28, expected 0x08\n"),
+              std::string::npos)
+        << stopped.out;
+    EXPECT_NE(stopped.out.find("1 call: 0 passed, 1 failed; 2 not run (stopped at the first failure"), std::string::npos)
+        << stopped.out;
+
+    const auto all = RunProgram({"--keep-going", script});
+    EXPECT_EQ(all.status, 1) << all.out;
+    EXPECT_NE(all.out.find("3 calls: 1 passed, 2 failed\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("differs:  status: 0x00 BRISKOLT_OK, expected 0x06 BRISKOLT_BAD_ARGUMENT"), std::string::npos)
+        << all.out;
+}
+
+struct Unusable {
+    const char* what;
+    const char* line;
+    const char* message;  // after "<script>:2:"
+};
+
+// Every unusable script: exit 2, the file, line and column, and nothing run.
+TEST(TelvorinRun, UnusableScriptsExitTwoWithTheLineAndColumn) {
+    const Unusable cases[] = {
+        {"unknown operation", "MifareSelectCard()", "1: unknown operation 'MifareSelectCard'"},
+        {"too few arguments", "ReaderBeepRepeat(count=3, onMs=100)",
+         "35: ReaderBeepRepeat takes 3 inputs (count, onMs, offMs); this line gives 2"},
+        {"wrong argument name", "ReaderBeep(duration=100)", "12: ReaderBeep has no input 'duration' (its inputs: durationMs)"},
+        {"byte list longer than the buffer",
+         "CardWrite(block=4, data=[00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10], count=16)",
+         "25: 'data' holds more than 16 bytes: longer than the 16-byte buffer"},
+        {"masked key", "MifareChangeKey(sector=1, key=[** ** ** ** ** **])", "32: the key is masked (**)"},
+        {"line cut short", "CardRead(block=4) -> 0x00 {data=[00 11", "39: the byte list of 'data' is cut short"},
+    };
+    for (const Unusable& c : cases) {
+        TempFolder dir;
+        const std::string script = dir.Write("bad.tvs", std::string("ReaderPowerUp()\n") + c.line + "\n");
+        const std::string junit = (dir.Path() / "results.xml").string();
+        const auto run = RunProgram({"--junit", junit, script});
+        EXPECT_EQ(run.status, 2) << c.what << "\n" << run.out;
+        EXPECT_NE(run.out.find(script + ":2:" + c.message), std::string::npos) << c.what << "\n" << run.out;
+        EXPECT_NE(run.out.find("nothing was run"), std::string::npos) << c.what << "\n" << run.out;
+        EXPECT_EQ(run.out.find("PASS"), std::string::npos) << c.what << "\n" << run.out;
+        EXPECT_NE(runner_testing::ReadFile(junit).find("<error message=\"" + script + ":2:"), std::string::npos)
+            << c.what;
+    }
+}
+
+TEST(TelvorinRun, UnusableLibrariesAndCommandLines) {
+    TempFolder dir;
+    const std::string script = dir.Write("s.tvs", "ReaderPowerUp() -> 0x00\n");
+    const std::string notALibrary = dir.Write("libnot.so", "not a library");
+    const auto missing = RunProgram({"--reader", notALibrary, script});
+    EXPECT_EQ(missing.status, 2) << missing.out;
+    EXPECT_NE(missing.out.find("telvorin-run: cannot use the library " + notALibrary + ": "), std::string::npos)
+        << missing.out;
+    const auto against = RunProgram({"--against", notALibrary, script});
+    EXPECT_EQ(against.status, 2) << against.out;
+    EXPECT_NE(against.out.find("cannot use the library " + notALibrary), std::string::npos) << against.out;
+    EXPECT_EQ(RunProgram({"--bogus", script}).status, 2);
+    EXPECT_EQ(RunProgram({}).status, 2);
+    EXPECT_EQ(RunProgram({(dir.Path() / "absent.tvs").string()}).status, 2);
+    const auto help = RunProgram({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: telvorin-run"), std::string::npos);
+}
+
+// Two copies of the simulator, and the trace library over a simulator of its
+// own: each library keeps its own state in its own process, so every line
+// agrees (a shared card would answer the second Request differently).
+TEST(TelvorinRun, AgainstACopyOfTheLibraryEveryLineAgrees) {
+    TempFolder dir;
+    const std::string script = dir.Write("session.tvs", std::string(kSession) + "MifareRequest()\n");
+    const std::string trace = (dir.Path() / "trace.log").string();
+    setenv("BRISKOLT_TRACE_FILE", trace.c_str(), 1);
+    for (const std::string& other : {std::string("sim"), std::string(TELVORIN_TRACE_LIBRARY)}) {
+        const auto run = RunProgram({"--reader", "sim", "--against", other, script});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("SAME  " + script + ":7  MifareRequest() -> 0x01 BRISKOLT_NO_CARD"), std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("; 0 differ between sim and " + other + "\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("DIFF"), std::string::npos) << run.out;
+    }
+    unsetenv("BRISKOLT_TRACE_FILE");
+    EXPECT_NE(runner_testing::ReadFile(trace).find(" MifareRequest() -> 0x01 BRISKOLT_NO_CARD "), std::string::npos);
+}
+
+// The PC/SC library with no pcscd to talk to (a socket that does not
+// exist): every line differs, and each is reported with both outcomes.
+TEST(TelvorinRun, AgainstALibraryThatAnswersOtherwiseEachLineIsReported) {
+    TempFolder dir;
+    const std::string script = dir.Write("s.tvs", "CardSelect() -> 0x00\nMifareHalt()\n");
+    setenv("PCSCLITE_CSOCK_NAME", (dir.Path() / "no-pcscd.comm").c_str(), 1);
+    const auto run = RunProgram({"--against", TELVORIN_PCSC_LIBRARY, script});
+    unsetenv("PCSCLITE_CSOCK_NAME");
+    EXPECT_EQ(run.status, 1) << run.out;
+    const std::string other = TELVORIN_PCSC_LIBRARY;
+    EXPECT_NE(run.out.find("DIFF  " + script + ":1  CardSelect() -> 0x00 BRISKOLT_OK {uid=[5C 73 9E B4], sak=0x28, "
+                           "uidLength=4}\n"
+                           "      sim:" + std::string(other.size() - 3, ' ') +
+                           " -> 0x00 BRISKOLT_OK {uid=[5C 73 9E B4], sak=0x28, uidLength=4}\n"
+                           "      " + other + ": -> 0x13 BRISKOLT_PCSC_NO_SERVICE\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("DIFF  " + script + ":2  MifareHalt() -> 0x00 BRISKOLT_OK"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("2 calls: 1 passed, 0 failed, 1 without expectation; 2 differ between sim and " + other),
+              std::string::npos)
+        << run.out;
+}
+
+// --virtual: the libnfc library on the virtual reader's PN532, started on a
+// pseudo-terminal of its own and stopped at the end; the Classic 1K example
+// passes there too, and compared with the simulator every line agrees.
+TEST(TelvorinRun, VirtualReaderServesTheNfcLibrary) {
+    const std::string example = std::string(TELVORIN_SOURCE_DIR) + "/runner/examples/classic1k.tvs";
+    const auto alone = RunProgram({"--reader", "nfc", "--virtual", "classic1k", example});
+    EXPECT_EQ(alone.status, 0) << alone.out;
+    EXPECT_NE(alone.out.find("1 script, 26 calls: 26 passed, 0 failed\n"), std::string::npos) << alone.out;
+    setenv("BRISKOLT_SIM_CARD", "classic1k", 1);
+    const auto compared = RunProgram({"--reader", "sim", "--against", "nfc", "--virtual", "classic1k", example});
+    unsetenv("BRISKOLT_SIM_CARD");
+    EXPECT_EQ(compared.status, 0) << compared.out;
+    EXPECT_NE(compared.out.find("; 0 differ between sim and nfc\n"), std::string::npos) << compared.out;
+    const auto pcsc = RunProgram({"--reader", "pcsc", "--virtual", "dual", example});
+    EXPECT_EQ(pcsc.status, 2) << pcsc.out;
+}
+
+TEST(TelvorinRun, JunitHoldsEveryCall) {
+    TempFolder dir;
+    const std::string script = dir.Write("j.tvs",
+                                         "CardSelect() -> 0x00\n"
+                                         "MifareLogin(sector=1, keyType=0xAA, key=[A0 A1 A2 A3 A4 A5]) -> 0x00\n"
+                                         "ReaderPowerUp()\n");
+    const std::string junit = (dir.Path() / "results.xml").string();
+    const auto run = RunProgram({"--junit", junit, script});
+    EXPECT_EQ(run.status, 1) << run.out;
+    const std::string xml = runner_testing::ReadFile(junit);
+    EXPECT_NE(xml.find("<testsuites name=\"telvorin-run\" tests=\"3\" failures=\"1\" errors=\"0\" skipped=\"1\">"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<failure message=\"status: 0x03 BRISKOLT_AUTH_FAILED, expected 0x00 BRISKOLT_OK\">"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("name=\"line 2: MifareLogin(sector=1, keyType=0xAA, key=[** ** ** ** ** **])\""),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("A0 A1"), std::string::npos) << "a key in the JUnit file";
+    EXPECT_NE(xml.find("<skipped message=\"not run: the run stopped at an earlier failure\"/>"), std::string::npos)
+        << xml;
+}
+
+}  // namespace
