@@ -140,8 +140,7 @@ reader::WireStatus NfcReader::WireSelect(bool wasSelected, reader::CardFacts& ca
     }
     // libnfc's target structures are packed: copy the fields, bind no reference.
     const nfc_iso14443a_info& info = target.nti.nai;
-    const size_t listedLength = info.szUidLen;  // a copy: std::min would bind the packed field
-    const size_t uidLength = std::min(listedLength, sizeof info.abtUid);
+    const size_t uidLength = std::min(size_t{info.szUidLen}, sizeof info.abtUid);
     if (uidLength < 4) {
         return BRISKOLT_CHIP_ERROR;
     }

@@ -210,7 +210,7 @@ ReaderStatus Execute(reader::ReaderApi& reader, const Call& call, CallBuffers& b
     const Value& value = call.inputs[static_cast<std::size_t>(plan.byteInput)];
     if (value.null) return Apply(reader, call, nullptr, buffers);
     thread_local uint8_t input[kLongestInput];
-    std::memcpy(input, value.bytes.data(), value.bytes.size());
+    if (!value.bytes.empty()) std::memcpy(input, value.bytes.data(), value.bytes.size());
     std::memset(input + value.bytes.size(), 0, plan.inputCapacity - value.bytes.size());
     return Apply(reader, call, input, buffers);
 }
