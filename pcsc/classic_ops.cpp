@@ -7,6 +7,7 @@
 
 #include "card/commands.h"
 #include "pcsc/pcsc_reader.h"
+#include "reader/pn53x/pn53x.h"
 #include "reader/reader_status.h"
 
 namespace pcsc {
@@ -95,9 +96,9 @@ reader::WireStatus PcscReader::WireValueStep(int block, card::ValueChange change
     // INCREMENT (C1) / DECREMENT (C0) with the amount least significant
     // first, then TRANSFER (B0) to the same block.
     const uint8_t op = change == card::ValueChange::Increment ? card::kIncrement : card::kDecrement;
-    const std::array<uint8_t, 9> compute{0xD4, 0x40, 0x01, op, b, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+    const std::array<uint8_t, 9> compute{pn53x::kHostFrame, pn53x::kInDataExchange, 0x01, op, b, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
                                          static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
-    const std::array<uint8_t, 5> transfer{0xD4, 0x40, 0x01, card::kTransfer, b};
+    const std::array<uint8_t, 5> transfer{pn53x::kHostFrame, pn53x::kInDataExchange, 0x01, card::kTransfer, b};
     for (const std::span<const uint8_t> frame : {std::span<const uint8_t>(compute), std::span<const uint8_t>(transfer)}) {
         std::vector<uint8_t> answer;
         if (const ReaderStatus s = conn_.Pn53x(frame, answer); s != BRISKOLT_OK) {
@@ -107,10 +108,10 @@ reader::WireStatus PcscReader::WireValueStep(int block, card::ValueChange change
             return BRISKOLT_PCSC_TRANSPORT;
         }
         // PN53x status: 00 done, 14 authentication lost, else the card refused.
-        if ((answer[2] & 0x3F) == 0x14) {
+        if (pn53x::ErrorCode(answer[2]) == pn53x::kMifareAuthenticationError) {
             return BRISKOLT_NOT_AUTHENTICATED;
         }
-        if ((answer[2] & 0x3F) != 0x00) {
+        if (pn53x::ErrorCode(answer[2]) != pn53x::kOk) {
             return reader::kRefused;
         }
     }

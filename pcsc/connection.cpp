@@ -3,13 +3,14 @@
 #include <array>
 #include <cstdio>
 
+#include "reader/pn53x/pn53x.h"
 #include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {
 
 constexpr std::array<uint8_t, 5> kVendorFirmware{0xFF, 0x00, 0x48, 0x00, 0x00};
-constexpr std::array<uint8_t, 2> kPn53xFirmware{0xD4, 0x02};
+constexpr std::array<uint8_t, 2> kPn53xFirmware{pn53x::kHostFrame, pn53x::kGetFirmwareVersion};
 constexpr size_t kMaxPn53xFrame = 255;
 
 uint16_t StatusWordOf(const std::vector<uint8_t>& response) {
@@ -249,7 +250,7 @@ ReaderStatus Connection::Pn53x(std::span<const uint8_t> frame, std::vector<uint8
     if (a.sw != kSwOk) {
         return DecodeStatusWord(a.sw, CommandKind::Other);
     }
-    if (a.data.size() < 2 || a.data[0] != 0xD5 || a.data[1] != static_cast<uint8_t>(frame[1] + 1)) {
+    if (a.data.size() < 2 || a.data[0] != pn53x::kChipFrame || a.data[1] != pn53x::AnswerCode(frame[1])) {
         return BRISKOLT_PCSC_TRANSPORT;
     }
     answer = std::move(a.data);

@@ -1,15 +1,16 @@
 // ISO/IEC 14443-4: the ATS, APDUs passed through SCardTransmit, DESELECT.
 #include <array>
 
-#include "pcsc/pcsc_reader.h"
-#include "reader/reader_status.h"
 #include "card/classic_rules.h"
+#include "pcsc/pcsc_reader.h"
+#include "reader/pn53x/pn53x.h"
+#include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {
 
 constexpr std::array<uint8_t, 5> kGetHistoricalBytes{0xFF, 0xCA, 0x01, 0x00, 0x00};
-constexpr std::array<uint8_t, 3> kInDeselect{0xD4, 0x44, 0x01};
+constexpr std::array<uint8_t, 3> kInDeselect{pn53x::kHostFrame, pn53x::kInDeselect, 0x01};
 
 }  // namespace
 
@@ -57,6 +58,6 @@ reader::WireStatus PcscReader::WireExchange(std::span<const uint8_t> apdu, std::
 }
 
 // S(DESELECT) through the PN53x's InDeselect: the card halts.
-reader::WireStatus PcscReader::WireDeselect() { return EndSelection(kInDeselect, 0x00); }
+reader::WireStatus PcscReader::WireDeselect() { return EndSelection(kInDeselect, pn53x::kOk); }
 
 }  // namespace pcsc

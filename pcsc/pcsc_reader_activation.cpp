@@ -4,16 +4,18 @@
 #include <optional>
 
 #include "pcsc/pcsc_reader.h"
+#include "reader/pn53x/pn53x.h"
 #include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {
 
 constexpr std::array<uint8_t, 5> kGetUid{0xFF, 0xCA, 0x00, 0x00, 0x00};
-constexpr std::array<uint8_t, 4> kInListPassiveTarget{0xD4, 0x4A, 0x01, 0x00};  // one type A target
-constexpr std::array<uint8_t, 4> kHlta{0xD4, 0x42, 0x50, 0x00};                 // through InCommunicateThru
-constexpr std::array<uint8_t, 4> kFieldOff{0xD4, 0x32, 0x01, 0x00};
-constexpr std::array<uint8_t, 4> kFieldOn{0xD4, 0x32, 0x01, 0x01};
+constexpr std::array<uint8_t, 4> kInListPassiveTarget{pn53x::kHostFrame, pn53x::kInListPassiveTarget, 0x01,
+                                                     pn53x::kTypeA106};  // one type A target
+constexpr std::array<uint8_t, 4> kHlta{pn53x::kHostFrame, pn53x::kInCommunicateThru, 0x50, 0x00};  // HLTA
+constexpr std::array<uint8_t, 4> kFieldOff{pn53x::kHostFrame, pn53x::kRfConfiguration, pn53x::kRfField, 0x00};
+constexpr std::array<uint8_t, 4> kFieldOn{pn53x::kHostFrame, pn53x::kRfConfiguration, pn53x::kRfField, 0x01};
 
 bool ValidUidLength(size_t n) { return n == 4 || n == 7 || n == 10; }
 
@@ -174,11 +176,11 @@ ReaderStatus PcscReader::EndSelection(std::span<const uint8_t> frame, uint8_t wo
     if (const ReaderStatus s = conn_.Pn53x(frame, answer); s != BRISKOLT_OK) {
         return Track(s);
     }
-    return answer.size() < 3 || (answer[2] & 0x3F) > worstGood ? BRISKOLT_PCSC_STATUS_WORD : BRISKOLT_OK;
+    return answer.size() < 3 || pn53x::ErrorCode(answer[2]) > worstGood ? BRISKOLT_PCSC_STATUS_WORD : BRISKOLT_OK;
 }
 
 // D5 43 01 (timeout) is the expected answer: a halted card is silent.
-reader::WireStatus PcscReader::WireHalt() { return EndSelection(kHlta, 0x01); }
+reader::WireStatus PcscReader::WireHalt() { return EndSelection(kHlta, pn53x::kTimeout); }  // a halted card is silent
 
 // Field off: RFConfiguration through the PN53x, else the card is powered
 // down by ending the connection with SCARD_UNPOWER_CARD. Either way the card

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libgl-dev libx11-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev pcscd libpcsclite-dev vsmartcard-vpcd pcsc-tools libnfc-dev libnfc-bin dpkg-dev file lintian desktop-file-utils appstream man-db)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libgl-dev libx11-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev pcscd libpcsclite-dev vsmartcard-vpcd pcsc-tools libnfc-dev libnfc-bin libnfc-examples libnfc-pn53x-examples dpkg-dev file lintian desktop-file-utils appstream man-db)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "card/access_conditions.h"
+#include "sim/model/card_capabilities.h"
 #include "reader/reader_library.h"
 
 namespace sim {
@@ -51,6 +52,11 @@ public:
 
     const CardIdentity& Identity() const { return identity_; }
     CardState State() const { return state_; }
+
+    // Capabilities (card_capabilities.h): nullptr when the card has none.
+    virtual ClassicMemory* Classic() { return nullptr; }
+    virtual const ClassicMemory* Classic() const { return nullptr; }
+    virtual const PageMemory* Pages() const { return nullptr; }
 
     // REQA. Only an idle card answers (with its ATQA) and becomes ready. A
     // card in any other state stays silent; one that was ready or selected

@@ -14,7 +14,7 @@ namespace sim {
 
 using Block = std::array<uint8_t, 16>;
 
-class ClassicCard : public Card {
+class ClassicCard : public Card, public ClassicMemory {
 public:
     // A factory-fresh card: block 0 holds the UID, its BCC, the SAK, the ATQA
     // (least significant byte first) and the manufacturer data; every
@@ -22,7 +22,9 @@ public:
     // FF 07 80 with general purpose byte 69; other blocks are zero.
     ClassicCard(CardIdentity identity, card::ClassicSize size, const std::array<uint8_t, 8>& manufacturerData);
 
-    const card::ClassicLayout& Layout() const { return layout_; }
+    const card::ClassicLayout& Layout() const override { return layout_; }
+    ClassicMemory* Classic() override { return this; }
+    const ClassicMemory* Classic() const override { return this; }
     // The memory as stored, for tests and inspection.
     const Block& RawBlock(int block) const { return blocks_[static_cast<size_t>(block)]; }
 
@@ -35,16 +37,10 @@ public:
     ReaderStatus Decrement(int32_t block, int32_t amount) override;
     ReaderStatus ChangeKeyA(int32_t sector, std::span<const uint8_t, 6> key) override;
 
-    // The value commands one step at a time, as they go over the air:
-    // INCREMENT, DECREMENT and RESTORE load the card's transfer buffer from a
-    // value block (RESTORE ignores the amount); TRANSFER writes the buffer to
-    // a value block of the authenticated sector, with the address byte of
-    // the block it was loaded from. Increment and Decrement above are both
-    // steps on one block.
-    enum class ValueLoad { Increment, Decrement, Restore };
-    ReaderStatus LoadValue(int32_t block, ValueLoad op, int32_t amount);
-    // WRONG_STATE when nothing was loaded since the last selection.
-    ReaderStatus Transfer(int32_t block);
+    // The value commands one step at a time (ClassicMemory). Increment and
+    // Decrement above are both steps on one block.
+    ReaderStatus LoadValue(int32_t block, ValueLoad op, int32_t amount) override;
+    ReaderStatus Transfer(int32_t block) override;
 
 protected:
     void ResetSession() override {

@@ -151,12 +151,12 @@ std::vector<uint8_t> Iso7816App::Select(const Command& cmd) {
     } else {
         return Sw(kSwWrongP1P2);
     }
-    if (cmd.p2 == kP2NoData) {
+    // No Le (ISO/IEC 7816-4 cases 1 and 3) expects no response data.
+    if (cmd.p2 == kP2NoData || !cmd.ne) {
         return Sw(kSwOk);
     }
-    // An absent Le is taken as "the whole template"; a short one is answered
-    // with the length to ask for.
-    if (cmd.ne && *cmd.ne < fci.size()) {
+    // A short Le is answered with the length to ask for.
+    if (*cmd.ne < fci.size()) {
         return Sw(static_cast<uint16_t>(kSwWrongLe | fci.size()));
     }
     return DataAndSw(fci, kSwOk);

@@ -13,7 +13,7 @@ namespace sim {
 
 using Page = card::UltralightPage;
 
-class UltralightCard final : public Card {
+class UltralightCard final : public Card, public PageMemory {
 public:
     static constexpr int kPageCount = 16;
     // The internal byte (page 2, byte 1) of a fresh card.
@@ -23,6 +23,8 @@ public:
     explicit UltralightCard(CardIdentity identity);
 
     const Page& RawPage(int page) const { return pages_[static_cast<size_t>(page)]; }
+    const PageMemory* Pages() const override { return this; }
+    int PageCount() const override { return kPageCount; }
 
     // READ: pages n..n+3, rolling over from page 15 to page 0.
     ReaderStatus ReadBlock(int32_t page, std::array<uint8_t, 16>& out) override;

@@ -13,43 +13,13 @@
 
 #include "sim/model/card_factory.h"
 #include "sim/model/classic_card.h"
+#include "tests/nfc/tool_output.h"
 #include "tests/nfc/virtual_pn532.h"
 
 namespace nfc_test {
 namespace {
 
-// The tool's stdout and stderr together.
-std::string RunTool(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        size_t n = 0;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-            output.append(buffer.data(), n);
-        }
-        pclose(pipe);
-    }
-    return output;
-}
-
-// nfc-list's way of writing bytes: lower-case pairs, each followed by two spaces.
-std::string Spaced(std::initializer_list<uint8_t> bytes) {
-    std::string text;
-    char piece[8];
-    for (const uint8_t b : bytes) {
-        std::snprintf(piece, sizeof piece, "%02x  ", b);
-        text += piece;
-    }
-    return text;
-}
-
-std::string Spaced(const std::vector<uint8_t>& bytes) {
-    std::string text;
-    for (const uint8_t b : bytes) {
-        text += Spaced({b});
-    }
-    return text;
-}
+bool Has(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
 
 class NfcList : public ::testing::TestWithParam<sim::CardKind> {};
 
@@ -125,6 +95,56 @@ TEST_P(NfcMfclassic, AWrongKeyIsAnAuthenticationError) {
     const std::string output = RunTool("nfc-mfclassic r a u " + Path("dump.mfd") + " " + Path("keys.mfd") + " f");
     EXPECT_NE(output.find("authentication failed"), std::string::npos) << output;
     EXPECT_EQ(output.find("blocks read."), std::string::npos) << output;
+}
+
+// Key B as the datasheet has it: on the fresh card key B is readable, so it
+// authenticates and then opens nothing (the tool fails on its first read
+// after the authentication, not on the authentication);
+// once every trailer makes key B a key (access bits 7F 07 88, written with
+// key A through pn53x-tamashell), the tool reads the whole card with it.
+TEST_P(NfcMfclassic, KeyBAuthenticatesAndReadsOnlyWhereItIsAKey) {
+    VirtualPn532 pn532(std::string(sim::CardKindName(GetParam())));
+    const auto card = sim::MakeCard(GetParam());
+    const auto& layout = dynamic_cast<const sim::ClassicCard&>(*card).Layout();
+    std::string keys = Image(GetParam());
+    Save(Path("keys.mfd"), keys);
+    std::string output = RunTool("nfc-mfclassic r b u " + Path("dump.mfd") + " " + Path("keys.mfd"));
+    // The 1K's first read is the trailer; the 4K's tool reads block 0 first.
+    EXPECT_TRUE(Has(output, "failed to read trailer block 0x3f") || Has(output, "unable to read block 0x00")) << output;
+    EXPECT_FALSE(Has(output, "blocks read.")) << output;
+
+    const auto& uid = card->Identity().uid;
+    char uid4[16];
+    std::snprintf(uid4, sizeof uid4, "%02X %02X %02X %02X", uid[0], uid[1], uid[2], uid[3]);
+    const std::string uidText = uid4;
+    std::string script = "4A 01 00\n";
+    const std::string keyTrailer = "7F 07 88 69 B0 B1 B2 B3 B4 B5";
+    char line[80];
+    for (int block = 0; block < layout.BlockCount(); ++block) {
+        if (!layout.IsTrailer(block)) {
+            continue;
+        }
+        std::snprintf(line, sizeof line, "40 01 60 %02X FF FF FF FF FF FF ", block);
+        script += line + uidText + "\n";
+        std::snprintf(line, sizeof line, "40 01 A0 %02X FF FF FF FF FF FF ", block);
+        script += line + keyTrailer + "\n";
+        const char bytes[] = {'\x7F', '\x07', '\x88', '\x69', '\xB0', '\xB1', '\xB2', '\xB3', '\xB4', '\xB5'};
+        keys.replace(static_cast<size_t>(block) * 16 + 6, sizeof bytes, bytes, sizeof bytes);
+    }
+    Save(Path("trailers"), script);
+    output = RunTool("pn53x-tamashell " + Path("trailers"));
+    EXPECT_FALSE(Has(output, "Rx: 14")) << output;
+    Save(Path("keys.mfd"), keys);
+    output = RunTool("nfc-mfclassic r b u " + Path("dump.mfd") + " " + Path("keys.mfd"));
+    const std::string blocks = std::to_string(layout.BlockCount());
+    EXPECT_TRUE(Has(output, "Done, " + blocks + " of " + blocks + " blocks read.")) << output;
+    const std::string dump = Load(Path("dump.mfd"));
+    ASSERT_EQ(dump.size(), keys.size());
+    for (int block = 0; block < layout.BlockCount(); ++block) {
+        const auto at = static_cast<size_t>(block) * 16;
+        const size_t from = layout.IsTrailer(block) ? 6 : 0;  // key A never reads back
+        EXPECT_EQ(dump.substr(at + from, 16 - from), keys.substr(at + from, 16 - from)) << "block " << block;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, NfcMfclassic, ::testing::Values(sim::CardKind::Classic1K, sim::CardKind::Classic4K),

@@ -16,7 +16,7 @@
 
 namespace nfc_test {
 
-VirtualPn532::VirtualPn532(const std::string& card) {
+VirtualPn532::VirtualPn532(const std::string& card, const std::vector<std::string>& options) {
     char pattern[] = "/tmp/telvorin-pn532-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         throw std::runtime_error("cannot make a temporary directory");
@@ -24,6 +24,7 @@ VirtualPn532::VirtualPn532(const std::string& card) {
     directory_ = pattern;
     const std::string pathFile = directory_ + "/pty";
     std::vector<std::string> args{TELVORIN_VREADER, "--card", card, "--pty=" + pathFile};
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& arg : args) {
         argv.push_back(arg.data());

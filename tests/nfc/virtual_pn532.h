@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace nfc_test {
 
@@ -17,7 +18,8 @@ class VirtualPn532 {
 public:
     // card: classic1k, classic4k, ultralight, dual, none. Throws
     // std::runtime_error, with the reason, when it does not come up.
-    explicit VirtualPn532(const std::string& card);
+    // options: more of the program's options (--uid, --seed).
+    explicit VirtualPn532(const std::string& card, const std::vector<std::string>& options = {});
     ~VirtualPn532();
     VirtualPn532(const VirtualPn532&) = delete;
     VirtualPn532& operator=(const VirtualPn532&) = delete;

@@ -238,7 +238,7 @@ bool PcscFixture::Start(const PcscFixtureOptions& options) {
         previousSocketVariable_ = previous;
     }
     setenv(kSocketVariable, SocketPath().c_str(), 1);
-    return LaunchPcscd() && LaunchVirtualReader() && WaitForCard(true);
+    return LaunchPcscd() && LaunchVirtualReader() && WaitForCard(options_.card != "none");
 }
 
 // pcscd always binds /run/pcscd/pcscd.comm: in a mount namespace of its own
@@ -326,7 +326,9 @@ bool PcscFixture::WaitForCard(bool present) {
             const LONG rc = SCardGetStatusChange(context, wait, &state, 1);
             if (rc == SCARD_S_SUCCESS) {
                 state.dwCurrentState = state.dwEventState & ~SCARD_STATE_CHANGED;
-                done = ((state.dwEventState & SCARD_STATE_PRESENT) != 0) == present;
+                // Absent: the reader is there and empty (not merely unknown yet).
+                done = present ? (state.dwEventState & SCARD_STATE_PRESENT) != 0
+                               : (state.dwEventState & SCARD_STATE_EMPTY) != 0;
                 last = (state.dwEventState & SCARD_STATE_PRESENT) ? "card present" : "card absent";
             } else if (rc != SCARD_E_TIMEOUT) {
                 last = "SCardGetStatusChange: " + PcscError(rc);

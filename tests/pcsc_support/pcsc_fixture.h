@@ -22,7 +22,7 @@
 namespace pcsc_support {
 
 struct PcscFixtureOptions {
-    std::string card = "dual";  // classic1k, classic4k, ultralight, dual
+    std::string card = "dual";  // classic1k, classic4k, ultralight, dual; none: an empty reader
     std::string uid;            // hex, 4 or 7 bytes; empty: the card's own
     bool vendorCommands = true;
     int latencyMs = 0;
@@ -44,7 +44,8 @@ public:
     PcscFixture(const PcscFixture&) = delete;
     PcscFixture& operator=(const PcscFixture&) = delete;
 
-    // True when the card is present in ReaderName(); false with Error().
+    // True when the card is present in ReaderName() (for card "none": the
+    // reader is there, empty); false with Error().
     bool Start(const PcscFixtureOptions& options = {});
     // Stops the virtual reader, then pcscd; restores PCSCLITE_CSOCK_NAME.
     // Clients should have released their contexts first.

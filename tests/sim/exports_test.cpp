@@ -138,7 +138,7 @@ TEST(Exports, DualCardAnswersAtsAndApdus) {
     ASSERT_EQ(ProGetAts(ats, &length), BRISKOLT_OK);
     EXPECT_EQ(length, 13);
     EXPECT_EQ(ats[0], length);
-    ASSERT_EQ(ProExchangeHex("00A4040009F054454C564F52494E", response), BRISKOLT_OK);
+    ASSERT_EQ(ProExchangeHex("00A4040009F054454C564F52494E00", response), BRISKOLT_OK);
     EXPECT_STREQ(response, "6F0B8409F054454C564F52494E9000");
     ASSERT_EQ(ProDeselect(), BRISKOLT_OK);
     EXPECT_EQ(ProExchangeHex("0084000004", response), BRISKOLT_NOT_ISO14443_4);

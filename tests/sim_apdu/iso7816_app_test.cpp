@@ -94,7 +94,7 @@ TEST(Iso7816App, SelectsItsApplicationAndTheMasterFile) {
     const std::string fci = std::string("6F0B8409") + kAidHex;
     ExpectResponses(app, {
                              {kSelectApp.c_str(), "9000"},
-                             {(std::string("00A4040009") + kAidHex).c_str(), (fci + "9000").c_str()},
+                             {(std::string("00A4040009") + kAidHex).c_str(), "9000"},  // case 3: no data
                              {(std::string("00A4040009") + kAidHex + "00").c_str(),
                               (fci + "9000").c_str()},
                              {(std::string("00A4040009") + kAidHex + "0D").c_str(),
@@ -108,8 +108,9 @@ TEST(Iso7816App, SelectsItsApplicationAndTheMasterFile) {
 
     const Case mfCases[] = {
         {"00A4000C", "9000"},                 // no data: the master file
-        {"00A40000", "6F0483023F009000"},     // with its FCI
-        {"00A40000023F00", "6F0483023F009000"},
+        {"00A40000", "9000"},                 // case 1: no data
+        {"00A4000000", "6F0483023F009000"},   // with its FCI
+        {"00A40000023F00", "9000"},           // case 3: no data
         {"00A40000023F0000", "6F0483023F009000"},
     };
     for (const Case& c : mfCases) {

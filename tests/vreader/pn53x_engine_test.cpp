@@ -71,6 +71,7 @@ const Script kScripts[] = {
         {"D4 4A 01 03 00", "D5 4B 00"},  // type B finds nothing
         {"D4 4A 03 00", "7F"},           // at most two targets
         {"D4 4A 01 00 3A 51 7C", "7F"},  // initiator data: a whole UID
+        {"D4 4A 01 00 3A 51 7C 92 00 00 00 00", "7F"},  // cascaded: levels but the last open with 88
         {kList, kClassicListed},
     }},
     {"DeselectedMifareTargetIsFoundAgain", sim::CardKind::Classic1K, {
@@ -211,6 +212,8 @@ const Script kScripts[] = {
         {"D4 42 95 20", "D5 43 00 81 C5 3D 90 E9"},
         {"D4 42 95 70 81 C5 3D 90 E9 8D 4F", "D5 43 00 00 FE 51"},
         {"D4 42 30 00 02 A8", "D5 43 00 04 2F 6A C9 81 C5 3D 90 E9 48 00 00 00 00 00 00 1B 96"},
+        {"D4 4A 01 00 88 04 2F 6A 81 C5 3D 90", "D5 4B 01 01 00 44 00 07 04 2F 6A 81 C5 3D 90"},  // by its UID
+        {"D4 4A 01 00 04 2F 6A 81 C5 3D 90", "7F"},  // without the cascade tag
     }},
     {"Iso14443_4BlocksAndPresence", sim::CardKind::Dual, {
         {kList, "D5 4B 01 01 00 04 28 04 5C 73 9E B4 0D 78 80 81 02 54 45 4C 56 4F 52 49 4E"},

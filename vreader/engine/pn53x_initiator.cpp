@@ -5,7 +5,6 @@
 
 #include "card/commands.h"
 #include "vreader/engine/air_frames.h"
-#include "sim/model/classic_card.h"
 #include "vreader/engine/pn53x_engine.h"
 #include "reader/reader_status.h"
 #include "card/value_block.h"
@@ -56,7 +55,24 @@ uint8_t ChipStatus(ReaderStatus status) {
     }
 }
 
-bool ValidUidLength(size_t n) { return n == 4 || n == 7 || n == 10; }
+// InListPassiveTarget's initiator data for type A: the UID as the cascade
+// levels carry it, each level but the last opened by the cascade tag (4, 8
+// or 12 bytes). The bare UID, or nothing when it is not so formed.
+std::optional<std::vector<uint8_t>> UidFromCascade(std::span<const uint8_t> data) {
+    if (data.size() != 4 && data.size() != 8 && data.size() != 12) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> uid;
+    for (size_t level = 0; level < data.size() / 4; ++level) {
+        const auto bytes = data.subspan(level * 4, 4);
+        const bool last = (level + 1) * 4 == data.size();
+        if (!last && bytes[0] != sim::kCascadeTag) {
+            return std::nullopt;
+        }
+        uid.insert(uid.end(), bytes.begin() + (last ? 0 : 1), bytes.end());
+    }
+    return uid;
+}
 
 }  // namespace
 
@@ -118,15 +134,20 @@ std::optional<Bytes> Pn53xEngine::Activate(std::span<const uint8_t> uid, bool wa
 }
 
 // MaxTg BrTy [InitiatorData]: one type A target at 106 kbit/s (the UID as
-// initiator data selects that card without anticollision). Other
-// modulations find nothing: the field holds a type A card only.
+// initiator data, with its cascade tags, selects that card without
+// anticollision). Other modulations find nothing: the field holds a type A
+// card only.
 Bytes Pn53xEngine::InListPassiveTarget(std::span<const uint8_t> args) {
     if (args.size() < 2 || args[0] < 1 || args[0] > 2 || args[1] > kJewel106) {
         return kSyntaxError;
     }
-    const auto uid = args.subspan(2);
-    if (args[1] == kTypeA106 && !uid.empty() && !ValidUidLength(uid.size())) {
-        return kSyntaxError;
+    std::vector<uint8_t> uid;
+    if (args[1] == kTypeA106 && args.size() > 2) {
+        auto given = UidFromCascade(args.subspan(2));
+        if (!given) {
+            return kSyntaxError;
+        }
+        uid = std::move(*given);
     }
     target_.reset();
     if (args[1] != kTypeA106 || !CardReachable()) {
@@ -252,7 +273,7 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
     const uint8_t code = command[0];
     const int32_t block = command[1];
     const auto operand = command.subspan(2);
-    auto* classic = dynamic_cast<sim::ClassicCard*>(card_);
+    sim::ClassicMemory* classic = card_->Classic();
     switch (code) {
     case kAuthA:
     case kAuthB: {
@@ -270,7 +291,7 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
             return kMifareAuthenticationError;
         }
         const auto key = code == kAuthA ? card::KeyType::A : card::KeyType::B;
-        const uint8_t status = ChipStatus(classic->Login(classic->Layout().SectorOf(block), key, operand.first<6>()));
+        const uint8_t status = ChipStatus(card_->Login(classic->Layout().SectorOf(block), key, operand.first<6>()));
         registers_.SetCrypto1On(status == kOk);
         return status;
     }
@@ -302,9 +323,9 @@ uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out)
             return kTimeout;
         }
         const int32_t amount = operand.empty() ? 0 : card::ReadInt32Le(operand.data());  // on air: LSB first
-        const auto op = code == kIncrement   ? sim::ClassicCard::ValueLoad::Increment
-                        : code == kDecrement ? sim::ClassicCard::ValueLoad::Decrement
-                                             : sim::ClassicCard::ValueLoad::Restore;
+        const auto op = code == kIncrement   ? sim::ClassicMemory::ValueLoad::Increment
+                        : code == kDecrement ? sim::ClassicMemory::ValueLoad::Decrement
+                                             : sim::ClassicMemory::ValueLoad::Restore;
         return ChipStatus(classic->LoadValue(block, op, amount));
     }
     case kTransfer:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "sim/model/classic_card.h"
 #include "vreader/engine/contactless_atr.h"
 #include "reader/reader_status.h"
 
@@ -216,7 +215,7 @@ Bytes ReaderFirmware::Authenticate(int32_t block, uint8_t keyType, uint8_t slot)
     if (!CardReachable()) {
         return Response(kSwFailed);
     }
-    auto* classic = dynamic_cast<sim::ClassicCard*>(card_.get());
+    const sim::ClassicMemory* classic = card_->Classic();
     if (classic == nullptr) {
         return Response(kSwIncompatible);
     }
@@ -224,7 +223,7 @@ Bytes ReaderFirmware::Authenticate(int32_t block, uint8_t keyType, uint8_t slot)
         return Response(kSwMemoryFailure);
     }
     SelectIfNeeded();
-    const ReaderStatus status = classic->Login(classic->Layout().SectorOf(block),
+    const ReaderStatus status = card_->Login(classic->Layout().SectorOf(block),
                                                keyType == kKeyTypeA ? card::KeyType::A : card::KeyType::B, *keys_[slot]);
     return Response(status == BRISKOLT_OK ? kSwOk : kSwFailed);
 }
@@ -236,7 +235,7 @@ Bytes ReaderFirmware::ReadBinary(const CommandApdu& apdu) {
     if (!CardReachable()) {
         return Response(kSwFailed);
     }
-    if (dynamic_cast<sim::ClassicCard*>(card_.get()) == nullptr) {
+    if (card_->Classic() == nullptr) {
         SelectIfNeeded();
     }
     std::array<uint8_t, 16> block{};
@@ -260,7 +259,7 @@ Bytes ReaderFirmware::UpdateBinary(const CommandApdu& apdu) {
     if (!CardReachable()) {
         return Response(kSwFailed);
     }
-    if (dynamic_cast<sim::ClassicCard*>(card_.get()) == nullptr) {
+    if (card_->Classic() == nullptr) {
         SelectIfNeeded();
     }
     std::array<uint8_t, 16> data{};
@@ -272,7 +271,7 @@ Bytes ReaderFirmware::UpdateBinary(const CommandApdu& apdu) {
 // FF D7 00 BB 05 OP V3..V0 (store 00, increment 01, decrement 02), or
 // FF D7 00 SRC 02 03 DST (restore). Every failure is 63 00.
 Bytes ReaderFirmware::ValueCommand(const CommandApdu& apdu) {
-    auto* classic = dynamic_cast<sim::ClassicCard*>(card_.get());
+    sim::ClassicMemory* classic = card_ ? card_->Classic() : nullptr;
     if (!CardReachable() || classic == nullptr || apdu.data.empty()) {
         return Response(kSwFailed);
     }
@@ -281,11 +280,11 @@ Bytes ReaderFirmware::ValueCommand(const CommandApdu& apdu) {
     ReaderStatus status = BRISKOLT_BAD_ARGUMENT;
     if (apdu.data.size() == 5 && op <= 0x02) {
         const int32_t value = ReadInt32Be(apdu.data.subspan(1));
-        status = op == 0x00   ? classic->WriteValue(block, value)
-                 : op == 0x01 ? classic->Increment(block, value)
-                              : classic->Decrement(block, value);
+        status = op == 0x00   ? card_->WriteValue(block, value)
+                 : op == 0x01 ? card_->Increment(block, value)
+                              : card_->Decrement(block, value);
     } else if (apdu.data.size() == 2 && op == 0x03) {
-        status = classic->LoadValue(block, sim::ClassicCard::ValueLoad::Restore, 0);
+        status = classic->LoadValue(block, sim::ClassicMemory::ValueLoad::Restore, 0);
         if (status == BRISKOLT_OK) {
             status = classic->Transfer(apdu.data[1]);
         }
