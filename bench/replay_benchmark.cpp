@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     for (const script::RecordedCall& call : recorder.Calls()) once += call.withKeys + "\n";
     std::string text;
     for (int i = 0; i < kCalls / kSessionCalls; ++i) text += once;
-    const std::vector<script::Script> parsed{script::ParseScript(text, "session")};
+    std::vector<script::Script> parsed;
+    parsed.push_back(script::ParseScript(text, "session"));
     if (!parsed[0].errors.empty() || parsed[0].calls.size() != kCalls) {
         std::fprintf(stderr, "the recorded script does not read back\n");
         return 1;
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
         replayMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
 
         begin = Clock::now();
-        const std::vector<script::Script> fresh{script::ParseScript(text, "session")};
+        std::vector<script::Script> fresh;  // moved in: an initializer list would copy every call
+        fresh.push_back(script::ParseScript(text, "session"));
         const runner::Totals again = runner::RunScripts(fresh, library, nullptr, quiet, false);
         parseReplayMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
 

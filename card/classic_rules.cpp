@@ -15,7 +15,7 @@ ReaderStatus ComposeKeyAChange(std::span<const uint8_t, 16> trailerAsRead, const
                                std::span<const uint8_t, 6> newKeyA, TrailerBytes& out) {
     const auto conditions = DecodeAccessBits(trailerAsRead.subspan<kTrailerAccessBits, 3>());
     if (!conditions) {
-        return BRISKOLT_PCSC_KEY_B_UNKNOWN;  // unreadable access bits read as zeros
+        return BRISKOLT_KEY_B_UNKNOWN;  // unreadable access bits read as zeros
     }
     const AccessCondition trailerCondition = (*conditions)[3];
     if (!Accepts(TrailerRightsFor(trailerCondition).writeKeyA, login.key)) {
@@ -25,7 +25,7 @@ ReaderStatus ComposeKeyAChange(std::span<const uint8_t, 16> trailerAsRead, const
     if (login.key == KeyType::B) {
         std::copy(login.keyBytes.begin(), login.keyBytes.end(), out.begin() + kTrailerKeyB);
     } else if (!KeyBReadable(trailerCondition)) {
-        return BRISKOLT_PCSC_KEY_B_UNKNOWN;
+        return BRISKOLT_KEY_B_UNKNOWN;
     }
     std::copy(newKeyA.begin(), newKeyA.end(), out.begin() + kTrailerKeyA);
     return CheckTrailerWrite(out);

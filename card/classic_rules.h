@@ -43,7 +43,7 @@ struct ClassicLogin {
 // changes, from the trailer as read with the login's key. Refuses, writing
 // nothing:
 //  - ACCESS_DENIED when the read access bits forbid the login's key to write key A;
-//  - PCSC_KEY_B_UNKNOWN when the access bits read inconsistent (they were
+//  - KEY_B_UNKNOWN when the access bits read inconsistent (they were
 //    not readable, so they read as zeros) or key B is neither readable nor
 //    the login's key: writing would lose them.
 ReaderStatus ComposeKeyAChange(std::span<const uint8_t, 16> trailerAsRead, const ClassicLogin& login,

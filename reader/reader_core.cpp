@@ -70,12 +70,20 @@ ReaderStatus ReaderCore::Reach() {
     return WireReach();
 }
 
-// A card whose kind is known (WRONG_STATE before the first select on a wire
-// that learns it there) and that has that memory (NOT_SUPPORTED).
-ReaderStatus ReaderCore::KnownMemory(Memory memory, const CardFacts*& card) const {
+// A card in reach whose kind is known (WRONG_STATE before the first select
+// on a wire that learns it there).
+ReaderStatus ReaderCore::ReachKnown(const CardFacts*& card) {
+    if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
+        return s;
+    }
     card = Known();
-    if (card == nullptr) {
-        return BRISKOLT_WRONG_STATE;
+    return card != nullptr ? BRISKOLT_OK : BRISKOLT_WRONG_STATE;
+}
+
+// ReachKnown, and the card has that memory (NOT_SUPPORTED).
+ReaderStatus ReaderCore::ReachMemory(Memory memory, const CardFacts*& card) {
+    if (const ReaderStatus s = ReachKnown(card); s != BRISKOLT_OK) {
+        return s;
     }
     return card->memory == memory ? BRISKOLT_OK : BRISKOLT_NOT_SUPPORTED;
 }
@@ -99,10 +107,7 @@ ReaderStatus ReaderCore::Iso14443_4Ready() {
 
 // A sector of a selected Classic card.
 ReaderStatus ReaderCore::ClassicSector(int32_t sector, const CardFacts*& card) {
-    if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (const ReaderStatus s = KnownMemory(Memory::Classic, card); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = ReachMemory(Memory::Classic, card); s != BRISKOLT_OK) {
         return s;
     }
     if (!card->layout.ValidSector(sector)) {
@@ -114,11 +119,8 @@ ReaderStatus ReaderCore::ClassicSector(int32_t sector, const CardFacts*& card) {
 // A value block: Classic memory, a data block (a trailer is never a value
 // block), the card selected, its sector logged in to; block 0 is read-only.
 ReaderStatus ReaderCore::ValueBlockChecks(int32_t block, bool writing) {
-    if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
-        return s;
-    }
     const CardFacts* card = nullptr;
-    if (const ReaderStatus s = KnownMemory(Memory::Classic, card); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = ReachMemory(Memory::Classic, card); s != BRISKOLT_OK) {
         return s;
     }
     if (!card->layout.ValidBlock(block) || card->layout.IsTrailer(block)) {
@@ -330,12 +332,9 @@ ReaderStatus ReaderCore::DoMifareLogin(uint8_t sector, uint8_t keyType, const ui
 // A Classic block of the sector logged in to, or four Ultralight pages from
 // one (rolling over at the end, as the card's READ does).
 ReaderStatus ReaderCore::Read(int32_t block, std::array<uint8_t, 16>& out) {
-    if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
+    const CardFacts* card = nullptr;
+    if (const ReaderStatus s = ReachKnown(card); s != BRISKOLT_OK) {
         return s;
-    }
-    const CardFacts* card = Known();
-    if (card == nullptr) {
-        return BRISKOLT_WRONG_STATE;
     }
     if (card->memory == Memory::Classic) {
         if (!card->layout.ValidBlock(block)) {
@@ -398,12 +397,9 @@ ReaderStatus ReaderCore::DoCardWrite(int32_t block, const uint8_t data[BRISKOLT_
         return BRISKOLT_BAD_ARGUMENT;
     }
     return CardOperation([&]() -> ReaderStatus {
-        if (const ReaderStatus s = Reach(); s != BRISKOLT_OK) {
+        const CardFacts* card = nullptr;
+        if (const ReaderStatus s = ReachKnown(card); s != BRISKOLT_OK) {
             return s;
-        }
-        const CardFacts* card = Known();
-        if (card == nullptr) {
-            return BRISKOLT_WRONG_STATE;
         }
         if (card->memory == Memory::Ultralight) {
             if (const ReaderStatus s = card::CheckUltralightPage(block, card->ultralightPages); s != BRISKOLT_OK) {

@@ -156,7 +156,8 @@ private:
 
     // The checks in their order, each OK or the status that stops the operation.
     ReaderStatus Reach();
-    ReaderStatus KnownMemory(Memory memory, const CardFacts*& card) const;
+    ReaderStatus ReachKnown(const CardFacts*& card);
+    ReaderStatus ReachMemory(Memory memory, const CardFacts*& card);
     ReaderStatus RequireActive() const;
     ReaderStatus RequireLogin(const CardFacts& card, int block) const;
     ReaderStatus Iso14443_4Ready();

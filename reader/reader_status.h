@@ -35,7 +35,7 @@
     X(PCSC_SHARING_VIOLATION, 0x17, "another program holds the reader")                            \
     X(PCSC_TRANSPORT, 0x18, "the reader's answer was lost, cut short or malformed")               \
     X(PCSC_STATUS_WORD, 0x19, "the reader answered a status word with no closer meaning")         \
-    X(PCSC_KEY_B_UNKNOWN, 0x1A, "change key refused: the access bits or key B cannot be read")    \
+    X(KEY_B_UNKNOWN, 0x1A, "change key refused: the access bits or key B cannot be read")         \
     X(TRACE_TARGET_UNAVAILABLE, 0x1B, "the trace library's target cannot be loaded or lacks an operation") \
     X(DEVICE_UNAVAILABLE, 0x1C, "no reader device could be opened")                               \
     X(DEVICE_LOST, 0x1D, "the reader device failed; it is reopened on the next Select")           \
@@ -43,5 +43,10 @@
     X(CHIP_ERROR, 0x1F, "the reader chip reported an error the card layer does not explain")
 
 #define BRISKOLT_STATUS_ENUMERATOR_(name, code, meaning) BRISKOLT_##name = code,
-enum BriskoltStatus { BRISKOLT_STATUSES(BRISKOLT_STATUS_ENUMERATOR_) };
+enum BriskoltStatus {
+    BRISKOLT_STATUSES(BRISKOLT_STATUS_ENUMERATOR_)
+    /* Former names, kept so that callers still compile. 0x1A was named for
+     * PC/SC, but every library that changes a key refuses with it. */
+    BRISKOLT_PCSC_KEY_B_UNKNOWN = BRISKOLT_KEY_B_UNKNOWN
+};
 #undef BRISKOLT_STATUS_ENUMERATOR_

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+#include <cstring>
 #include <optional>
 
 #include "reader/reader_status.h"
@@ -19,9 +19,11 @@ constexpr std::string_view kMaskedKey =
     "the key is masked (**): record with the keys shown (telvorin --trace-keys, or \"Include keys\" in the "
     "session log's \"Save as script...\") or write the key";
 
-bool IsIdentifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsIdentifierPart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// ASCII only, whatever the locale (the script format is ASCII).
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsIdentifierStart(char c) { return IsLetter(c) || c == '_'; }
+bool IsIdentifierPart(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -62,7 +64,12 @@ struct LineError {
 
 class LineReader {
 public:
-    explicit LineReader(std::string_view line) : s_(line) {}
+    // One reader serves every line of a script, so that its buffers are
+    // allocated once.
+    void Reset(std::string_view line) {
+        s_ = line;
+        pos_ = 0;
+    }
 
     // Returns false for a blank or comment-only line.
     bool Read(Call& call) {
@@ -542,11 +549,23 @@ private:
     std::vector<std::size_t> inputColumns_;  // where each input's value starts
 };
 
+// An upper bound on the calls, so that the list is allocated once.
+std::size_t LineCount(std::string_view text) {
+    std::size_t lines = 1;
+    for (const char* p = text.data(); const void* nl = std::memchr(p, '\n', text.size() - static_cast<std::size_t>(p - text.data()));
+         p = static_cast<const char*>(nl) + 1) {
+        ++lines;
+    }
+    return lines;
+}
+
 }  // namespace
 
 Script ParseScript(std::string_view text, std::string name) {
     Script script;
     script.name = std::move(name);
+    script.calls.reserve(LineCount(text));
+    LineReader reader;
     std::size_t lineNumber = 0;
     while (!text.empty() || lineNumber == 0) {
         ++lineNumber;
@@ -555,7 +574,7 @@ Script ParseScript(std::string_view text, std::string name) {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         Call call;
         try {
-            LineReader reader(line);
+            reader.Reset(line);
             if (!reader.Read(call)) continue;
         } catch (const LineError& error) {
             script.errors.push_back({lineNumber, error.column, error.message});

@@ -224,7 +224,7 @@ std::vector<OpCase> KeyAndValueCases() {
              LoginOk(r, 1);
              return r.MifareChangeKey(1, kNewKey);
          },
-         BRISKOLT_PCSC_KEY_B_UNKNOWN},
+         BRISKOLT_KEY_B_UNKNOWN},
         {"change_key_after_key_b_login_writes_the_login_key_as_key_b", kBasic, k1K,
          Then(LoginSteps("B0 B1 B2 B3 B4 B5", "04", "61"),
               {S(readTrailer, "00 00 00 00 00 00 " + c011 + " 69 00 00 00 00 00 00 90 00"),

@@ -127,7 +127,7 @@ TEST(ClassicRules, KeyChangeKeepsWhatItCannotSeeOrRefuses) {
     auto unreadable = fresh;
     unreadable[7] = 0x00;
     EXPECT_EQ(card::ComposeKeyAChange(std::span<const uint8_t, 16>(unreadable.data(), 16), keyA, newKey, out),
-              BRISKOLT_PCSC_KEY_B_UNKNOWN);
+              BRISKOLT_KEY_B_UNKNOWN);
 }
 
 TEST(ClassicRules, AmountsAndResults) {

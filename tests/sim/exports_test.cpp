@@ -128,10 +128,13 @@ TEST(Exports, DualCardAnswersAtsAndApdus) {
     uint8_t ats[256]{};
     char response[508];
     if (gKind != "dual") {
+        // Another card has no ISO/IEC 14443-4; an empty field has no card.
+        const ReaderStatus expected = ExpectedCard() != nullptr ? BRISKOLT_NOT_ISO14443_4 : BRISKOLT_NO_CARD;
         if (ExpectedCard() != nullptr) {
             ASSERT_EQ(CardSelect(uid, &sak, &length), BRISKOLT_OK);
-            EXPECT_EQ(ProGetAts(ats, &length), BRISKOLT_NOT_ISO14443_4);
         }
+        EXPECT_EQ(ProGetAts(ats, &length), expected);
+        EXPECT_EQ(ProExchangeHex("00 84 00 00 08", response), expected);
         return;
     }
     ASSERT_EQ(CardSelect(uid, &sak, &length), BRISKOLT_OK);
@@ -142,6 +145,25 @@ TEST(Exports, DualCardAnswersAtsAndApdus) {
     EXPECT_STREQ(response, "6F0B8409F054454C564F52494E9000");
     ASSERT_EQ(ProDeselect(), BRISKOLT_OK);
     EXPECT_EQ(ProExchangeHex("0084000004", response), BRISKOLT_NOT_ISO14443_4);
+}
+
+// An empty field: every card operation, whatever the card kind would be,
+// answers that no card is there (and none crashes for want of a card).
+TEST(Exports, AnEmptyFieldAnswersNoCardToEveryCardOperation) {
+    if (ExpectedCard() != nullptr) {
+        GTEST_SKIP() << "a card is in the field";
+    }
+    uint8_t data[25]{};
+    uint8_t length = 0;
+    const uint8_t block[16]{};
+    EXPECT_EQ(MifareLogin(1, BRISKOLT_KEY_TYPE_A, kTransportKey), BRISKOLT_NO_CARD);
+    EXPECT_EQ(CardRead(4, data, &length), BRISKOLT_NO_CARD);
+    EXPECT_EQ(CardWrite(4, block, 16), BRISKOLT_NO_CARD);
+    EXPECT_EQ(MifareReadValue(4, data), BRISKOLT_NO_CARD);
+    EXPECT_EQ(MifareIncrement(4, block), BRISKOLT_NO_CARD);
+    EXPECT_EQ(MifareChangeKey(1, kTransportKey), BRISKOLT_NO_CARD);
+    EXPECT_EQ(MifareHalt(), BRISKOLT_NO_CARD);
+    EXPECT_EQ(ProDeselect(), BRISKOLT_NO_CARD);
 }
 
 TEST(Exports, ReaderOperationsWorkWithAnyCard) {
