@@ -24,6 +24,7 @@
 #include "nfc/nfc_reader.h"
 #include "console/report.h"
 #include "bench/silent_form.h"
+#include "bench/spread.h"
 #include "console/telvorin_console.h"
 #include "tests/nfc/virtual_pn532.h"
 
@@ -32,9 +33,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kExchanges = 1000;
-// Runs alternate between the two, and the fastest of each is compared: on a
-// shared machine the slow runs measure the neighbours, not the code.
-constexpr int kRuns = 15;
+// Rounds of the three loops, back to back, the order turning each round; the
+// ratios are taken within a round (neighbours in time share the machine's
+// load) and their median and quartiles reported, so that one slow run moves
+// neither.
+constexpr int kRounds = 31;
 // SELECT of the card's application, then READ BINARY of its 16-byte info
 // file: the soak test repeats the second.
 const std::vector<uint8_t> kSelectApplication{0x00, 0xA4, 0x04, 0x00, 0x09, 0xF0, 0x54,
@@ -55,10 +58,10 @@ double CpuMs() {
 // CPU time of the last timed loop.
 double lastCpuMs = 0;
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Median;
+using bench::Ratios;
+using bench::Spread;
+using bench::SpreadOf;
 
 using bench::SilentForm;
 
@@ -229,47 +232,66 @@ void LatencyTable() {
 }  // namespace
 
 int main() {
-    const auto directory = std::filesystem::temp_directory_path() / ("telvorin-nfc-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(directory);
-    std::filesystem::current_path(directory);
+    std::string directory = (std::filesystem::temp_directory_path() / "telvorin-nfc-bench-XXXXXX").string();
+    if (mkdtemp(directory.data()) == nullptr) {
+        std::perror("nfc benchmark: mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);  // the soak's a.txt
 
-    std::vector<double> raw;
-    std::vector<double> library;
-    std::vector<double> soak;
-    std::vector<double> rawCpu;
-    std::vector<double> libraryCpu;
-    std::vector<double> soakCpu;
-    for (int run = 0; run < kRuns; ++run) {
-        raw.push_back(RawLoopMs());
-        rawCpu.push_back(lastCpuMs);
-        library.push_back(LibraryLoopMs());
-        libraryCpu.push_back(lastCpuMs);
-        soak.push_back(SoakTestMs());
-        soakCpu.push_back(lastCpuMs);
-        if (raw.back() < 0 || library.back() < 0 || soak.back() < 0) {
-            std::printf("nfc benchmark: run %d failed (raw %.1f ms, library %.1f ms, soak %.1f ms)\n", run,
-                        raw.back(), library.back(), soak.back());
-            return 1;
+    struct Loop {
+        const char* name;
+        double (*run)();
+        std::vector<double> ms, cpuMs;
+    };
+    Loop loops[] = {{"raw nfc_initiator_transceive_bytes loop:", RawLoopMs, {}, {}},
+                    {"bare ProExchange loop over the library:", LibraryLoopMs, {}, {}},
+                    {"console soak test over the library:", SoakTestMs, {}, {}}};
+    bool failed = false;
+    for (int round = 0; round < kRounds && !failed; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            Loop& loop = loops[(round + i) % 3];
+            const double ms = loop.run();
+            if (ms < 0) {
+                std::printf("nfc benchmark: round %d: %s failed\n", round, loop.name);
+                failed = true;
+                break;
+            }
+            loop.ms.push_back(ms);
+            loop.cpuMs.push_back(lastCpuMs);
         }
     }
-    const double rawMs = *std::min_element(raw.begin(), raw.end());
-    const double libraryMs = *std::min_element(library.begin(), library.end());
-    const double soakMs = *std::min_element(soak.begin(), soak.end());
-    std::printf("%d APDU exchanges (READ BINARY, 16 bytes + 90 00), fastest of %d alternated runs:\n", kExchanges,
-                kRuns);
-    std::printf("  %-44s %8.1f ms (%5.1f us each; median run %.1f ms)\n", "raw nfc_initiator_transceive_bytes loop:",
-                rawMs, rawMs * 1000 / kExchanges, Median(raw));
-    std::printf("  %-44s %8.1f ms (%5.1f us each; median run %.1f ms)\n", "bare ProExchange loop over the library:",
-                libraryMs, libraryMs * 1000 / kExchanges, Median(library));
-    std::printf("  %-44s %8.1f ms (%5.1f us each; median run %.1f ms)\n", "console soak test over the library:",
-                soakMs, soakMs * 1000 / kExchanges, Median(soak));
-    std::printf("  ratio library / raw: %.3f\n", libraryMs / rawMs);
-    std::printf("  ratio soak / raw:    %.3f (goal <= 1.05)\n", soakMs / rawMs);
-    std::printf("client CPU time per exchange (median of the runs): raw %.1f us, library %.1f us, soak %.1f us\n",
-                Median(rawCpu), Median(libraryCpu), Median(soakCpu));
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(directory);
+    if (failed) {
+        return 1;
+    }
+
+    std::printf("%d APDU exchanges (READ BINARY, 16 bytes + 90 00), %d rounds of the three loops, order turning:\n",
+                kExchanges, kRounds);
+    std::printf("  %-42s %9s %9s %17s\n", "", "median ms", "fastest", "quartiles");
+    for (const Loop& loop : loops) {
+        const Spread s = SpreadOf(loop.ms);
+        std::printf("  %-42s %9.1f %9.1f %8.1f-%-8.1f\n", loop.name, s.median, s.min, s.q1, s.q3);
+    }
+    const Spread library = SpreadOf(Ratios(loops[1].ms, loops[0].ms));
+    const Spread soak = SpreadOf(Ratios(loops[2].ms, loops[0].ms));
+    const Spread soakCpu = SpreadOf(Ratios(loops[2].cpuMs, loops[0].cpuMs));
+    std::printf("ratios within each round: median (quartiles; least-most)\n");
+    std::printf("  library / raw:  %.3f (%.3f-%.3f; %.3f-%.3f)\n", library.median, library.q1, library.q3,
+                library.min, library.max);
+    std::printf("  soak / raw:     %.3f (%.3f-%.3f; %.3f-%.3f)   goal <= 1.05\n", soak.median, soak.q1, soak.q3,
+                soak.min, soak.max);
+    std::printf("  soak / raw, client CPU time: %.3f (%.3f-%.3f)\n", soakCpu.median, soakCpu.q1, soakCpu.q3);
+    const char* verdict = soak.q3 <= 1.05   ? "meets the goal (even the upper quartile is within 1.05)"
+                          : soak.q1 > 1.05 ? "misses the goal (even the lower quartile is above 1.05)"
+                                           : "cannot tell: the quartiles straddle 1.05 (the machine is too busy)";
+    std::printf("  soak / raw %s\n", verdict);
+    std::printf("client CPU time per exchange (median): raw %.1f us, library %.1f us, soak %.1f us\n",
+                Median(loops[0].cpuMs) * 1000 / kExchanges, Median(loops[1].cpuMs) * 1000 / kExchanges,
+                Median(loops[2].cpuMs) * 1000 / kExchanges);
 
     LatencyTable();
-    std::filesystem::current_path(directory.parent_path());
-    std::filesystem::remove_all(directory);
     return 0;
 }

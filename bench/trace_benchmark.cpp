@@ -10,11 +10,15 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/control_ids.h"
 #include "reader/dynamic_library_reader.h"
@@ -23,6 +27,7 @@
 #include "reader/reader_status.h"
 #include "console/report.h"
 #include "bench/silent_form.h"
+#include "bench/spread.h"
 #include "console/telvorin_console.h"
 
 namespace {
@@ -112,6 +117,54 @@ bool TraceRecordsTheSoak(Bench& b, const std::filesystem::path& traceFile) {
     return true;
 }
 
+// Wall and CPU time of one call of f, in seconds.
+template <typename F>
+std::pair<double, double> Timed(F f) {
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpu();
+    f();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpu() - cpuStart};
+}
+
+// Direct and traced, back to back in each round (the order turning), the
+// cost and ratio taken within the round: neighbours in time share the
+// machine's load, so a busy moment moves one round, not the figure.
+void InterleavedRounds(const char* what, int rounds, void (*run)(Side&)) {
+    std::vector<double> cost, cpuCost, ratio;
+    for (int round = 0; round < rounds; ++round) {
+        Side& first = round % 2 == 0 ? theBench->direct : theBench->traced;
+        Side& second = round % 2 == 0 ? theBench->traced : theBench->direct;
+        const auto a = Timed([&] { run(first); });
+        const auto b = Timed([&] { run(second); });
+        const auto& direct = round % 2 == 0 ? a : b;
+        const auto& traced = round % 2 == 0 ? b : a;
+        cost.push_back((traced.first - direct.first) / kExchanges * 1e6);
+        cpuCost.push_back((traced.second - direct.second) / kExchanges * 1e6);
+        ratio.push_back(traced.first / direct.first);
+    }
+    const bench::Spread c = bench::SpreadOf(cost);
+    const bench::Spread u = bench::SpreadOf(cpuCost);
+    const bench::Spread r = bench::SpreadOf(ratio);
+    std::printf("%s, %d interleaved rounds: trace cost %.2f us per call (quartiles %.2f-%.2f), CPU %.2f us "
+                "(%.2f-%.2f); ratio traced / direct %.2f (%.2f-%.2f; least-most %.2f-%.2f)\n",
+                what, rounds, c.median, c.q1, c.q3, u.median, u.q1, u.q3, r.median, r.q1, r.q3, r.min, r.max);
+}
+
+void RunSoak(Side& side) { side.console.OnBnClickedTest(); }
+
+void RunExchanges(Side& side) {
+    uint8_t response[BRISKOLT_RESPONSE_SIZE];
+    uint8_t responseLength = 0;
+    for (int k = 0; k < kExchanges; ++k) {
+        side.reader.ProExchange(theBench->command, theBench->commandLength, response, &responseLength);
+    }
+}
+
 void PrintCost(const bench::RecordingReporter& reporter, const char* what, const char* direct, const char* traced) {
     const auto d = reporter.PerIteration(direct);
     const auto t = reporter.PerIteration(traced);
@@ -162,6 +215,8 @@ int main(int argc, char** argv) {
                             static_cast<double>(std::filesystem::file_size(traceFile)) / 1e6);
                 PrintCost(reporter, "soak test", "BM_SoakDirect", "BM_SoakTraced");
                 PrintCost(reporter, "bare ProExchange", "BM_ExchangesDirect", "BM_ExchangesTraced");
+                InterleavedRounds("soak test", 41, RunSoak);
+                InterleavedRounds("bare ProExchange", 41, RunExchanges);
                 result = 0;
             }
         }

@@ -20,15 +20,16 @@ build=build/default
 cmake --preset default >/dev/null
 cmake --build --preset default --target telvorin bare_dialog startup_probe >/dev/null
 
-display=""
-for n in $(seq 90 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -br -nolisten tcp >/dev/null 2>&1 &
+# Working files in a folder of its own; Xvfb picks a free display number
+# itself (-displayfd) and writes it there.
+work=$(mktemp -d "${TMPDIR:-/tmp}/telvorin-window-bench.XXXXXX")
+xvfb=
+trap 'if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+display=":$(head -n 1 "$work/display")"
 export DISPLAY=$display
 export QT_QPA_PLATFORM=xcb
 
@@ -40,19 +41,19 @@ console="$build/bin/telvorin"
 bare="$build/bench/bare_dialog"
 probe "$console" >/dev/null
 probe "$bare" >/dev/null
-: >/tmp/telvorin_bench_console.txt
-: >/tmp/telvorin_bench_bare.txt
+: >"$work/console.txt"
+: >"$work/bare.txt"
 for _ in $(seq "$runs"); do
-    probe "$console" >>/tmp/telvorin_bench_console.txt
-    probe "$bare" >>/tmp/telvorin_bench_bare.txt
+    probe "$console" >>"$work/console.txt"
+    probe "$bare" >>"$work/bare.txt"
 done
 
-c_shown=$(field shown_ms </tmp/telvorin_bench_console.txt | median)
-b_shown=$(field shown_ms </tmp/telvorin_bench_bare.txt | median)
-c_map=$(field map_ms </tmp/telvorin_bench_console.txt | median)
-b_map=$(field map_ms </tmp/telvorin_bench_bare.txt | median)
-c_rss=$(field rss_kb </tmp/telvorin_bench_console.txt | median)
-b_rss=$(field rss_kb </tmp/telvorin_bench_bare.txt | median)
+c_shown=$(field shown_ms <"$work/console.txt" | median)
+b_shown=$(field shown_ms <"$work/bare.txt" | median)
+c_map=$(field map_ms <"$work/console.txt" | median)
+b_map=$(field map_ms <"$work/bare.txt" | median)
+c_rss=$(field rss_kb <"$work/console.txt" | median)
+b_rss=$(field rss_kb <"$work/bare.txt" | median)
 
 awk -v runs="$runs" -v display="$display" -v cm="$c_map" -v bm="$b_map" -v cs="$c_shown" -v bs="$b_shown" \
     -v cr="$c_rss" -v br="$b_rss" 'BEGIN {

@@ -1,23 +1,54 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (when missing), then configures
-# and builds the given CMake preset. Used by ./run and ./test.
+# Installs the Debian packages a task needs (when missing), then configures
+# and builds the given CMake presets.
+#   scripts/setup.sh [PRESET...]          every group below, then build each preset
+#                                         (./test, scripts/package.sh)
+#   scripts/setup.sh --only GROUP...      those groups only, nothing built (./run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libgl-dev libx11-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev pcscd libpcsclite-dev vsmartcard-vpcd pcsc-tools libnfc-dev libnfc-bin libnfc-examples libnfc-pn53x-examples dpkg-dev file lintian desktop-file-utils appstream man-db)
+declare -A groups=(
+    # The console on the simulated reader: what ./run needs and no more.
+    [console]="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core"
+    # The reader libraries over PC/SC and libnfc, and the service PC/SC needs.
+    [pcsc]="libpcsclite-dev pcscd"
+    [nfc]="libnfc-dev"
+    # The virtual reader behind the system's pcscd (./run pcsc --virtual):
+    # vpcd, and ss to see whether pcscd and vpcd listen.
+    [vpcd]="vsmartcard-vpcd iproute2"
+    # The test suite and the benchmarks.
+    [test]="qt6-base-private-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev pcsc-tools libnfc-bin libnfc-examples libnfc-pn53x-examples"
+    # Building and checking the Debian package.
+    [package]="dpkg-dev file lintian desktop-file-utils appstream man-db"
+)
+all_groups=(console pcsc nfc vpcd test package)
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_groups() {
+    local packages=() missing=() names=() group p
+    for group in "$@"; do
+        [[ -n "${groups[$group]:-}" ]] || { echo "setup.sh: unknown package group '$group'" >&2; exit 2; }
+        read -ra names <<<"${groups[$group]}"
+        packages+=("${names[@]}")
+    done
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        local sudo=()
+        [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+        "${sudo[@]}" apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+if [[ "${1:-}" == --only ]]; then
+    shift
+    install_groups "$@"
+    exit 0
 fi
 
+install_groups "${all_groups[@]}"
 for preset in "$@"; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"

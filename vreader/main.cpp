@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
         std::fputs(vreader::UsageText().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::puts("telvorin-vreader " TELVORIN_VERSION);
+        return 0;
+    }
     auto card = sim::MakeCard(options.card, options.uid, options.seed);
     vreader::ReaderFirmware firmware(std::move(card), options.vendorCommands);
 
@@ -62,8 +66,14 @@ int main(int argc, char** argv) {
     }
     // Only now: a signal during connect() still ends the program at once.
     const int stopFd = StopSignalDescriptor();
-    const bool ok =
-        vreader::ServeVpcd(connection, firmware, std::chrono::milliseconds(options.latencyMs), stopFd, filter);
+    // The line scripts wait for before they start a PC/SC client.
+    const auto ready = [&options] {
+        std::printf("%s: vpcd at %s:%u\n", options.card == sim::CardKind::None ? "reader empty" : "card present",
+                    options.host.c_str(), static_cast<unsigned>(options.port));
+        std::fflush(stdout);
+    };
+    const bool ok = vreader::ServeVpcd(connection, firmware, std::chrono::milliseconds(options.latencyMs), stopFd,
+                                       filter, ready);
     if (!ok) {
         std::fprintf(stderr, "telvorin-vreader: %s\n", connection.Error().c_str());
     }

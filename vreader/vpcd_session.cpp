@@ -27,8 +27,10 @@ std::optional<std::vector<uint8_t>> HandleVpcdMessage(ReaderFirmware& firmware, 
 }
 
 bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono::milliseconds latency, int stopFd,
-               const AnswerFilter& filter) {
+               const AnswerFilter& filter, const ReadyCallback& ready) {
     std::vector<uint8_t> message;
+    bool poweredOn = false;
+    bool announced = !ready;
     for (;;) {
         switch (connection.Receive(message, stopFd)) {
         case VpcdConnection::Received::Closed:
@@ -40,6 +42,7 @@ bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono
             break;
         }
         auto answer = HandleVpcdMessage(firmware, message);
+        poweredOn = poweredOn || (message.size() == 1 && message[0] == kVpcdPowerOn);
         if (!answer) {
             continue;
         }
@@ -51,6 +54,12 @@ bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono
         }
         if (!connection.Send(*answer)) {
             return false;
+        }
+        // An empty reader is never powered up: pcscd has seen it once it
+        // asked for the ATR and got none.
+        if (!announced && message.size() == 1 && message[0] == kVpcdGetAtr && (poweredOn || answer->empty())) {
+            announced = true;
+            ready();
         }
     }
 }

@@ -27,10 +27,16 @@ std::optional<std::vector<uint8_t>> HandleVpcdMessage(ReaderFirmware& firmware, 
 // What may happen to each APDU's answer before it is sent (the hostile mode).
 using AnswerFilter = std::function<void(std::vector<uint8_t>&)>;
 
+// Called once, when pcscd holds the card: it powered the card up and has its
+// ATR (the ATR answered after the first power-on), which is when pcscd marks
+// the card present for its clients; for an empty reader, once pcscd asked for
+// an ATR and got none.
+using ReadyCallback = std::function<void()>;
+
 // Serves vpcd until it closes the connection (true) or stopFd becomes
 // readable (true), or the connection fails (false, connection.Error()).
 // latency delays every APDU's answer, as a USB reader's round trip would.
 bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono::milliseconds latency, int stopFd,
-               const AnswerFilter& filter = {});
+               const AnswerFilter& filter = {}, const ReadyCallback& ready = {});
 
 }  // namespace vreader

@@ -37,7 +37,8 @@ std::optional<std::vector<uint8_t>> ParseHexBytes(const std::string& text) {
 std::string UsageText() {
     return "Usage: telvorin-vreader [options]\n"
            "A virtual contactless reader with one simulated card, for pcscd's vpcd driver.\n"
-           "It connects to vpcd and stays until vpcd closes the connection or it gets SIGTERM/SIGINT.\n"
+           "It connects to vpcd and stays until vpcd closes the connection or it gets SIGTERM/SIGINT;\n"
+           "it prints one line on stdout once pcscd holds the card.\n"
            "\n"
            "  --card KIND       classic1k, classic4k, ultralight, dual (default) or none (an empty reader)\n"
            "  --uid HEX         the card's UID, 4, 7 or 10 bytes (Ultralight: 7); a 4-byte UID\n"
@@ -52,7 +53,8 @@ std::string UsageText() {
            "                    cut short, over-long, or with a wrong status word, in turn\n"
            "  --pty[=FILE]      no vpcd: play a PN532 on a new pseudo-terminal for libnfc's\n"
            "                    pn532_uart driver; print its path (and write it to FILE)\n"
-           "  --help            this text\n";
+           "  --help            this text\n"
+           "  --version         the version\n";
 }
 
 std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::string>& args) {
@@ -61,6 +63,10 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
             continue;
         }
         if (arg == "--no-vendor") {

@@ -25,6 +25,7 @@ struct VreaderOptions {
     bool pty = false;
     std::string ptyPathFile;
     bool help = false;
+    bool version = false;
 };
 
 // The options, or the message that says what is wrong with them.

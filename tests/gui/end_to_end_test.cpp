@@ -20,6 +20,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "console/control_ids.h"
@@ -111,7 +112,9 @@ private:
     std::unique_ptr<CTelvorinDlg> m_dlg;
     QStringList m_reports;
     std::vector<ReportIcon> m_icons;
-    QTemporaryDir m_workDir;
+    // Made in initTestCase, not with the object: ctest lists the functions
+    // (-functions), which exits without destroying it, at every run.
+    std::optional<QTemporaryDir> m_workDir;
 
     void CaptureReports() {
         m_dlg->Form().SetReportSink([this](const std::string& text, ReportIcon icon) {
@@ -192,11 +195,14 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_workDir.isValid()); }
+    void initTestCase() {
+        m_workDir.emplace();
+        QVERIFY(m_workDir->isValid());
+    }
 
     void init() {
         // The soak test writes its log into a folder of the test's own.
-        m_dlg = std::make_unique<CTelvorinDlg>(m_reader, console::SteadyTickCount, m_workDir.path().toStdString());
+        m_dlg = std::make_unique<CTelvorinDlg>(m_reader, console::SteadyTickCount, m_workDir->path().toStdString());
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
         CaptureReports();
@@ -536,7 +542,7 @@ private slots:
         QVERIFY(m_dlg->GetDlgItem(id::kTest)->isHidden());
         ExpectReport(setup, id::kTest, Exactly(QStringLiteral("Finish testing")));
 
-        QFile log(QDir(m_workDir.path()).filePath(QStringLiteral("a.txt")));
+        QFile log(QDir(m_workDir->path()).filePath(QStringLiteral("a.txt")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString text = QString::fromLatin1(log.readAll());
         QVERIFY(text.endsWith(QStringLiteral("\r\n")));

@@ -107,6 +107,21 @@ launcher)
                 --reader $reader --print-library
         fi
     done
+    # --virtual: the launcher starts the virtual reader, points the library
+    # at it, and stops it (vreader.wiring.* test the wiring itself; PC/SC
+    # needs a pcscd of its own there).
+    if [ -e "$lib/nfc/libbriskolt.so.1" ]; then
+        run_case 0 "library: $lib/nfc/libbriskolt.so.1\|virtual reader: BRISKOLT_NFC_DEVICE=pn532_uart:/dev/pts/[0-9]+" \
+            --reader nfc --virtual classic1k --print-library
+        run_case 0 "library: $lib/trace/libbriskolt.so.1\|trace target: $lib/nfc/libbriskolt.so.1\|trace file: stderr\|virtual reader: BRISKOLT_NFC_DEVICE=pn532_uart:/dev/pts/[0-9]+" \
+            --print-library --virtual=ultralight --trace --reader=nfc
+    fi
+    run_case 2 "telvorin: option '--virtual' needs --reader pcsc or --reader nfc\|Try 'telvorin --help'." --virtual
+    run_case 2 "telvorin: unknown card 'classic2k' \(choose classic1k, classic4k, ultralight, dual or none\)\|Try 'telvorin --help'." \
+        --reader pcsc --virtual classic2k
+    run_case 2 "telvorin: unknown option '--classic1k'\|Try 'telvorin --help'." --reader nfc --virtual --classic1k
+    version=$("$root/usr/bin/telvorin-vreader" --version) || fail "telvorin-vreader --version: exit status $?"
+    echo "$version" | grep -Eqx "telvorin-vreader [0-9.]+" || fail "telvorin-vreader --version printed '$version'"
     run_case 0 "telvorin [0-9.]+" --version
     run_case 0 "Usage: telvorin .*--reader.*--trace.*" --help
     run_case 2 "telvorin: unknown option '--bogus'\|Try 'telvorin --help'." --bogus
@@ -160,9 +175,11 @@ manpages)
     ;;
 
 lintian)
-    out=$(lintian --no-tag-display-limit "$work/telvorin.deb" 2>&1)
+    # -I: the hardening tags are of the informational level.
+    out=$(lintian -I --tag-display-limit 0 "$work/telvorin.deb" 2>&1)
     echo "$out"
     echo "$out" | grep -q '^E:' && fail "lintian reports errors"
+    echo "$out" | grep -q ' hardening-' && fail "lintian reports missing hardening"
     ;;
 
 *)

@@ -210,11 +210,20 @@ bool PcscFixture::Start(const PcscFixtureOptions& options) {
     }
     workDir_ = work;
     // The client library keeps the first socket path it reads for the rest
-    // of the process, so every fixture of this process uses the same one.
-    runDir_ = (tmp / ("telvorin-pcscd." + std::to_string(getpid()))).string();
-    std::error_code ignored;
-    fs::remove_all(runDir_, ignored);  // left over by a process that had this PID
-    if (mkdir(runDir_.c_str(), 0700) != 0 || mkdir((workDir_ + "/conf").c_str(), 0700) != 0) {
+    // of the process, so every fixture of this process uses the same one:
+    // a name made once per process, the folder made again by each Start.
+    static std::string processRunDir;
+    if (processRunDir.empty()) {
+        std::string name = (tmp / "telvorin-pcscd.XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) {
+            return Fail("cannot create a directory in " + tmp.string() + ": " + std::strerror(errno));
+        }
+        processRunDir = name;
+    } else if (mkdir(processRunDir.c_str(), 0700) != 0) {
+        return Fail("cannot create " + processRunDir + ": " + std::strerror(errno));
+    }
+    runDir_ = processRunDir;
+    if (mkdir((workDir_ + "/conf").c_str(), 0700) != 0) {
         return Fail("cannot create the fixture's directories in " + tmp.string() + ": " + std::strerror(errno));
     }
 

@@ -43,10 +43,16 @@ std::vector<pid_t> Children() {
 
 // scriptor's whole output for these commands, one APDU per line.
 std::string RunScriptor(const std::string& reader, const std::string& commands) {
-    const auto file = std::filesystem::temp_directory_path() / ("vreader-apdus." + std::to_string(getpid()));
+    std::string file = (std::filesystem::temp_directory_path() / "vreader-apdus-XXXXXX").string();
+    const int fd = mkstemp(file.data());
+    if (fd < 0) {
+        ADD_FAILURE() << "mkstemp " << file;
+        return {};
+    }
+    close(fd);
     std::ofstream(file) << commands;
     const std::string command =
-        std::string("timeout 20 ") + TELVORIN_SCRIPTOR_PATH + " -r '" + reader + "' < " + file.string() + " 2>&1";
+        std::string("timeout 20 ") + TELVORIN_SCRIPTOR_PATH + " -r '" + reader + "' < " + file + " 2>&1";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         std::array<char, 512> buffer;

@@ -39,7 +39,7 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
     const Case cases[] = {
         {{}, nullptr},
         {{"--card", "ULTRALIGHT", "--uid", "04a1b2c3d4e5f6", "--host", "::1", "--port", "41000", "--latency-ms",
-          "25", "--no-vendor", "--hostile-after", "12", "--seed", "4294967295"},
+          "25", "--no-vendor", "--hostile-after", "12", "--seed", "4294967295", "--version"},
          nullptr},
         {{"--card", "none"}, nullptr},  // an empty reader, on vpcd as on the pty
         {{"--card", "none", "--uid", "01020304"}, "an empty reader has no card"},
@@ -83,12 +83,14 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
     EXPECT_FALSE(all.vendorCommands);
     EXPECT_EQ(all.hostileAfter, 12);
     EXPECT_EQ(all.seed, 4294967295u);
+    EXPECT_TRUE(all.version);
     const auto defaults = std::get<VreaderOptions>(ParseOptions({}));
     EXPECT_EQ(defaults.card, sim::CardKind::Dual);
     EXPECT_EQ(defaults.host, "127.0.0.1");
     EXPECT_EQ(defaults.port, 35963);
     EXPECT_TRUE(defaults.vendorCommands);
     EXPECT_LT(defaults.hostileAfter, 0) << "honest unless asked";
+    EXPECT_FALSE(defaults.version);
 }
 
 // A listening socket on a free port of the loopback, standing in for vpcd.
@@ -171,7 +173,10 @@ struct Program {
     std::string log;
 
     explicit Program(const std::vector<std::string>& options)
-        : log((std::filesystem::temp_directory_path() / ("vreader-program." + std::to_string(getpid()))).string()) {
+        : log((std::filesystem::temp_directory_path() / "vreader-program-XXXXXX").string()) {
+        const int logFd = mkstemp(log.data());
+        EXPECT_GE(logFd, 0) << log;
+        close(logFd);
         std::vector<std::string> args{TELVORIN_VREADER_PATH};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
@@ -217,10 +222,15 @@ TEST(VreaderProgram, SpeaksVpcdAndEndsOnSigterm) {
     Program program({"--card", "classic1k", "--uid", "11223344", "--port", std::to_string(vpcd.Port())});
     ASSERT_TRUE(vpcd.AcceptCard()) << program.Output();
 
+    // pcscd asks for the ATR to see whether a card is there, then powers it
+    // up and asks again: only then does it hold the card, and the program
+    // says so once on stdout (what scripts wait for).
+    const std::string presentLine = "card present: vpcd at 127.0.0.1:" + std::to_string(vpcd.Port()) + "\n";
     vpcd.Send({0x04});
     auto answer = vpcd.Receive();
     ASSERT_TRUE(answer);
     EXPECT_EQ(ToHex(*answer), Normalised("3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 01 00 00 00 00 6A"));
+    EXPECT_EQ(program.Output(), "") << "announced before pcscd powered the card up";
     for (uint8_t control : {0x00, 0x01, 0x02, 0x03}) {
         vpcd.Send({control});  // power off, on, reset, unknown: none is answered
     }
@@ -228,7 +238,28 @@ TEST(VreaderProgram, SpeaksVpcdAndEndsOnSigterm) {
     answer = vpcd.Receive();
     ASSERT_TRUE(answer) << "an answer to a control code would have come first";
     EXPECT_EQ(ToHex(*answer), "11 22 33 44 90 00");
+    EXPECT_EQ(program.Output(), "") << "an APDU is not the power-up's ATR request";
+    for (int i = 0; i < 2; ++i) {
+        vpcd.Send({0x04});
+        ASSERT_TRUE(vpcd.Receive());
+    }
+    EXPECT_EQ(program.Output(), presentLine) << "once, after the first ATR after power-on";
 
+    kill(program.pid, SIGTERM);
+    EXPECT_EQ(program.Exit(), 0) << program.Output();
+}
+
+TEST(VreaderProgram, AnEmptyReaderIsAnnouncedOnceSeenEmpty) {
+    FakeVpcd vpcd;
+    Program program({"--card", "none", "--port", std::to_string(vpcd.Port())});
+    ASSERT_TRUE(vpcd.AcceptCard()) << program.Output();
+    vpcd.Send({0x04});  // pcscd's presence check: no ATR, so it never powers up
+    const auto answer = vpcd.Receive();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->empty());
+    vpcd.Send({0x04});
+    ASSERT_TRUE(vpcd.Receive());
+    EXPECT_EQ(program.Output(), "reader empty: vpcd at 127.0.0.1:" + std::to_string(vpcd.Port()) + "\n");
     kill(program.pid, SIGTERM);
     EXPECT_EQ(program.Exit(), 0) << program.Output();
 }
@@ -260,6 +291,7 @@ TEST(VreaderProgram, ExitStatusesSayWhatWentWrong) {
         {{"--port", std::to_string(unusedPort)}, 1, "cannot connect to vpcd at 127.0.0.1:"},
         {{"--card", "classic2k"}, 2, "--card: 'classic2k'"},
         {{"--help"}, 0, "--no-vendor"},
+        {{"--version"}, 0, "telvorin-vreader " TELVORIN_VERSION "\n"},
     };
     for (const Case& c : cases) {
         Program program(c.args);
