@@ -30,10 +30,7 @@ CardInfo DescribeCard(const ContactlessAtr& atr, std::optional<uint8_t> sakFromR
     if (type.family == card::Family::Ultralight && atr.cardName == kCardUltralightC) {
         type = card::Describe(card::Family::UltralightC);
     }
-    info.memory = type.memory;
-    info.layout = card::ClassicLayout(type.classicSize);
-    info.ultralightPages = type.ultralightPages;
-    info.iso14443_4 = type.iso14443_4;
+    reader::ApplyCardType(info, type);
     return info;
 }
 

@@ -28,4 +28,7 @@ struct CardFacts {
 // card::Identify tells it.
 CardFacts FactsFromSak(std::span<const uint8_t> uid, uint8_t sak, std::optional<uint16_t> atqa = std::nullopt);
 
+// What an identified card type says about memory and protocol, written into facts.
+void ApplyCardType(CardFacts& facts, const card::CardType& type);
+
 }  // namespace reader

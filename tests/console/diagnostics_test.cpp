@@ -204,8 +204,8 @@ TEST(SoakLogTest, WithoutAFolderTheLogGoesToTheWorkingDirectory) {
     RecordingReader reader;
     FakeForm form;
     EXPECT_EQ(console::TelvorinConsole(reader, form).SoakLogPath(), std::filesystem::path("a.txt"));
-    EXPECT_EQ(console::TelvorinConsole(reader, form, console::SteadyTickCount, "/tmp/x").SoakLogPath(),
-              std::filesystem::path("/tmp/x/a.txt"));
+    EXPECT_EQ(console::TelvorinConsole(reader, form, console::SteadyTickCount, "soak-logs").SoakLogPath(),
+              std::filesystem::path("soak-logs/a.txt"));
 }
 
 TEST_F(SoakTest, LogsOneLinePerExchangeWithTheResponseBytes) {
