@@ -1,5 +1,6 @@
 #include "tests/pcsc/scripted_transport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -52,8 +53,8 @@ PcscResult ScriptedTransport::ListReaders(std::vector<std::string>& names) {
     return readers.empty() ? PcscResult::NoReaders : PcscResult::Ok;
 }
 
-PcscResult ScriptedTransport::CardPresent(const std::string&, uint32_t, bool& present) {
-    present = cardPresent;
+PcscResult ScriptedTransport::CardPresent(const std::string& reader, uint32_t, bool& present) {
+    present = holding.empty() ? cardPresent : std::find(holding.begin(), holding.end(), reader) != holding.end();
     return context_ ? PcscResult::Ok : PcscResult::NoService;
 }
 
@@ -64,7 +65,9 @@ PcscResult ScriptedTransport::Connect(const std::string& reader, pcsc::ShareMode
     if (connectResult != PcscResult::Ok) {
         return connectResult;
     }
-    if (mode == pcsc::ShareMode::Shared && !cardPresent) {
+    bool present = false;
+    CardPresent(reader, 0, present);
+    if (mode == pcsc::ShareMode::Shared && !present) {
         return PcscResult::NoCard;
     }
     connectedTo.push_back(reader);
@@ -94,8 +97,29 @@ PcscResult ScriptedTransport::Transmit(std::span<const uint8_t> command, std::ve
 }
 
 PcscResult ScriptedTransport::GetAttrib(pcsc::ReaderAttribute attribute, std::vector<uint8_t>& value) {
-    value = attribute == pcsc::ReaderAttribute::VendorName ? vendorName : std::vector<uint8_t>{0x05, 0x00, 0x02, 0x01};
+    value = attribute == pcsc::ReaderAttribute::VendorName ? vendorName : vendorVersion;
     return attribResult;
+}
+
+PcscResult ScriptedTransport::Control(uint32_t code, std::span<const uint8_t> command, std::vector<uint8_t>& response) {
+    response.clear();
+    calls.push_back("control");
+    controlCodes.push_back(code);
+    const std::vector<uint8_t> sent(command.begin(), command.end());
+    if (!connected_) {
+        return PcscResult::NoCard;
+    }
+    if (escapeScript.empty()) {
+        return PcscResult::Failed;
+    }
+    if (escapeScript.front().command != sent) {
+        offScript.push_back("escape " + Hex(sent));
+        return PcscResult::Failed;
+    }
+    Step step = std::move(escapeScript.front());
+    escapeScript.pop_front();
+    response = std::move(step.response);
+    return step.result;
 }
 
 PcscResult ScriptedTransport::Disconnect(pcsc::Disposition disposition) {
