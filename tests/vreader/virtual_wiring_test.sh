@@ -10,8 +10,9 @@
 #
 # The PC/SC case runs in mount and network namespaces of its own (root): a
 # private /run/pcscd and loopback, so that pcscd, vpcd's configured port and
-# the system's own pcscd are all left alone while the wiring starts pcscd
-# from the system's configuration.
+# the system's own pcscd are all left alone while the wiring starts its own
+# private pcscd, and then (TELVORIN_VIRTUAL_PCSCD=system) pcscd from the
+# system's configuration.
 set -u
 case=$1
 helper=$2
@@ -33,6 +34,7 @@ session() {  # READER CARD
         telvorin_virtual_start "$1" "$vreader" "$2" || exit 1
         LD_LIBRARY_PATH=$libdir "$probe"
         echo "reader ${BRISKOLT_PCSC_READER:-}"
+        echo "listening $(ss -ltnH 2>/dev/null | awk '{ print $4 }' | tr '\n' ' ')"
         echo "state $telvorin_virtual_dir $telvorin_virtual_pids"
     )
 }
@@ -54,6 +56,11 @@ check_session() {  # OUTPUT EXPECTED-PROBE-LINE EXPECTED-READER-PATTERN
 }
 
 case $case in
+session)  # one session, as whoever runs this: READER CARD after the usual arguments
+    session "$6" "$7"
+    exit
+    ;;
+
 nfc)
     out=$(session nfc classic4k 2>&1)
     check_session "$out" "uid 4B 62 8D A3 sak 18" ""
@@ -71,10 +78,27 @@ pcsc-inside)
     mkdir -p /run/pcscd && mount --bind "$private" /run/pcscd || { fail "cannot mount a private /run/pcscd"; exit 1; }
     ip link set lo up || { fail "cannot bring the private loopback up"; exit 1; }
 
+    # A private pcscd, for root and for anybody else: the card shows, and
+    # while it does nothing listens on this namespace's network.
+    for who in root nobody; do
+        if [ "$who" = root ]; then
+            out=$(session pcsc classic1k 2>&1)
+        else
+            out=$(setpriv --reuid=65534 --regid=65534 --clear-groups \
+                sh "$0" session "$helper" "$vreader" "$probe" "$libdir" pcsc classic1k 2>&1)
+        fi
+        check_session "$out" "uid 3A 51 7C 92 sak 08" "Telvorin Virtual PCD 00 00"
+        echo "$out" | grep -qx "listening " || fail "$who: something listens beside the private pcscd"
+        echo "$out" | grep -q "^telvorin: started a private pcscd (PID [0-9]*)" || fail "$who: no word of the private pcscd"
+    done
+
+    export TELVORIN_VIRTUAL_PCSCD=system
     # pcscd is not running: as root the wiring starts it, and says so.
     out=$(session pcsc classic1k 2>&1)
     check_session "$out" "uid 3A 51 7C 92 sak 08" ".* 00 00"
     echo "$out" | grep -q "^telvorin: started pcscd (PID [0-9]*)" || fail "no word that pcscd was started"
+    echo "$out" | grep -q "^telvorin: no private pcscd (TELVORIN_VIRTUAL_PCSCD=system); using the system pcscd's" ||
+        fail "no word that the system's vpcd entry is used"
 
     # A second session beside a running one takes vpcd's second slot, on the
     # same pcscd, which the first one stops when it ends.
@@ -104,7 +128,7 @@ pcsc-inside)
     status=$?
     echo "$out"
     [ "$status" = 1 ] || fail "not root, no pcscd: exit status $status, not 1"
-    echo "$out" | grep -Eqx "telvorin: pcscd is not running; start it with: sudo (pcscd|systemctl start pcscd)" ||
+    echo "$out" | grep -Eq "^telvorin: pcscd is not running; start it with: sudo (pcscd|systemctl start pcscd)$" ||
         fail "not root, no pcscd: expected one line saying what to run"
     ;;
 
