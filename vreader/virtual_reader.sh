@@ -2,6 +2,7 @@
 # telvorin-vreader in front of the PC/SC or the libnfc reader library.
 #
 #   telvorin_virtual_start READER VREADER [CARD]
+#   telvorin_virtual_run COMMAND [ARGUMENT...]
 #
 # READER is pcsc or nfc, VREADER the telvorin-vreader program, CARD its
 # --card (its own default when empty). It starts the virtual reader, waits
@@ -10,6 +11,9 @@
 # variables, and sets traps that stop whatever it started, by PID, when the
 # calling shell exits. Its files live in a folder of mktemp -d, removed then.
 # On failure it says why in one line on stderr and returns 1.
+# telvorin_virtual_run then runs the console (or any command) as a child that
+# SIGTERM and SIGINT sent to the calling shell reach too, and returns its
+# status; the shell's exit then stops the rest.
 #
 # PC/SC: a private pcscd with a vpcd entry of its own, in network and mount
 # namespaces of its own (a user namespace too when not root): vpcd listens on
@@ -229,6 +233,31 @@ telvorin_virtual_start_nfc() {  # VREADER CARD
     BRISKOLT_NFC_DEVICE="pn532_uart:$pty"
     LIBNFC_AUTO_SCAN=false
     export BRISKOLT_NFC_DEVICE LIBNFC_AUTO_SCAN
+}
+
+# A shell waiting for a child in the foreground runs its traps only once the
+# child ends, so a kill of the shell alone would leave the console running:
+# the child runs in the background and the shell passes the signal on. A
+# background child ignores SIGINT (no job control), so both become SIGTERM;
+# its standard input stays the shell's.
+telvorin_virtual_run() {  # COMMAND [ARGUMENT...]
+    exec 3<&0
+    "$@" 0<&3 3<&- &
+    telvorin_virtual_child=$!
+    exec 3<&-
+    trap 'kill -TERM "$telvorin_virtual_child" 2>/dev/null; telvorin_virtual_signal=143' TERM
+    trap 'kill -TERM "$telvorin_virtual_child" 2>/dev/null; telvorin_virtual_signal=130' INT
+    telvorin_virtual_signal=
+    while :; do
+        status=0
+        wait "$telvorin_virtual_child" || status=$?
+        # A trap interrupts wait: wait again until the child has ended.
+        kill -0 "$telvorin_virtual_child" 2>/dev/null || break
+    done
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    [ -z "$telvorin_virtual_signal" ] || return "$telvorin_virtual_signal"
+    return "$status"
 }
 
 telvorin_virtual_start() {  # READER VREADER [CARD]
