@@ -64,6 +64,34 @@ session)  # one session, as whoever runs this: READER CARD after the usual argum
 nfc)
     out=$(session nfc classic4k 2>&1)
     check_session "$out" "uid 4B 62 8D A3 sak 18" ""
+
+    # A kill of the calling shell alone (not its process group) reaches the
+    # console it runs, and the virtual reader stops too.
+    state=$(mktemp "${TMPDIR:-/tmp}/telvorin-wiring-state.XXXXXX")
+    (
+        . "$helper"
+        telvorin_virtual_start nfc "$vreader" dual || exit 1
+        echo "$telvorin_virtual_dir $telvorin_virtual_pids" >"$state"
+        # The console notes the signal it gets; a shell that waited for it in
+        # the foreground would pass none on.
+        telvorin_virtual_run sh -c 'echo "$$" >>"$1"; trap "kill \$!; echo term >>\"$1\"; exit 143" TERM
+            sleep 30 & wait $!' _ "$state"
+    ) &
+    shell=$!
+    tries=0
+    until [ "$(wc -l <"$state")" -ge 2 ] || [ "$tries" -ge 100 ]; do
+        tries=$((tries + 1))
+        sleep 0.05
+    done
+    console=$(sed -n 2p "$state")
+    [ -n "$console" ] || fail "the console did not start"
+    kill -TERM "$shell"
+    status=0
+    wait "$shell" || status=$?
+    [ "$status" = 143 ] || fail "the shell ended with status $status after SIGTERM, not 143"
+    [ "$(sed -n 3p "$state")" = term ] || fail "the console did not get the SIGTERM"
+    expect_gone "state $(sed -n 1p "$state") $console"
+    rm -f "$state"
     ;;
 
 pcsc)
