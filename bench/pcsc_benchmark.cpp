@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -205,6 +206,9 @@ void LatencyTable(int iterations) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    // Output piped into a reader that stops early (head) must not end the
+    // run before it has stopped its pcscd and virtual reader.
+    std::signal(SIGPIPE, SIG_IGN);
     // Declared first: ended last, after every library call.
     pcsc_support::PcscFixture fixture;
     pcsc_support::PcscFixtureOptions options;
