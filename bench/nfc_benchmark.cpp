@@ -7,7 +7,6 @@
 //  2. each operation's latency through the library.
 // Each run gets its own virtual reader (one client per pty). Not a test.
 #include <nfc/nfc.h>
-#include <sched.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -233,14 +232,6 @@ void LatencyTable() {
 }  // namespace
 
 int main() {
-    // Pinned to the CPU it starts on, with the virtual reader it starts (a
-    // child inherits the mask): the loops compare a round trip over the pty,
-    // and a client and a reader on two CPUs that the scheduler swaps between
-    // rounds would add the swap's cost to whichever loop it hits.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    const bool pinned = sched_setaffinity(0, sizeof one, &one) == 0;
     std::string directory = (std::filesystem::temp_directory_path() / "telvorin-nfc-bench-XXXXXX").string();
     if (mkdtemp(directory.data()) == nullptr) {
         std::perror("nfc benchmark: mkdtemp");
@@ -279,7 +270,6 @@ int main() {
 
     std::printf("%d APDU exchanges (READ BINARY, 16 bytes + 90 00), %d rounds of the three loops, order turning:\n",
                 kExchanges, kRounds);
-    std::printf("  client and virtual reader %s\n", pinned ? "pinned to one CPU" : "not pinned (sched_setaffinity failed)");
     std::printf("  %-42s %9s %9s %17s\n", "", "median ms", "fastest", "quartiles");
     for (const Loop& loop : loops) {
         const Spread s = SpreadOf(loop.ms);
