@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -682,6 +683,7 @@ private slots:
         QTest::newRow("right click") << "right click";
         QTest::newRow("Menu key") << "Menu key";
         QTest::newRow("Shift+F10") << "Shift+F10";
+        QTest::newRow("Alt+Space") << "Alt+Space";
     }
 
     void contextMenuOffersAbout() {
@@ -702,6 +704,7 @@ private slots:
         const QPoint background = Item(id::kHalt)->geometry().bottomLeft() + QPoint(0, 4);
         QCOMPARE(m_dlg->childAt(background), nullptr);
         Button(id::kSelect)->setFocus();
+        QSignalSpy selectPressed(Button(id::kSelect), &QAbstractButton::pressed);
         if (how == QLatin1String("right click")) {
             QContextMenuEvent event(QContextMenuEvent::Mouse, background, m_dlg->mapToGlobal(background));
             QApplication::sendEvent(m_dlg.get(), &event);
@@ -710,10 +713,13 @@ private slots:
             // the focused control, which passes it on to the window.
             QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1), Button(id::kSelect)->mapToGlobal(QPoint(1, 1)));
             QApplication::sendEvent(Button(id::kSelect), &event);
+        } else if (how == QLatin1String("Alt+Space")) {
+            QTest::keyClick(Button(id::kSelect), Qt::Key_Space, Qt::AltModifier);
         } else {
             QTest::keyClick(Button(id::kSelect), Qt::Key_F10, Qt::ShiftModifier);
         }
         QCOMPARE(menu.Seen(), 1);
+        QCOMPARE(selectPressed.count(), 0);  // the key opened the menu and pressed no button
         // About stays the last entry, the session log just before it.
         QCOMPARE(menuTexts, (QStringList{QStringLiteral("&Close\tAlt+F4"), QStringLiteral("-"),
                                          QStringLiteral("&Session log..."), QStringLiteral("&About Telvorin...")}));
