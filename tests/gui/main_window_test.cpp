@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -739,9 +740,16 @@ private slots:
         QTest::newRow("Halt fails") << 5 << false << "Status: 05"
                                     << "BRISKOLT_ACCESS_DENIED (0x05): the access conditions forbid the operation.";
         QTest::newRow("no card") << 1 << false << "Status: 01"
-                                 << "BRISKOLT_NO_CARD (0x01): no card answered in the field.";
+                                 << "BRISKOLT_NO_CARD (0x01): no card answered in the field. Put a card on the "
+                                    "reader, then press Select.";
         QTest::newRow("pcscd not running") << 0x13 << false << "Status: 13"
-                                           << "BRISKOLT_PCSC_NO_SERVICE (0x13): the PC/SC service (pcscd) is not running.";
+                                           << "BRISKOLT_PCSC_NO_SERVICE (0x13): the PC/SC service (pcscd) is not "
+                                              "running. Start it (sudo systemctl start pcscd, or sudo pcscd without "
+                                              "systemd), then press Select.";
+        QTest::newRow("not authenticated")
+            << 4 << false << "Status: 04"
+            << "BRISKOLT_NOT_AUTHENTICATED (0x04): the block's sector is not the authenticated one. Log in to the "
+               "block's sector first (Login, with its key).";
         QTest::newRow("a code in no list")
             << 0x7F << false << "Status: 7F"
             << "Status 0x7F is not a status code of any reader library this console knows: the library in use "
@@ -760,6 +768,8 @@ private slots:
         QString shownText;
         QString shownDetail;
         bool detailsButton = false;
+        bool detailWordsFit = true;
+        bool detailWraps = true;
         QString title;
         QMessageBox::StandardButtons buttons;
         QWidget* owner = nullptr;
@@ -767,6 +777,14 @@ private slots:
             icon = box->icon();
             shownText = box->text();
             shownDetail = box->detailedText();
+            // Every word of the details fits the details' view whole.
+            if (const auto* view = box->findChild<QTextEdit*>(); view && !shownDetail.isEmpty()) {
+                for (const QString& word : shownDetail.split(QLatin1Char(' '))) {
+                    detailWordsFit = detailWordsFit && view->fontMetrics().horizontalAdvance(word) <
+                                                           view->minimumWidth() - 2 * view->frameWidth();
+                }
+                detailWraps = view->wordWrapMode() == QTextOption::WordWrap;
+            }
             // The button that shows the detail, as the operator sees it.
             for (QAbstractButton* button : box->buttons()) {
                 detailsButton = detailsButton || box->buttonRole(button) == QMessageBox::ActionRole;
@@ -787,6 +805,8 @@ private slots:
         QCOMPARE(shownText, text);
         QCOMPARE(shownDetail, detail);
         QCOMPARE(detailsButton, !detail.isEmpty());
+        QVERIFY2(detailWordsFit, "a word of the details is wider than their view");
+        QVERIFY2(detailWraps, "the details break words anywhere");
         // The application's title: this executable's name.
         QCOMPARE(title, QStringLiteral("telvorin_gui_tests"));
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
