@@ -12,8 +12,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cstring>
@@ -57,13 +55,6 @@ CSessionLogDlg::~CSessionLogDlg() = default;
 void CSessionLogDlg::Append(const script::RecordedCall& call) {
     // The view shows the keys masked; only a saved script may hold them.
     m_log->appendPlainText(QString::fromStdString(call.masked));
-    // The newest line in view from its start: appending leaves the cursor at
-    // the end of the line, and the view would follow it to the right end.
-    QTextCursor cursor = m_log->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    m_log->setTextCursor(cursor);
-    m_log->horizontalScrollBar()->setValue(m_log->horizontalScrollBar()->minimum());
 }
 
 bool CSessionLogDlg::SaveScript(const QString& path, QString& error) {

@@ -14,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -165,21 +164,6 @@ private slots:
         QVERIFY(m_dlg->SessionRecorder().Calls().empty());
         Click(id::kPowerUp);
         QCOMPARE(LogLines(log), QStringList{QStringLiteral("ReaderPowerUp() -> 0x00 BRISKOLT_OK")});
-    }
-
-    // Lines wider than the view: it opens at their start, not scrolled to
-    // the right end of the longest.
-    void logOpensAtTheStartOfItsLines() {
-        RecordASession();
-        CSessionLogDlg* log = OpenLog();
-        QVERIFY(QTest::qWaitForWindowExposed(log));
-        QApplication::processEvents();
-        const QScrollBar* across = log->Log()->horizontalScrollBar();
-        QVERIFY2(across->maximum() > 0, "the session's lines should be wider than the view");
-        QCOMPARE(across->value(), across->minimum());
-        Click(id::kVersion);  // a new line while it is open
-        QApplication::processEvents();
-        QCOMPARE(across->value(), across->minimum());
     }
 
     void savedSessionReplaysOnTheSimulator() {
