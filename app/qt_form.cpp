@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QStyle>
+#include <QTextEdit>
+#include <algorithm>
 #include <cassert>
 
 namespace {
@@ -28,6 +31,18 @@ void ShowReportBox(QWidget* owner, const QString& text, console::ReportIcon icon
     box.setTextFormat(Qt::PlainText);
     if (!detail.isEmpty()) {
         box.setDetailedText(detail);
+        // The details' own view is narrow and breaks anywhere, so a status
+        // name would be cut mid-word: wrap at spaces, as wide as the longest word.
+        if (auto* view = box.findChild<QTextEdit*>()) {
+            view->setWordWrapMode(QTextOption::WordWrap);
+            int widest = 0;
+            for (const QString& word : detail.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                widest = std::max(widest, view->fontMetrics().horizontalAdvance(word));
+            }
+            const int chrome = 2 * view->frameWidth() + 2 * static_cast<int>(view->document()->documentMargin()) +
+                               view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+            view->setMinimumWidth(std::max(view->minimumWidth(), widest + chrome));
+        }
     }
     box.exec();
 }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <array>
 
@@ -99,6 +100,11 @@ CTelvorinDlg::CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks,
     ConnectRoutes();
     UpdateData(false);
     OnInitDialog();
+    // Alt+Space opens the window menu, as a window manager's does; on a
+    // desktop without one the key would otherwise reach the focused button
+    // as a Space and press it again.
+    auto* windowMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(windowMenuKey, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
     m_sessionRecorder.SetListener([this](const script::RecordedCall& call) {
         if (m_sessionLog) m_sessionLog->Append(call);
     });

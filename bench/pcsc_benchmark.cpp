@@ -3,6 +3,7 @@
 //  1. the console's soak test (1000 logged exchanges) on the PC/SC library
 //     against a raw SCardTransmit loop of the same 1000 APDUs through the
 //     same pcscd and virtual reader, and their ratio;
+//  A run that cannot measure says why, stops what it started and exits 1.
 //  2. the mean latency of each of the 25 operations over PC/SC.
 //
 //     build/default/bench/pcsc_benchmark [rounds]
@@ -11,11 +12,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,48 +43,61 @@ double Median(std::vector<double> v) {
 
 using bench::SilentForm;
 
-// 1000 SCardTransmit calls of the soak's APDU on a connection of its own.
-double RawLoop(const std::string& readerName) {
+// 1000 SCardTransmit calls of the soak's APDU on a connection of its own;
+// nothing, with why, when it cannot measure. Shared, as the library's own:
+// the library stays loaded after its DynamicLibraryReader unloads it (a
+// thread_local with a destructor in the reader core pins it until the thread
+// ends), and its connection with it, so an exclusive connection would get
+// SCARD_E_SHARING_VIOLATION.
+std::optional<double> RawLoop(const std::string& readerName, std::string& why) {
     SCARDCONTEXT context = 0;
     SCARDHANDLE card = 0;
     DWORD protocol = 0;
-    if (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS ||
-        SCardConnect(context, readerName.c_str(), SCARD_SHARE_EXCLUSIVE, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card,
-                     &protocol) != SCARD_S_SUCCESS) {
-        std::fprintf(stderr, "raw loop: cannot connect\n");
-        std::exit(1);
+    LONG rc = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context);
+    if (rc != SCARD_S_SUCCESS) {
+        why = std::string("raw loop: SCardEstablishContext: ") + pcsc_stringify_error(rc);
+        return std::nullopt;
+    }
+    rc = SCardConnect(context, readerName.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card,
+                      &protocol);
+    if (rc != SCARD_S_SUCCESS) {
+        SCardReleaseContext(context);
+        why = std::string("raw loop: SCardConnect: ") + pcsc_stringify_error(rc);
+        return std::nullopt;
     }
     const SCARD_IO_REQUEST* pci = protocol == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0 : SCARD_PCI_T1;
     BYTE response[258];
+    std::optional<double> took;
     const auto start = Clock::now();
-    for (int k = 0; k < kExchanges; ++k) {
+    int k = 0;
+    for (; k < kExchanges; ++k) {
         DWORD length = sizeof response;
-        if (SCardTransmit(card, pci, kGetChallenge, sizeof kGetChallenge, nullptr, response, &length) !=
-                SCARD_S_SUCCESS ||
-            length < 2) {
-            std::fprintf(stderr, "raw loop: exchange %d failed\n", k);
-            std::exit(1);
-        }
+        rc = SCardTransmit(card, pci, kGetChallenge, sizeof kGetChallenge, nullptr, response, &length);
+        if (rc != SCARD_S_SUCCESS || length < 2) break;
     }
-    const double took = Seconds(Clock::now() - start);
+    if (k == kExchanges) {
+        took = Seconds(Clock::now() - start);
+    } else {
+        why = "raw loop: exchange " + std::to_string(k) + " failed: " + pcsc_stringify_error(rc);
+    }
     SCardDisconnect(card, SCARD_LEAVE_CARD);
     SCardReleaseContext(context);
     return took;
 }
 
-// The console's soak test on the PC/SC library, loaded for this round only:
-// unloading it ends its connection, so the raw loop can have the card.
-double ConsoleSoak() {
+// The console's soak test on the PC/SC library; nothing, with why, when it
+// cannot measure.
+std::optional<double> ConsoleSoak(std::string& why) {
     reader::DynamicLibraryReader library(TELVORIN_PCSC_LIBRARY, -1);
     if (!library.Loaded()) {
-        std::fprintf(stderr, "%s\n", library.Error().c_str());
-        std::exit(1);
+        why = library.Error();
+        return std::nullopt;
     }
     uint8_t uid[32];
     uint8_t length = 0;
-    if (library.MifareSelect(uid, &length) != 0) {
-        std::fprintf(stderr, "soak: select failed\n");
-        std::exit(1);
+    if (const ReaderStatus status = library.MifareSelect(uid, &length); status != 0) {
+        why = "soak: select failed with status " + std::to_string(status);
+        return std::nullopt;
     }
     SilentForm form;
     console::TelvorinConsole console(library, form);
@@ -91,10 +107,34 @@ double ConsoleSoak() {
     console.OnBnClickedTest();
     const double took = Seconds(Clock::now() - start);
     if (form.lastReport != "Finish testing") {
-        std::fprintf(stderr, "soak: %s\n", form.lastReport.c_str());
+        why = "soak: " + form.lastReport;
+        return std::nullopt;
     }
     return took;
 }
+
+// A folder of its own as the working directory (the soak writes a.txt
+// there), removed and left again however main ends.
+class ScratchFolder {
+public:
+    ScratchFolder() : previous_(std::filesystem::current_path()) {
+        std::string name = (std::filesystem::temp_directory_path() / "telvorin-pcsc-bench-XXXXXX").string();
+        if (mkdtemp(name.data()) != nullptr) {
+            path_ = name;
+            std::filesystem::current_path(path_);
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    bool Made() const { return !path_.empty(); }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
 
 struct OperationTiming {
     const char* name;
@@ -166,24 +206,40 @@ void LatencyTable(int iterations) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    // Output piped into a reader that stops early (head) must not end the
+    // run before it has stopped its pcscd and virtual reader.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Declared first: ended last, after every library call.
     pcsc_support::PcscFixture fixture;
     pcsc_support::PcscFixtureOptions options;
     options.card = "dual";
     if (!fixture.Start(options)) {
-        std::fprintf(stderr, "fixture: %s\n", fixture.Error().c_str());
+        std::fprintf(stderr, "pcsc_benchmark: cannot measure: fixture: %s\n", fixture.Error().c_str());
         return 1;
     }
     setenv("BRISKOLT_PCSC_READER", fixture.ReaderName().c_str(), 1);
-    char dir[] = "/tmp/telvorin-pcsc-bench-XXXXXX";
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(mkdtemp(dir));  // the soak's a.txt
+    ScratchFolder scratch;
+    if (!scratch.Made()) {
+        std::fprintf(stderr, "pcsc_benchmark: cannot measure: no folder in %s\n",
+                     std::filesystem::temp_directory_path().c_str());
+        return 1;
+    }
 
     std::vector<double> raw, soak;
-    RawLoop(fixture.ReaderName());  // warm-up
-    ConsoleSoak();
-    for (int i = 0; i < rounds; ++i) {
-        raw.push_back(RawLoop(fixture.ReaderName()));
-        soak.push_back(ConsoleSoak());
+    std::string why;
+    // The first round warms up and is not counted.
+    for (int i = 0; i <= rounds && why.empty(); ++i) {
+        const auto r = RawLoop(fixture.ReaderName(), why);
+        const auto s = r ? ConsoleSoak(why) : std::nullopt;
+        if (r && s && i > 0) {
+            raw.push_back(*r);
+            soak.push_back(*s);
+        }
+    }
+    if (!why.empty()) {
+        // The fixture and the folder are cleaned up on the way out.
+        std::fprintf(stderr, "pcsc_benchmark: cannot measure: %s\n", why.c_str());
+        return 1;
     }
     std::printf("Soak test (1000 logged exchanges) over PC/SC vs a raw SCardTransmit loop, %d rounds, medians:\n",
                 rounds);
@@ -193,8 +249,5 @@ int main(int argc, char** argv) {
     std::printf("  ratio soak / raw:       %8.3f  (target <= 1.05)\n", Median(soak) / Median(raw));
 
     LatencyTable(200);
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
-    fixture.Stop();
     return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "reader/library_reader.h"
 #include "reader/reader_library.h"
+#include "bench/spread.h"
 #include "runner/run_scripts.h"
 #include "script/parser.h"
 #include "script/recording_reader.h"
@@ -133,13 +134,24 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // What a replay adds to each call, round by round (the rounds
+    // interleave, so each difference compares like with like).
+    std::vector<double> addedUs, parseUs;
+    for (int round = 0; round < rounds; ++round) {
+        addedUs.push_back((replayMs[round] - directMs[round]) * 1000 / kCalls);
+        parseUs.push_back((parseReplayMs[round] - replayMs[round]) * 1000 / kCalls);
+    }
+    const bench::Spread added = bench::SpreadOf(addedUs);
+    const bench::Spread parse = bench::SpreadOf(parseUs);
     const double d = Median(directMs);
-    const double r = Median(replayMs);
-    const double p = Median(parseReplayMs);
-    std::printf("%d calls on the simulated reader, median of %d interleaved rounds\n", kCalls, rounds);
-    std::printf("  direct C calls:              %8.2f ms  %6.3f us/call\n", d, d * 1000 / kCalls);
-    std::printf("  replay of the parsed script: %8.2f ms  %6.3f us/call  ratio %.2f (goal <= 1.5)\n", r,
-                r * 1000 / kCalls, r / d);
-    std::printf("  parse and replay:            %8.2f ms  %6.3f us/call  ratio %.2f\n", p, p * 1000 / kCalls, p / d);
+    std::printf("%d calls on the simulated reader, %d interleaved rounds\n", kCalls, rounds);
+    std::printf("  a direct C call:             %6.3f us (median)\n", d * 1000 / kCalls);
+    std::printf("  a replay adds per call:      %6.3f us (median; quartiles %.3f to %.3f, range %.3f to %.3f)\n",
+                added.median, added.q1, added.q3, added.min, added.max);
+    std::printf("  parsing adds per line:       %6.3f us (median; quartiles %.3f to %.3f)\n", parse.median, parse.q1,
+                parse.q3);
+    std::printf("  a real reader's call takes at least 1000 us (one USB round trip), so a replay\n"
+                "  changes a session's timing by %.4f%% of that or less\n",
+                added.q3 / 1000 * 100);
     return 0;
 }

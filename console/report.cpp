@@ -12,6 +12,26 @@ std::string StatusText(ReaderStatus status) {
     return buffer;
 }
 
+namespace {
+
+// What the operator can do about a status, where one thing clearly helps.
+const char* Remedy(ReaderStatus status) {
+    switch (status) {
+    case BRISKOLT_NO_CARD:
+        return "Put a card on the reader, then press Select.";
+    case BRISKOLT_WRONG_STATE:
+        return "Select the card first (Select, or Request after a Halt).";
+    case BRISKOLT_NOT_AUTHENTICATED:
+        return "Log in to the block's sector first (Login, with its key).";
+    case BRISKOLT_PCSC_NO_SERVICE:
+        return "Start it (sudo systemctl start pcscd, or sudo pcscd without systemd), then press Select.";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 std::string StatusDetail(ReaderStatus status) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<uint32_t>(status)));
@@ -20,8 +40,10 @@ std::string StatusDetail(ReaderStatus status) {
                " is not a status code of any reader library this console knows: the library in use "
                "returned a code of its own.";
     }
-    return std::string(reader::StatusName(status)) + " (" + code + "): " + std::string(reader::StatusMeaning(status)) +
-           ".";
+    std::string detail =
+        std::string(reader::StatusName(status)) + " (" + code + "): " + std::string(reader::StatusMeaning(status)) + ".";
+    if (const char* remedy = Remedy(status)) detail += std::string(" ") + remedy;
+    return detail;
 }
 
 void ReportStatus(Form& form, ReaderStatus status) {

@@ -1,6 +1,9 @@
 // telvorin-run: replays scripts of reader calls on a reader library and
 // checks each call's expected outcome (runner/README.md).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -40,17 +43,33 @@ private:
     runner::Reporter* b_;
 };
 
-bool ReadFile(const std::string& path, std::string& text) {
+// The script's text, or why it cannot be read (the system's reason).
+bool ReadFile(const std::string& path, std::string& text, std::string& why) {
     if (path == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), {});
         return true;
     }
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        why = "it is a folder; name the scripts in it (" + path + "/*.tvs)";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
+    if (!file) {
+        why = std::strerror(errno);
+        if (errno == ENOENT && (path == "sim" || path == "pcsc" || path == "nfc")) {
+            why += "; a library is named after --reader or --against, one each";
+        }
+        return false;
+    }
     std::ostringstream content;
     content << file.rdbuf();
     text = content.str();
-    return !file.bad();
+    if (file.bad()) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 class Run {
@@ -61,7 +80,6 @@ public:
 
     int Main() {
         if (!ReadScripts()) return Unusable();
-        if (!options_.virtualCard.empty() && !StartVirtualReader()) return Unusable();
         const std::string path = Resolve(options_.reader);
         if (path.empty()) return Unusable();
         std::unique_ptr<runner::ChildReader> other;
@@ -98,9 +116,11 @@ private:
         bool usable = true;
         for (const std::string& path : options_.scripts) {
             std::string text;
-            if (!ReadFile(path, text)) {
-                std::fprintf(stderr, "telvorin-run: cannot read %s\n", path.c_str());
-                if (junit_) junit_->Errors(path, {"cannot read " + path});
+            std::string why;
+            if (!ReadFile(path, text, why)) {
+                const std::string message = "cannot read " + path + ": " + why;
+                std::fprintf(stderr, "telvorin-run: %s\n", message.c_str());
+                if (junit_) junit_->Errors(path, {message});
                 usable = false;
                 continue;
             }
@@ -110,6 +130,11 @@ private:
                 messages.push_back(script::FormatError(parsed, error));
                 std::fprintf(stderr, "%s\n", messages.back().c_str());
             }
+            // A lost recording must not pass: a script with no call is unusable.
+            if (parsed.errors.empty() && parsed.calls.empty()) {
+                messages.push_back(path + " holds no call (it is empty or only comments)");
+                std::fprintf(stderr, "telvorin-run: %s\n", messages.back().c_str());
+            }
             if (!messages.empty()) {
                 usable = false;
                 if (junit_) junit_->Errors(path, messages);
@@ -118,18 +143,6 @@ private:
         }
         if (!usable) std::fprintf(stderr, "telvorin-run: nothing was run: a script cannot be used\n");
         return usable;
-    }
-
-    bool StartVirtualReader() {
-        std::string error;
-        // The virtual reader serves whichever library talks to a device.
-        const bool reader = options_.reader == "nfc" || options_.reader == "pcsc";
-        if (!virtual_.Start(reader ? options_.reader : options_.against, options_.virtualCard, error)) {
-            std::fprintf(stderr, "telvorin-run: --virtual: %s\n", error.c_str());
-            if (junit_) junit_->Errors("--virtual", {error});
-            return false;
-        }
-        return true;
     }
 
     std::string Resolve(const std::string& name) {
@@ -165,7 +178,6 @@ private:
     runner::Options options_;
     std::vector<script::Script> scripts_;
     std::unique_ptr<runner::JunitReport> junit_;
-    runner::VirtualReader virtual_;
 };
 
 }  // namespace
@@ -184,6 +196,21 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("telvorin-run %s\n", TELVORIN_VERSION);
         return kPassed;
+    }
+    if (!options.virtualCard.empty()) {
+        // The virtual reader serves whichever library talks to a device.
+        const bool reader = options.reader == "nfc" || options.reader == "pcsc";
+        const bool against = options.against == "nfc" || options.against == "pcsc";
+        if (!runner::KnownVirtualCard(options.virtualCard)) {
+            error = "--virtual: unknown card '" + options.virtualCard + "' (choose " + runner::VirtualCardKinds() + ")";
+        } else if (!reader && !against) {
+            error = "--virtual needs --reader pcsc|nfc or --against pcsc|nfc";
+        } else {
+            runner::RunOnVirtualReader(reader ? options.reader : options.against, options.virtualCard,
+                                       runner::WithoutVirtual(argc, argv), error);
+        }
+        std::fprintf(stderr, "telvorin-run: %s\n", error.c_str());
+        return kUnusable;
     }
     return Run(std::move(options)).Main();
 }

@@ -1,31 +1,27 @@
-// --virtual CARD: the virtual reader (telvorin-vreader) holding a card,
-// wired to the chosen library for the length of the run and stopped after.
-// For the nfc library: a PN532 on a new pseudo-terminal (--pty), whose path
-// the program prints; no file name is fixed. The pcsc library is not served
-// yet.
+// --virtual CARD: telvorin-run runs again, without --virtual, as the child of
+// the --virtual wiring that ./run and the launcher use too
+// (vreader/virtual_reader.sh, installed beside the libraries): it starts the
+// virtual reader holding CARD (for pcsc behind a private pcscd, for nfc as a
+// PN532 on a pseudo-terminal), points the library at it, passes SIGTERM and
+// SIGINT on to the run and stops what it started when the run ends.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+#include <vector>
 
 namespace runner {
 
-class VirtualReader {
-public:
-    VirtualReader() = default;
-    ~VirtualReader();
-    VirtualReader(const VirtualReader&) = delete;
-    VirtualReader& operator=(const VirtualReader&) = delete;
+// The card kinds the virtual reader holds, as --virtual names them.
+bool KnownVirtualCard(const std::string& card);
+const char* VirtualCardKinds();
 
-    // reader is the --reader name (pcsc or nfc). False with error when it
-    // cannot start.
-    bool Start(const std::string& reader, const std::string& card, std::string& error);
+// Replaces this process by the wiring running this program with arguments
+// (which hold no --virtual); returns only when it cannot, with error.
+// library is the one the virtual reader serves: pcsc or nfc.
+void RunOnVirtualReader(const std::string& library, const std::string& card, const std::vector<std::string>& arguments,
+                        std::string& error);
 
-private:
-    void StopAtExit();
-
-    pid_t pid_ = -1;
-};
+// The arguments without --virtual and its value.
+std::vector<std::string> WithoutVirtual(int argc, char** argv);
 
 }  // namespace runner

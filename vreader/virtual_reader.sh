@@ -2,6 +2,7 @@
 # telvorin-vreader in front of the PC/SC or the libnfc reader library.
 #
 #   telvorin_virtual_start READER VREADER [CARD]
+#   telvorin_virtual_run COMMAND [ARGUMENT...]
 #
 # READER is pcsc or nfc, VREADER the telvorin-vreader program, CARD its
 # --card (its own default when empty). It starts the virtual reader, waits
@@ -10,11 +11,20 @@
 # variables, and sets traps that stop whatever it started, by PID, when the
 # calling shell exits. Its files live in a folder of mktemp -d, removed then.
 # On failure it says why in one line on stderr and returns 1.
+# telvorin_virtual_run then runs the console (or any command) as a child that
+# SIGTERM and SIGINT sent to the calling shell reach too, and returns its
+# status; the shell's exit then stops the rest.
 #
-# PC/SC: the virtual reader uses the vpcd entry of pcscd's own configuration
-# (/etc/reader.conf.d), on its first free slot. A pcscd that is not running is
-# started (in the foreground, stopped on exit) when the caller is root;
-# otherwise the line says what to run.
+# PC/SC: a private pcscd with a vpcd entry of its own, in network and mount
+# namespaces of its own (a user namespace too when not root): vpcd listens on
+# every interface, and there the only one is a loopback no other host
+# reaches. The virtual reader joins that namespace; the console finds the
+# private pcscd through PCSCLITE_CSOCK_NAME. Where that cannot be made (or
+# TELVORIN_VIRTUAL_PCSCD=system), one line says so and the virtual reader
+# uses the vpcd entry of the system pcscd's configuration (/etc/reader.conf.d),
+# on its first free slot, whose port is open to the network. A system pcscd
+# that is not running is started (in the foreground, stopped on exit) when
+# the caller is root; otherwise the line says what to run.
 
 telvorin_virtual_dir=
 telvorin_virtual_pids=  # newest first: the virtual reader ends before pcscd
@@ -91,7 +101,81 @@ telvorin_virtual_vpcd_entry() {
     telvorin_vpcd_name=${entry#* }
 }
 
+# The vpcd driver: the system entry's LIBPATH, else Debian's path.
+telvorin_virtual_vpcd_driver() {
+    driver=$(awk '/^[[:space:]]*LIBPATH/ && $2 ~ /libifdvpcd/ { print $2; exit }' /etc/reader.conf.d/* 2>/dev/null)
+    echo "${driver:-/usr/lib/pcsc/drivers/serial/libifdvpcd.so}"
+}
+
+# Why no private pcscd can be made here, or nothing when one can be tried.
+telvorin_virtual_no_private() {
+    [ "${TELVORIN_VIRTUAL_PCSCD:-}" != system ] || { echo "TELVORIN_VIRTUAL_PCSCD=system"; return; }
+    for tool in unshare nsenter ip pcscd; do
+        PATH=$PATH:/usr/sbin:/sbin command -v "$tool" >/dev/null || { echo "$tool is missing"; return; }
+    done
+    [ -r "$(telvorin_virtual_vpcd_driver)" ] || echo "the vpcd driver is missing (package vsmartcard-vpcd)"
+}
+
+# A private pcscd whose vpcd entry serves the virtual reader. Returns 1 with
+# the reason in telvorin_virtual_why when it cannot start.
+telvorin_virtual_private_pcscd() {  # VREADER CARD
+    dir=$telvorin_virtual_dir
+    mkdir "$dir/conf" "$dir/run" || return 1
+    printf 'FRIENDLYNAME "Telvorin Virtual PCD"\nDEVICENAME /dev/null:35963\nLIBPATH %s\nCHANNELID 35963\n' \
+        "$(telvorin_virtual_vpcd_driver)" >"$dir/conf/vpcd"
+    user=
+    [ "$(id -u)" -eq 0 ] || user="--user --map-root-user"
+    # pcscd binds /run/pcscd/pcscd.comm: there the folder run/ is mounted
+    # (over a fresh /run when /run/pcscd is missing and cannot be made).
+    # shellcheck disable=SC2086
+    PATH=$PATH:/usr/sbin:/sbin unshare $user --net --mount --propagation private sh -c '
+        ip link set lo up || exit 1
+        mkdir -p /run/pcscd 2>/dev/null || { mount -t tmpfs tmpfs /run && mkdir /run/pcscd; } || exit 1
+        mount --bind "$1/run" /run/pcscd || exit 1
+        exec pcscd --foreground --config "$1/conf"' _ "$dir" >"$dir/pcscd.log" 2>&1 &
+    pcscd_pid=$!
+    telvorin_virtual_pids="$pcscd_pid $telvorin_virtual_pids"
+    tries=0
+    until [ -S "$dir/run/pcscd.comm" ]; do
+        if ! kill -0 "$pcscd_pid" 2>/dev/null || [ "$tries" -ge 200 ]; then
+            telvorin_virtual_why="$(tail -n 2 "$dir/pcscd.log" | tr '\n' ' ')"
+            telvorin_virtual_end "$pcscd_pid"
+            telvorin_virtual_pids=${telvorin_virtual_pids#"$pcscd_pid "}
+            return 1
+        fi
+        tries=$((tries + 1))
+        sleep 0.05
+    done
+    user=
+    [ "$(id -u)" -eq 0 ] || user="--user --preserve-credentials"
+    : >"$dir/ready"
+    # shellcheck disable=SC2086
+    nsenter $user --net --target "$pcscd_pid" -- "$1" --port 35963 ${2:+--card "$2"} >"$dir/ready" &
+    telvorin_virtual_pids="$! $telvorin_virtual_pids"
+    telvorin_virtual_first_line "$dir/ready" $! 10 >/dev/null || {
+        telvorin_virtual_fail "the virtual reader's card did not show in the private pcscd"
+        return 2
+    }
+    PCSCLITE_CSOCK_NAME=$dir/run/pcscd.comm
+    BRISKOLT_PCSC_READER="Telvorin Virtual PCD 00 00"
+    export PCSCLITE_CSOCK_NAME BRISKOLT_PCSC_READER
+    echo "telvorin: started a private pcscd (PID $pcscd_pid) on a loopback of its own; it stops with the console" >&2
+}
+
 telvorin_virtual_start_pcsc() {  # VREADER CARD
+    telvorin_virtual_why=$(telvorin_virtual_no_private)
+    if [ -z "$telvorin_virtual_why" ]; then
+        telvorin_virtual_private_pcscd "$1" "$2"
+        case $? in
+            0) return 0 ;;
+            2) return 1 ;;
+        esac
+    fi
+    echo "telvorin: no private pcscd (${telvorin_virtual_why:-it could not start}); using the system pcscd's vpcd reader, whose port is open on every interface" >&2
+    telvorin_virtual_start_system_pcsc "$1" "$2"
+}
+
+telvorin_virtual_start_system_pcsc() {  # VREADER CARD
     command -v ss >/dev/null ||
         telvorin_virtual_fail "ss is missing (Debian package iproute2): it shows whether pcscd and vpcd listen" ||
         return 1
@@ -149,6 +233,31 @@ telvorin_virtual_start_nfc() {  # VREADER CARD
     BRISKOLT_NFC_DEVICE="pn532_uart:$pty"
     LIBNFC_AUTO_SCAN=false
     export BRISKOLT_NFC_DEVICE LIBNFC_AUTO_SCAN
+}
+
+# A shell waiting for a child in the foreground runs its traps only once the
+# child ends, so a kill of the shell alone would leave the console running:
+# the child runs in the background and the shell passes the signal on. A
+# background child ignores SIGINT (no job control), so both become SIGTERM;
+# its standard input stays the shell's.
+telvorin_virtual_run() {  # COMMAND [ARGUMENT...]
+    exec 3<&0
+    "$@" 0<&3 3<&- &
+    telvorin_virtual_child=$!
+    exec 3<&-
+    trap 'kill -TERM "$telvorin_virtual_child" 2>/dev/null; telvorin_virtual_signal=143' TERM
+    trap 'kill -TERM "$telvorin_virtual_child" 2>/dev/null; telvorin_virtual_signal=130' INT
+    telvorin_virtual_signal=
+    while :; do
+        status=0
+        wait "$telvorin_virtual_child" || status=$?
+        # A trap interrupts wait: wait again until the child has ended.
+        kill -0 "$telvorin_virtual_child" 2>/dev/null || break
+    done
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    [ -z "$telvorin_virtual_signal" ] || return "$telvorin_virtual_signal"
+    return "$status"
 }
 
 telvorin_virtual_start() {  # READER VREADER [CARD]

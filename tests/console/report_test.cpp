@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,16 @@ TEST(ReportStatusTest, ShowsTheStatusTextWithTheWarningIcon) {
 
 // Every status any library can return carries its name and meaning from the
 // one list; the text stays the bare number.
+// Each status's name and meaning, and where one thing clearly helps, what
+// the operator can do about it.
 TEST(ReportStatusTest, EveryListedStatusCarriesItsNameAndMeaningAsDetail) {
+    const std::map<int32_t, std::string> remedies = {
+        {BRISKOLT_NO_CARD, " Put a card on the reader, then press Select."},
+        {BRISKOLT_WRONG_STATE, " Select the card first (Select, or Request after a Halt)."},
+        {BRISKOLT_NOT_AUTHENTICATED, " Log in to the block's sector first (Login, with its key)."},
+        {BRISKOLT_PCSC_NO_SERVICE,
+         " Start it (sudo systemctl start pcscd, or sudo pcscd without systemd), then press Select."},
+    };
     struct Listed {
         int32_t code;
         std::string name;
@@ -49,7 +59,9 @@ TEST(ReportStatusTest, EveryListedStatusCarriesItsNameAndMeaningAsDetail) {
         std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(status.code));
         ASSERT_EQ(form.reportDetails.size(), 1u);
         EXPECT_EQ(form.reports[0], StatusText(status.code));
-        EXPECT_EQ(form.reportDetails[0], status.name + " (" + code + "): " + status.meaning + ".");
+        const auto remedy = remedies.find(status.code);
+        EXPECT_EQ(form.reportDetails[0], status.name + " (" + code + "): " + status.meaning + "." +
+                                             (remedy == remedies.end() ? std::string() : remedy->second));
     }
 }
 

@@ -16,7 +16,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -682,6 +684,7 @@ private slots:
         QTest::newRow("right click") << "right click";
         QTest::newRow("Menu key") << "Menu key";
         QTest::newRow("Shift+F10") << "Shift+F10";
+        QTest::newRow("Alt+Space") << "Alt+Space";
     }
 
     void contextMenuOffersAbout() {
@@ -702,6 +705,7 @@ private slots:
         const QPoint background = Item(id::kHalt)->geometry().bottomLeft() + QPoint(0, 4);
         QCOMPARE(m_dlg->childAt(background), nullptr);
         Button(id::kSelect)->setFocus();
+        QSignalSpy selectPressed(Button(id::kSelect), &QAbstractButton::pressed);
         if (how == QLatin1String("right click")) {
             QContextMenuEvent event(QContextMenuEvent::Mouse, background, m_dlg->mapToGlobal(background));
             QApplication::sendEvent(m_dlg.get(), &event);
@@ -710,10 +714,13 @@ private slots:
             // the focused control, which passes it on to the window.
             QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1), Button(id::kSelect)->mapToGlobal(QPoint(1, 1)));
             QApplication::sendEvent(Button(id::kSelect), &event);
+        } else if (how == QLatin1String("Alt+Space")) {
+            QTest::keyClick(Button(id::kSelect), Qt::Key_Space, Qt::AltModifier);
         } else {
             QTest::keyClick(Button(id::kSelect), Qt::Key_F10, Qt::ShiftModifier);
         }
         QCOMPARE(menu.Seen(), 1);
+        QCOMPARE(selectPressed.count(), 0);  // the key opened the menu and pressed no button
         // About stays the last entry, the session log just before it.
         QCOMPARE(menuTexts, (QStringList{QStringLiteral("&Close\tAlt+F4"), QStringLiteral("-"),
                                          QStringLiteral("&Session log..."), QStringLiteral("&About Telvorin...")}));
@@ -733,9 +740,16 @@ private slots:
         QTest::newRow("Halt fails") << 5 << false << "Status: 05"
                                     << "BRISKOLT_ACCESS_DENIED (0x05): the access conditions forbid the operation.";
         QTest::newRow("no card") << 1 << false << "Status: 01"
-                                 << "BRISKOLT_NO_CARD (0x01): no card answered in the field.";
+                                 << "BRISKOLT_NO_CARD (0x01): no card answered in the field. Put a card on the "
+                                    "reader, then press Select.";
         QTest::newRow("pcscd not running") << 0x13 << false << "Status: 13"
-                                           << "BRISKOLT_PCSC_NO_SERVICE (0x13): the PC/SC service (pcscd) is not running.";
+                                           << "BRISKOLT_PCSC_NO_SERVICE (0x13): the PC/SC service (pcscd) is not "
+                                              "running. Start it (sudo systemctl start pcscd, or sudo pcscd without "
+                                              "systemd), then press Select.";
+        QTest::newRow("not authenticated")
+            << 4 << false << "Status: 04"
+            << "BRISKOLT_NOT_AUTHENTICATED (0x04): the block's sector is not the authenticated one. Log in to the "
+               "block's sector first (Login, with its key).";
         QTest::newRow("a code in no list")
             << 0x7F << false << "Status: 7F"
             << "Status 0x7F is not a status code of any reader library this console knows: the library in use "
@@ -754,6 +768,8 @@ private slots:
         QString shownText;
         QString shownDetail;
         bool detailsButton = false;
+        bool detailWordsFit = true;
+        bool detailWraps = true;
         QString title;
         QMessageBox::StandardButtons buttons;
         QWidget* owner = nullptr;
@@ -761,6 +777,14 @@ private slots:
             icon = box->icon();
             shownText = box->text();
             shownDetail = box->detailedText();
+            // Every word of the details fits the details' view whole.
+            if (const auto* view = box->findChild<QTextEdit*>(); view && !shownDetail.isEmpty()) {
+                for (const QString& word : shownDetail.split(QLatin1Char(' '))) {
+                    detailWordsFit = detailWordsFit && view->fontMetrics().horizontalAdvance(word) <
+                                                           view->minimumWidth() - 2 * view->frameWidth();
+                }
+                detailWraps = view->wordWrapMode() == QTextOption::WordWrap;
+            }
             // The button that shows the detail, as the operator sees it.
             for (QAbstractButton* button : box->buttons()) {
                 detailsButton = detailsButton || box->buttonRole(button) == QMessageBox::ActionRole;
@@ -781,6 +805,8 @@ private slots:
         QCOMPARE(shownText, text);
         QCOMPARE(shownDetail, detail);
         QCOMPARE(detailsButton, !detail.isEmpty());
+        QVERIFY2(detailWordsFit, "a word of the details is wider than their view");
+        QVERIFY2(detailWraps, "the details break words anywhere");
         // The application's title: this executable's name.
         QCOMPARE(title, QStringLiteral("telvorin_gui_tests"));
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -34,8 +34,8 @@ constexpr int kHonestAnswers = 40;
 class TempFolder {
 public:
     TempFolder() {
-        char name[] = "/tmp/telvorin-hostile-XXXXXX";
-        if (mkdtemp(name) != nullptr) path_ = name;
+        std::string name = (std::filesystem::temp_directory_path() / "telvorin-hostile-XXXXXX").string();
+        if (mkdtemp(name.data()) != nullptr) path_ = name;
     }
     ~TempFolder() {
         if (!path_.empty()) std::filesystem::remove_all(path_);

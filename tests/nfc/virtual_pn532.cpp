@@ -17,8 +17,8 @@
 namespace nfc_test {
 
 VirtualPn532::VirtualPn532(const std::string& card, const std::vector<std::string>& options) {
-    char pattern[] = "/tmp/telvorin-pn532-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "telvorin-pn532-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary directory");
     }
     directory_ = pattern;

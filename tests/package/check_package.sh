@@ -180,6 +180,7 @@ lintian)
     echo "$out"
     echo "$out" | grep -q '^E:' && fail "lintian reports errors"
     echo "$out" | grep -q ' hardening-' && fail "lintian reports missing hardening"
+    echo "$out" | grep -q ' desktop-entry-lacks-keywords-entry' && fail "the desktop entry has no Keywords"
     ;;
 
 *)

@@ -1,9 +1,7 @@
 #include "tests/pcsc_support/pcsc_fixture.h"
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -35,6 +32,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kSocketVariable = "PCSCLITE_CSOCK_NAME";
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 constexpr auto kTermGrace = std::chrono::seconds(2);  // SIGTERM, then SIGKILL
+// vpcd's own default: in pcscd's private network namespace nothing else
+// holds it, and every fixture has a namespace of its own.
+constexpr uint16_t kVpcdPort = 35963;
 
 // PCSCLITE_CSOCK_NAME is one setting for the whole process.
 std::atomic<bool> gFixtureRunning{false};
@@ -49,41 +49,13 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
-bool Bindable(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return false;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
-
-// vpcd listens on port and port + 1. Below the kernel's ephemeral range, so
-// that no outgoing connection holds either in the meantime.
-std::optional<uint16_t> PickPortPair() {
-    std::mt19937 random(static_cast<unsigned>(getpid()) ^
-                        static_cast<unsigned>(Clock::now().time_since_epoch().count()));
-    std::uniform_int_distribution<int> pick(10000, 15999);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto port = static_cast<uint16_t>(pick(random) * 2);
-        if (Bindable(port) && Bindable(static_cast<uint16_t>(port + 1))) {
-            return port;
-        }
-    }
-    return std::nullopt;
-}
-
-// Whether some socket listens on the TCP port (read from /proc, since a
-// test connection would look like a card to vpcd).
-bool Listening(uint16_t port) {
+// Whether some socket listens on the TCP port in pid's network namespace
+// (read from /proc, since a test connection would look like a card to vpcd).
+bool Listening(pid_t pid, uint16_t port) {
     char portHex[8];
     std::snprintf(portHex, sizeof portHex, ":%04X", port);
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    const std::string net = "/proc/" + std::to_string(pid) + "/net/";
+    for (const std::string& table : {net + "tcp", net + "tcp6"}) {
         std::ifstream in(table);
         std::string line;
         std::getline(in, line);  // header
@@ -181,6 +153,8 @@ bool PcscFixture::Start(const PcscFixtureOptions& options) {
     options_.pcscdPath = OrDefault(options.pcscdPath, TELVORIN_PCSCD_PATH);
     options_.unsharePath = OrDefault(options.unsharePath, TELVORIN_UNSHARE_PATH);
     options_.vpcdDriverPath = OrDefault(options.vpcdDriverPath, TELVORIN_VPCD_DRIVER_PATH);
+    options_.nsenterPath = OrDefault(options.nsenterPath, TELVORIN_NSENTER_PATH);
+    options_.ipPath = OrDefault(options.ipPath, TELVORIN_IP_PATH);
 
     const struct {
         const std::string& path;
@@ -189,6 +163,8 @@ bool PcscFixture::Start(const PcscFixtureOptions& options) {
     } needed[] = {
         {options_.pcscdPath, X_OK, "pcscd (Debian package pcscd)"},
         {options_.unsharePath, X_OK, "unshare (Debian package util-linux)"},
+        {options_.nsenterPath, X_OK, "nsenter (Debian package util-linux)"},
+        {options_.ipPath, X_OK, "ip (Debian package iproute2)"},
         {options_.vpcdDriverPath, R_OK, "the vpcd driver (Debian package vsmartcard-vpcd)"},
         {options_.vreaderPath, X_OK, "telvorin-vreader (build it first)"},
     };
@@ -227,11 +203,7 @@ bool PcscFixture::Start(const PcscFixtureOptions& options) {
         return Fail("cannot create the fixture's directories in " + tmp.string() + ": " + std::strerror(errno));
     }
 
-    const auto port = PickPortPair();
-    if (!port) {
-        return Fail("found no free pair of TCP ports for vpcd");
-    }
-    port_ = *port;
+    port_ = kVpcdPort;
     std::ofstream conf(workDir_ + "/conf/vpcd");
     conf << "FRIENDLYNAME \"" << options_.friendlyName << "\"\n"
          << "DEVICENAME /dev/null:" << port_ << "\n"
@@ -251,18 +223,22 @@ bool PcscFixture::Start(const PcscFixtureOptions& options) {
 }
 
 // pcscd always binds /run/pcscd/pcscd.comm: in a mount namespace of its own
-// that is runDir_, bind-mounted there.
+// that is runDir_, bind-mounted there. vpcd listens on every interface, so
+// pcscd runs in a network namespace of its own too, whose only interface is
+// its loopback: no other host can reach the slot, and the virtual reader
+// joins that namespace to connect.
 bool PcscFixture::LaunchPcscd() {
-    const std::string script = "mkdir -p /run/pcscd && mount --bind " + Quoted(runDir_) + " /run/pcscd && exec " +
-                               Quoted(options_.pcscdPath) + " --foreground --config " + Quoted(workDir_ + "/conf");
+    const std::string script = Quoted(options_.ipPath) + " link set lo up && mkdir -p /run/pcscd && mount --bind " +
+                               Quoted(runDir_) + " /run/pcscd && exec " + Quoted(options_.pcscdPath) +
+                               " --foreground --config " + Quoted(workDir_ + "/conf");
     std::string error;
-    pcscd_ = Spawn({options_.unsharePath, "--mount", "--propagation", "private", "/bin/sh", "-c", script},
+    pcscd_ = Spawn({options_.unsharePath, "--mount", "--net", "--propagation", "private", "/bin/sh", "-c", script},
                    workDir_ + "/pcscd.log", error);
     if (pcscd_ < 0) {
         return Fail(error);
     }
     const auto deadline = Clock::now() + options_.timeout;
-    while (!(fs::exists(SocketPath()) && Listening(port_))) {
+    while (!(fs::exists(SocketPath()) && Listening(pcscd_, port_))) {
         if (const auto status = Ended(pcscd_)) {
             pcscd_ = -1;
             const std::string log = Tail(workDir_ + "/pcscd.log");
@@ -275,7 +251,8 @@ bool PcscFixture::LaunchPcscd() {
         if (Clock::now() > deadline) {
             return Fail("pcscd was not ready within " + std::to_string(options_.timeout.count()) +
                         " ms (socket " + SocketPath() + (fs::exists(SocketPath()) ? " present" : " missing") +
-                        ", vpcd port " + std::to_string(port_) + (Listening(port_) ? " listening" : " not listening") +
+                        ", vpcd port " + std::to_string(port_) +
+                        (Listening(pcscd_, port_) ? " listening" : " not listening") +
                         ")" + Logs());
         }
         std::this_thread::sleep_for(kPollInterval);
@@ -284,7 +261,15 @@ bool PcscFixture::LaunchPcscd() {
 }
 
 bool PcscFixture::LaunchVirtualReader() {
-    std::vector<std::string> args{options_.vreaderPath, "--card",       options_.card, "--host",
+    if (pcscd_ <= 0) {
+        return Fail("the virtual reader needs pcscd's network namespace, and pcscd is not running");
+    }
+    // nsenter joins pcscd's network namespace and executes the program: the
+    // PID stays the virtual reader's.
+    std::vector<std::string> args{options_.nsenterPath,
+                                  "--net=/proc/" + std::to_string(pcscd_) + "/ns/net",
+                                  "--",
+                                  options_.vreaderPath, "--card",       options_.card, "--host",
                                   "127.0.0.1",          "--port",       std::to_string(port_),
                                   "--latency-ms",       std::to_string(options_.latencyMs)};
     if (!options_.uid.empty()) {

@@ -1,9 +1,10 @@
 // A private pcscd with the virtual reader in it, for tests that talk PC/SC
 // through a real pcscd (GoogleTest or Qt Test alike: no test framework here).
 //
-// Start() picks a free port and a directory of its own, starts pcscd in a
-// mount namespace of its own (its socket in that directory, so a system
-// pcscd is left alone), points this process's PC/SC clients at it
+// Start() picks a free port and a directory of its own, starts pcscd in
+// mount and network namespaces of its own (its socket in that directory, so
+// a system pcscd is left alone; vpcd's port on a loopback no other host
+// reaches, the virtual reader joining that namespace), points this process's PC/SC clients at it
 // (PCSCLITE_CSOCK_NAME), starts telvorin-vreader, and waits until pcscd
 // shows the card in ReaderName(). Stop(), also run by the destructor, ends
 // the virtual reader and then pcscd, by PID, and removes the directory.
@@ -35,6 +36,8 @@ struct PcscFixtureOptions {
     std::string pcscdPath;
     std::string unsharePath;
     std::string vpcdDriverPath;
+    std::string nsenterPath;
+    std::string ipPath;
 };
 
 class PcscFixture {
@@ -55,7 +58,7 @@ public:
     // "<friendlyName> 00 00", the slot the virtual reader serves.
     std::string ReaderName() const { return options_.friendlyName + " 00 00"; }
     std::string SocketPath() const { return runDir_ + "/pcscd.comm"; }
-    uint16_t Port() const { return port_; }
+    uint16_t Port() const { return port_; }  // in pcscd's network namespace
     pid_t PcscdPid() const { return pcscd_; }
     pid_t VirtualReaderPid() const { return vreader_; }
     bool Running() const { return pcscd_ > 0; }

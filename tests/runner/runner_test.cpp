@@ -157,21 +157,72 @@ TEST(TelvorinRun, AgainstALibraryThatAnswersOtherwiseEachLineIsReported) {
         << run.out;
 }
 
-// --virtual: the libnfc library on the virtual reader's PN532, started on a
-// pseudo-terminal of its own and stopped at the end; the Classic 1K example
-// passes there too, and compared with the simulator every line agrees.
-TEST(TelvorinRun, VirtualReaderServesTheNfcLibrary) {
+// --virtual: the libnfc library on the virtual reader's PN532, and the PC/SC
+// library on its card behind a private pcscd, each started for the run and
+// stopped at the end; the Classic 1K example passes on libnfc, and compared
+// with the simulator every line agrees. A card name is checked first.
+TEST(TelvorinRun, VirtualReaderServesBothDeviceLibraries) {
     const std::string example = std::string(TELVORIN_SOURCE_DIR) + "/runner/examples/classic1k.tvs";
-    const auto alone = RunProgram({"--reader", "nfc", "--virtual", "classic1k", example});
-    EXPECT_EQ(alone.status, 0) << alone.out;
-    EXPECT_NE(alone.out.find("1 script, 26 calls: 26 passed, 0 failed\n"), std::string::npos) << alone.out;
+    const auto nfc = RunProgram({"--reader", "nfc", "--virtual", "classic1k", example});
+    EXPECT_EQ(nfc.status, 0) << nfc.out;
+    EXPECT_NE(nfc.out.find("1 script, 26 calls: 26 passed, 0 failed\n"), std::string::npos) << nfc.out;
+    // PC/SC reaches the card; the example's halted card is not PC/SC's to
+    // give (a reader keeps its card selected), so the run stops there.
+    const auto pcsc = RunProgram({"--reader", "pcsc", "--virtual", "classic1k", example});
+    EXPECT_NE(pcsc.out.find("telvorin: started a private pcscd"), std::string::npos) << pcsc.out;
+    EXPECT_NE(pcsc.out.find(":7  CardSelect() -> 0x00 BRISKOLT_OK {uid=[3A 51 7C 92], sak=0x08, uidLength=4}"),
+              std::string::npos)
+        << pcsc.out;
     setenv("BRISKOLT_SIM_CARD", "classic1k", 1);
-    const auto compared = RunProgram({"--reader", "sim", "--against", "nfc", "--virtual", "classic1k", example});
+    const auto compared = RunProgram({"--reader", "sim", "--against", "nfc", "--virtual=classic1k", example});
     unsetenv("BRISKOLT_SIM_CARD");
     EXPECT_EQ(compared.status, 0) << compared.out;
     EXPECT_NE(compared.out.find("; 0 differ between sim and nfc\n"), std::string::npos) << compared.out;
-    const auto pcsc = RunProgram({"--reader", "pcsc", "--virtual", "dual", example});
-    EXPECT_EQ(pcsc.status, 2) << pcsc.out;
+
+    struct Refused {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {{"--reader", "pcsc", "--virtual", "clasic1k", example},
+         "telvorin-run: --virtual: unknown card 'clasic1k' (choose classic1k, classic4k, ultralight, dual, none)"},
+        {{"--reader", "sim", "--virtual", "dual", example}, "--virtual needs --reader pcsc|nfc or --against pcsc|nfc"},
+    };
+    for (const Refused& r : refused) {
+        const auto run = RunProgram(r.args);
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_NE(run.out.find(r.says), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("telvorin: "), std::string::npos) << "nothing was started: " << run.out;
+    }
+}
+
+// Nothing to run is unusable (exit 2), never a pass: a lost recording, an
+// empty script, a folder, a file that cannot be read (with the system's
+// reason), a library name taken for a script.
+TEST(TelvorinRun, NothingToRunIsUnusable) {
+    TempFolder dir;
+    const std::string empty = dir.Write("empty.tvs", "");
+    const std::string comments = dir.Write("comments.tvs", "# recorded on 14 December\n\n# nothing else\n");
+    const std::string missing = (dir.Path() / "missing.tvs").string();
+    const std::string folder = dir.Path().string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{empty}, empty + " holds no call (it is empty or only comments)"},
+        {{comments}, comments + " holds no call (it is empty or only comments)"},
+        {{folder}, "cannot read " + folder + ": it is a folder; name the scripts in it"},
+        {{missing}, "cannot read " + missing + ": No such file or directory"},
+        {{"--against", "sim", "nfc"},
+         "cannot read nfc: No such file or directory; a library is named after --reader or --against, one each"},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(c.args);
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find(" passed"), std::string::npos) << "nothing may be reported as run: " << run.out;
+    }
 }
 
 TEST(TelvorinRun, JunitHoldsEveryCall) {

@@ -47,8 +47,8 @@ protected:
     // A new folder holding a copy of the trace library, and no variables set.
     void Fresh() {
         Clear();
-        char pattern[] = "/tmp/telvorin-trace-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "telvorin-trace-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         fs::create_directories(root_ / "trace");
         fs::copy_file(TELVORIN_TRACE_LIBRARY, TraceCopy());

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,55 @@ CardSeen ConnectAndAskUid(const std::string& reader) {
     }
     SCardReleaseContext(context);
     return seen;
+}
+
+// The local addresses of the sockets listening on TCP port in pid's network
+// namespace, as /proc shows them (hex address:port).
+std::vector<std::string> ListeningOn(pid_t pid, uint16_t port) {
+    char portHex[8];
+    std::snprintf(portHex, sizeof portHex, ":%04X", port);
+    std::vector<std::string> found;
+    const std::string net = "/proc/" + std::to_string(pid) + "/net/";
+    for (const std::string& table : {net + "tcp", net + "tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (state == "0A" && local.ends_with(portHex)) {
+                found.push_back(local);
+            }
+        }
+    }
+    return found;
+}
+
+// The network interfaces of pid's namespace.
+std::vector<std::string> Interfaces(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/net/dev");
+    std::vector<std::string> names;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (const size_t colon = line.find(':'); colon != std::string::npos) {
+            std::istringstream name(line.substr(0, colon));
+            names.emplace_back();
+            name >> names.back();
+        }
+    }
+    return names;
+}
+
+// vpcd listens on every interface: only on a loopback of pcscd's own, where
+// no other host can plug a card into the slot under test.
+TEST(PcscFixture, VpcdIsReachableOnlyFromPcscdsOwnLoopback) {
+    PcscFixture fixture;
+    ASSERT_TRUE(fixture.Start()) << fixture.Error();
+    EXPECT_FALSE(ListeningOn(fixture.PcscdPid(), fixture.Port()).empty()) << "vpcd, in pcscd's namespace";
+    EXPECT_EQ(Interfaces(fixture.PcscdPid()), std::vector<std::string>{"lo"});
+    EXPECT_EQ(ListeningOn(getpid(), fixture.Port()), std::vector<std::string>{}) << "this host's own network";
+    EXPECT_EQ(ListeningOn(getpid(), fixture.Port() + 1), std::vector<std::string>{});
 }
 
 TEST(PcscFixture, FaultsReachPcscdAndRecover) {

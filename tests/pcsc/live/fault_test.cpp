@@ -62,8 +62,8 @@ private:
 class TemporaryDirectory {
 public:
     TemporaryDirectory() {
-        char pattern[] = "/tmp/telvorin-pcsc-soak-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "telvorin-pcsc-soak-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
             path = pattern;
         }
     }
