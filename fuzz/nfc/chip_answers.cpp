@@ -13,6 +13,15 @@ std::vector<uint8_t> ChipAnswers::Answer(std::span<const uint8_t> frame) {
     if (answer.empty()) {
         answer.push_back(pn53x::kErrorFrame);  // an empty body would frame as an ACK
     }
+    // libnfc 1.8 aborts the process when the status byte of an InDataExchange
+    // or InCommunicateThru answer says a NAD follows (bit 7). A PN532 sets it
+    // only when the host turned NAD on, which neither libnfc nor the library
+    // does; so this chip never claims one.
+    const bool exchange =
+        frame.size() >= 2 && (frame[1] == pn53x::kInDataExchange || frame[1] == pn53x::kInCommunicateThru);
+    if (exchange && answer.size() >= 3) {
+        answer[2] &= 0x7F;
+    }
     return answer;
 }
 
