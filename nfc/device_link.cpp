@@ -131,8 +131,8 @@ ReaderStatus DeviceLink::Open(nfc_device*& opened) {
     }
     // libnfc opens a chip whose firmware version it could not read (its
     // answer garbled, or not a PN53x's) and never makes that chip's list of
-    // modulations; the first call that reads the list (a select, the
-    // chip's description) then dereferences a null pointer.
+    // modulations; a call that reads the list (the chip's description, for
+    // one) then dereferences a null pointer.
     const nfc_modulation_type* modulations = nullptr;
     if (nfc_device_get_supported_modulation(device, N_INITIATOR, &modulations) < 0 || modulations == nullptr) {
         Complain(shown + " does not answer as a PN53x (no firmware version)");
