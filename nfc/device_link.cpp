@@ -129,6 +129,16 @@ ReaderStatus DeviceLink::Open(nfc_device*& opened) {
                  " (set BRISKOLT_NFC_DEVICE to a connection string that nfc-scan-device lists)");
         return BRISKOLT_DEVICE_UNAVAILABLE;
     }
+    // libnfc opens a chip whose firmware version it could not read (its
+    // answer garbled, or not a PN53x's) and never makes that chip's list of
+    // modulations; a call that reads the list (the chip's description, for
+    // one) then dereferences a null pointer.
+    const nfc_modulation_type* modulations = nullptr;
+    if (nfc_device_get_supported_modulation(device, N_INITIATOR, &modulations) < 0 || modulations == nullptr) {
+        Complain(shown + " does not answer as a PN53x (no firmware version)");
+        nfc_close(device);
+        return BRISKOLT_DEVICE_UNAVAILABLE;
+    }
     if (const int res = nfc_initiator_init(device); res < 0) {
         Complain("cannot make " + shown + " a reader: " + nfc_strerror(device));
         nfc_close(device);

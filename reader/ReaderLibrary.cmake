@@ -40,3 +40,22 @@ function(add_reader_library target)
                          -P ${BRISKOLT_CHECK_EXPORTS_SCRIPT})
     endif()
 endfunction()
+
+# reader_library_package(<prefix> <pkg-config module> <library>)
+# The pkg-config package a reader library is built over, as the imported
+# target PkgConfig::<prefix>. Required, unless TELVORIN_OPTIONAL_READERS is
+# on: then, with the package missing, one line says <library> is not built
+# and the macro returns from the calling CMakeLists.txt (a macro's return()
+# is its caller's).
+find_package(PkgConfig REQUIRED)
+macro(reader_library_package prefix module library)
+    if(TELVORIN_OPTIONAL_READERS)
+        pkg_check_modules(${prefix} IMPORTED_TARGET ${module})
+        if(NOT ${prefix}_FOUND)
+            message(STATUS "${module} not installed: the ${library} reader library is not built")
+            return()
+        endif()
+    else()
+        pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET ${module})
+    endif()
+endmacro()

@@ -42,14 +42,16 @@ bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono
             break;
         }
         auto answer = HandleVpcdMessage(firmware, message);
+        // Any message but a 1-byte control code is an APDU, an empty one too.
+        const bool apdu = message.size() != 1;
         poweredOn = poweredOn || (message.size() == 1 && message[0] == kVpcdPowerOn);
         if (!answer) {
             continue;
         }
-        if (message.size() > 1 && filter) {
+        if (apdu && filter) {
             filter(*answer);
         }
-        if (message.size() > 1 && latency.count() > 0) {
+        if (apdu && latency.count() > 0) {
             std::this_thread::sleep_for(latency);
         }
         if (!connection.Send(*answer)) {

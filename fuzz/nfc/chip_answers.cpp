@@ -1,0 +1,74 @@
+#include "fuzz/nfc/chip_answers.h"
+
+#include "reader/pn53x/pn53x.h"
+
+namespace fuzz {
+
+namespace {
+
+bool LibnfcAbortsOnNad(uint8_t command) {
+    using namespace pn53x;
+    switch (command) {
+    case kPowerDown: case kInDataExchange: case kInCommunicateThru: case kInJumpForPsl: case kInPsl: case kInAtr:
+    case kInSelect: case kInJumpForDep: case kTgGetData: case kTgGetInitiatorCommand: case kTgSetData:
+    case kTgResponseToInitiator: case kTgSetGeneralBytes: case kTgSetMetaData:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ChipAnswers::Answer(std::span<const uint8_t> frame) {
+    std::vector<uint8_t> answer = engine_.Handle(frame);
+    // Mostly the engine's answer, so that a session gets somewhere.
+    if (input_.Byte() >= 0xE0) {
+        answer = Spoil(std::move(answer));
+    }
+    if (answer.empty()) {
+        answer.push_back(pn53x::kErrorFrame);  // an empty body would frame as an ACK
+    }
+    // libnfc 1.8 aborts the process when the status byte of an answer to
+    // one of these commands says a NAD follows (bit 7). A PN532 sets it only
+    // when the host turned NAD on, which neither libnfc nor the library does;
+    // so this chip never claims one.
+    if (answer.size() >= 3 && frame.size() >= 2 && LibnfcAbortsOnNad(frame[1])) {
+        answer[2] &= 0x7F;
+    }
+    return answer;
+}
+
+std::vector<uint8_t> ChipAnswers::Spoil(std::vector<uint8_t> answer) {
+    auto bytes = [this](size_t maxLength) {
+        const std::string text = input_.Text(maxLength);
+        return std::vector<uint8_t>(text.begin(), text.end());
+    };
+    switch (input_.Byte() & 7) {
+    case 0:
+        return {pn53x::kErrorFrame};
+    case 1:  // the right head, any data
+        answer.resize(std::min<size_t>(answer.size(), 2));
+        for (const uint8_t b : bytes(64)) answer.push_back(b);
+        return answer;
+    case 2:  // cut short
+        answer.resize(answer.empty() ? 0 : input_.Byte() % answer.size());
+        return answer;
+    case 3:  // another status byte (InDataExchange, InCommunicateThru, InListPassiveTarget's count)
+        if (answer.size() > 2) answer[2] = input_.Byte();
+        return answer;
+    case 4:  // another answer code
+        if (answer.size() > 1) answer[1] = input_.Byte();
+        return answer;
+    case 5:  // grown
+        for (const uint8_t b : bytes(32)) answer.push_back(b);
+        return answer;
+    case 6:  // past what a normal frame holds
+        answer.resize(answer.size() + 255 + input_.Byte(), input_.Byte());
+        return answer;
+    default:
+        return bytes(300);
+    }
+}
+
+}  // namespace fuzz

@@ -1,0 +1,82 @@
+// The libnfc library (briskolt_nfc_core) through the real libnfc, over a
+// PN532 on a pseudo-terminal whose answers come from the input
+// (chip_answers.h): a sequence of the 25 operations runs with exact-size
+// buffers (operation_sequence.h) while the chip answers each frame as the
+// PN53x engine would over a card of the input's choosing, or spoils it. The
+// library must hold the header's promises whatever the chip says.
+//
+// Each input gets its own pty, chip and reader, so the device is opened
+// afresh each time.
+#include <dlfcn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "fuzz/nfc/chip_answers.h"
+#include "fuzz/support/fuzz_check.h"
+#include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/operation_sequence.h"
+#include "nfc/nfc_reader.h"
+#include "sim/model/card_factory.h"
+#include "vreader/pty/pn532_pty_server.h"
+#include "vreader/pty/pty_port.h"
+
+#include <nfc/nfc.h>
+
+// libnfc sleeps 50 ms after opening a serial port, for the line to settle
+// (and for a chip to wake). This chip is in the process and answers only
+// when asked, so libnfc's sleeps end at once; everybody else sleeps as asked.
+// Without it each input would cost 50 ms or more per open.
+extern "C" int nanosleep(const timespec* request, timespec* remaining) {
+    static const void* const libnfcBase = [] {
+        Dl_info info{};
+        return dladdr(reinterpret_cast<const void*>(&nfc_open), &info) != 0 ? info.dli_fbase : nullptr;
+    }();
+    Dl_info caller{};
+    if (libnfcBase != nullptr && dladdr(__builtin_return_address(0), &caller) != 0 && caller.dli_fbase == libnfcBase) {
+        return 0;
+    }
+    return static_cast<int>(syscall(SYS_nanosleep, request, remaining));
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // libnfc must look at no other device, and say nothing.
+    setenv("LIBNFC_AUTO_SCAN", "false", 1);
+    setenv("LIBNFC_INTRUSIVE_SCAN", "false", 1);
+    setenv("LIBNFC_LOG_LEVEL", "0", 0);  // unless asked for
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The operations read the input from the front, the chip from the back:
+    // two threads, two readers of their own.
+    fuzz::FuzzInput operations(data, size);
+    const std::vector<uint8_t> backwards(std::make_reverse_iterator(data + size), std::make_reverse_iterator(data));
+    fuzz::FuzzInput chipInput(backwards.data(), backwards.size());
+
+    const auto card = sim::MakeCard(static_cast<sim::CardKind>(operations.Byte() % 5));
+    fuzz::ChipAnswers chip(chipInput, card.get());
+    vreader::PtyPort port;
+    const int stop = eventfd(0, EFD_CLOEXEC);
+    FUZZ_CHECK(stop >= 0, "an eventfd to stop the chip");
+    std::thread server([&] {
+        vreader::ServePn532(port, [&chip](std::span<const uint8_t> body) { return chip.Answer(body); }, stop);
+    });
+    {
+        nfc_reader::NfcReader reader("pn532_uart:" + port.SlavePath());
+        fuzz::RunOperationSequence(reader, operations,
+                                   fuzz::SequenceOptions{.honestCard = false, .nullRefusedFirst = true});
+    }  // the device is closed here, while the chip still answers
+    const uint64_t one = 1;
+    FUZZ_CHECK(write(stop, &one, sizeof one) == sizeof one, "the chip is told to stop");
+    server.join();
+    close(stop);
+    return 0;
+}
