@@ -4,7 +4,7 @@
 
 #include "sim/model/classic_card.h"
 #include "sim/model/dual_card.h"
-#include "sim/model/ultralight_card.h"
+#include "sim/model/type2_card.h"
 
 namespace sim {
 
@@ -83,7 +83,7 @@ std::unique_ptr<Card> MakeCardWith(CardKind kind, CardIdentity identity, uint32_
     case CardKind::Classic4K:
         return std::make_unique<ClassicCard>(std::move(identity), card::ClassicSize::k4K, kManufacturerData);
     case CardKind::Ultralight:
-        return std::make_unique<UltralightCard>(std::move(identity));
+        return std::make_unique<Type2Card>(std::move(identity), card::Type2Family::Ultralight);
     case CardKind::Dual:
         return std::make_unique<DualCard>(std::move(identity), kManufacturerData, seed);
     case CardKind::None:
