@@ -46,9 +46,14 @@ reader::WireStatus Simulator::WireSelect(bool, reader::CardFacts& card) {
 }
 
 // Any other answer, silence included, is a refusal, as on a real reader: a
-// card that fell back to idle (after a NAK of a Type 2 card, or a readable
-// key B) answers nothing until it is selected again.
+// Type 2 card that fell back to idle after a NAK answers nothing until it is
+// selected again. A Classic card that left the active state (after the
+// refusal that follows a readable key B) is known to the simulator as not
+// selected: WRONG_STATE, before anything is sent.
 reader::WireStatus Simulator::Send(std::span<const uint8_t> frame, CardReply::Kind wanted, CardReply* reply) {
+    if (card_->Classic() != nullptr && card_->State() != sim::CardState::Active) {
+        return BRISKOLT_WRONG_STATE;
+    }
     CardReply answer = card_->Receive(frame);
     const bool ok = answer.kind == wanted;
     if (reply != nullptr) {

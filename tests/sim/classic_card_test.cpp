@@ -113,7 +113,7 @@ TEST_F(ClassicSector, ReadableKeyBAuthenticatesButOpensNothing) {
         ASSERT_EQ(reader.Open(kSector, kKeyB), BRISKOLT_OK);
         EXPECT_EQ(access.access(), BRISKOLT_ACCESS_DENIED);
         EXPECT_EQ(reader.State(), CardState::Idle);
-        EXPECT_EQ(access.access(), BRISKOLT_ACCESS_DENIED) << "the card no longer answers";
+        EXPECT_EQ(access.access(), BRISKOLT_WRONG_STATE);
     }
     ASSERT_EQ(reader.Open(kSector, kKeyB, kKeyB1), BRISKOLT_AUTH_FAILED) << "still checked as a key";
 
