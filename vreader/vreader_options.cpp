@@ -51,6 +51,8 @@ std::string UsageText() {
            "  --no-vendor       no vendor commands: FF 00/D7/B1 answer 6D 00\n"
            "  --hostile-after N answer N APDUs honestly, then only malformed answers:\n"
            "                    cut short, over-long, or with a wrong status word, in turn\n"
+           "  --leave-after-frames N  the card leaves the field after its Nth frame (0 to\n"
+           "                    1000000), e.g. between a value command and its TRANSFER\n"
            "  --pty[=FILE]      no vpcd: play a PN532 on a new pseudo-terminal for libnfc's\n"
            "                    pn532_uart driver; print its path (and write it to FILE)\n"
            "  --help            this text\n"
@@ -79,7 +81,8 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             continue;
         }
         const bool takesValue = arg == "--card" || arg == "--uid" || arg == "--host" || arg == "--port" ||
-                                arg == "--latency-ms" || arg == "--hostile-after" || arg == "--seed";
+                                arg == "--latency-ms" || arg == "--hostile-after" || arg == "--seed" ||
+                                arg == "--leave-after-frames";
         if (!takesValue) {
             return "unknown option '" + arg + "'";
         }
@@ -116,6 +119,12 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
                 return "--seed: '" + value + "' is not a whole number from 0 to 4294967295";
             }
             options.seed = static_cast<uint32_t>(*seed);
+        } else if (arg == "--leave-after-frames") {
+            const auto frames = ParseNumber(value, 0, 1000000);
+            if (!frames) {
+                return "--leave-after-frames: '" + value + "' is not a whole number from 0 to 1000000";
+            }
+            options.leaveAfterFrames = static_cast<int>(*frames);
         } else if (arg == "--hostile-after") {
             const auto honest = ParseNumber(value, 0, 1000000);
             if (!honest) {
@@ -130,7 +139,7 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             options.latencyMs = static_cast<int>(*latency);
         }
     }
-    if (options.card == sim::CardKind::Ultralight && !options.uid.empty() && options.uid.size() != 7) {
+    if (sim::IsType2(options.card) && !options.uid.empty() && options.uid.size() != 7) {
         return "--uid: an Ultralight has a 7-byte UID";
     }
     if (options.card == sim::CardKind::None && !options.uid.empty()) {

@@ -4,7 +4,7 @@
 
 #include "sim/model/classic_card.h"
 #include "sim/model/dual_card.h"
-#include "sim/model/ultralight_card.h"
+#include "sim/model/type2_card.h"
 
 namespace sim {
 
@@ -18,6 +18,9 @@ struct KindName {
 constexpr KindName kNames[] = {
     {CardKind::Classic1K, "classic1k"}, {CardKind::Classic4K, "classic4k"},
     {CardKind::Ultralight, "ultralight"}, {CardKind::Dual, "dual"},
+    {CardKind::Ntag213, "ntag213"}, {CardKind::Ntag215, "ntag215"},
+    {CardKind::Ntag216, "ntag216"}, {CardKind::UltralightEv1_11, "ultralight-ev1-11"},
+    {CardKind::UltralightEv1_21, "ultralight-ev1-21"}, {CardKind::UltralightC, "ultralight-c"},
     {CardKind::None, "none"},
 };
 
@@ -70,6 +73,18 @@ std::optional<CardIdentity> DefaultIdentity(CardKind kind) {
         return MakeIdentity(kUltralightAtqa, kUltralightSak, kUltralightUid);
     case CardKind::Dual:
         return MakeIdentity(kDualAtqa, kDualSak, kDualUid);
+    case CardKind::Ntag213:
+        return MakeIdentity(kUltralightAtqa, kUltralightSak, kNtag213Uid);
+    case CardKind::Ntag215:
+        return MakeIdentity(kUltralightAtqa, kUltralightSak, kNtag215Uid);
+    case CardKind::Ntag216:
+        return MakeIdentity(kUltralightAtqa, kUltralightSak, kNtag216Uid);
+    case CardKind::UltralightEv1_11:
+        return MakeIdentity(kUltralightAtqa, kUltralightSak, kUltralightEv1_11Uid);
+    case CardKind::UltralightEv1_21:
+        return MakeIdentity(kUltralightAtqa, kUltralightSak, kUltralightEv1_21Uid);
+    case CardKind::UltralightC:
+        return MakeIdentity(kUltralightAtqa, kUltralightSak, kUltralightCUid);
     case CardKind::None:
         break;
     }
@@ -83,9 +98,21 @@ std::unique_ptr<Card> MakeCardWith(CardKind kind, CardIdentity identity, uint32_
     case CardKind::Classic4K:
         return std::make_unique<ClassicCard>(std::move(identity), card::ClassicSize::k4K, kManufacturerData);
     case CardKind::Ultralight:
-        return std::make_unique<UltralightCard>(std::move(identity));
+        return std::make_unique<Type2Card>(std::move(identity), card::Type2Family::Ultralight);
     case CardKind::Dual:
         return std::make_unique<DualCard>(std::move(identity), kManufacturerData, seed);
+    case CardKind::Ntag213:
+        return std::make_unique<Type2Card>(std::move(identity), card::Type2Family::Ntag213);
+    case CardKind::Ntag215:
+        return std::make_unique<Type2Card>(std::move(identity), card::Type2Family::Ntag215);
+    case CardKind::Ntag216:
+        return std::make_unique<Type2Card>(std::move(identity), card::Type2Family::Ntag216);
+    case CardKind::UltralightEv1_11:
+        return std::make_unique<Type2Card>(std::move(identity), card::Type2Family::UltralightEv1_11);
+    case CardKind::UltralightEv1_21:
+        return std::make_unique<Type2Card>(std::move(identity), card::Type2Family::UltralightEv1_21);
+    case CardKind::UltralightC:
+        return std::make_unique<Type2Card>(std::move(identity), card::Type2Family::UltralightC);
     case CardKind::None:
         break;
     }
@@ -93,6 +120,21 @@ std::unique_ptr<Card> MakeCardWith(CardKind kind, CardIdentity identity, uint32_
 }
 
 }  // namespace
+
+bool IsType2(CardKind kind) {
+    switch (kind) {
+    case CardKind::Ultralight:
+    case CardKind::Ntag213:
+    case CardKind::Ntag215:
+    case CardKind::Ntag216:
+    case CardKind::UltralightEv1_11:
+    case CardKind::UltralightEv1_21:
+    case CardKind::UltralightC:
+        return true;
+    default:
+        return false;
+    }
+}
 
 std::unique_ptr<Card> MakeCard(CardKind kind) {
     auto identity = DefaultIdentity(kind);
@@ -108,7 +150,7 @@ std::unique_ptr<Card> MakeCard(CardKind kind, std::span<const uint8_t> uid, uint
     if (identity && uid.empty()) {
         return MakeCardWith(kind, std::move(*identity), seed);
     }
-    const bool lengthFits = uid.size() == 7 || (uid.size() != 7 && kind != CardKind::Ultralight);
+    const bool lengthFits = uid.size() == 7 || !IsType2(kind);
     if (!identity || !lengthFits || !ValidUid(uid)) {
         return nullptr;
     }

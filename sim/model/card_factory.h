@@ -12,9 +12,23 @@
 
 namespace sim {
 
-enum class CardKind { Classic1K, Classic4K, Ultralight, Dual, None };
+enum class CardKind {
+    Classic1K,
+    Classic4K,
+    Ultralight,
+    Dual,
+    Ntag213,
+    Ntag215,
+    Ntag216,
+    UltralightEv1_11,
+    UltralightEv1_21,
+    UltralightC,
+    None,
+};
 
-// "classic1k", "classic4k", "ultralight", "dual", "none", any case.
+// "classic1k", "classic4k", "ultralight", "dual", "ntag213", "ntag215",
+// "ntag216", "ultralight-ev1-11", "ultralight-ev1-21", "ultralight-c",
+// "none", any case.
 std::optional<CardKind> ParseCardKind(std::string_view name);
 std::string_view CardKindName(CardKind kind);
 
@@ -31,6 +45,14 @@ inline constexpr uint16_t kUltralightAtqa = 0x0044;
 inline constexpr uint8_t kUltralightSak = 0x00;
 inline constexpr std::array<uint8_t, 7> kUltralightUid{0x04, 0x2F, 0x6A, 0x81, 0xC5, 0x3D, 0x90};
 
+// The other Type 2 cards: the Ultralight's ATQA and SAK, NXP's UID0 (04).
+inline constexpr std::array<uint8_t, 7> kNtag213Uid{0x04, 0x13, 0x21, 0x5A, 0x6B, 0x7C, 0x80};
+inline constexpr std::array<uint8_t, 7> kNtag215Uid{0x04, 0x15, 0x21, 0x5A, 0x6B, 0x7C, 0x81};
+inline constexpr std::array<uint8_t, 7> kNtag216Uid{0x04, 0x16, 0x21, 0x5A, 0x6B, 0x7C, 0x82};
+inline constexpr std::array<uint8_t, 7> kUltralightEv1_11Uid{0x04, 0xE1, 0x11, 0x3C, 0x4D, 0x5E, 0x83};
+inline constexpr std::array<uint8_t, 7> kUltralightEv1_21Uid{0x04, 0xE1, 0x21, 0x3C, 0x4D, 0x5E, 0x84};
+inline constexpr std::array<uint8_t, 7> kUltralightCUid{0x04, 0xC0, 0x01, 0x3C, 0x4D, 0x5E, 0x85};
+
 inline constexpr uint16_t kDualAtqa = 0x0004;
 inline constexpr uint8_t kDualSak = 0x28;
 inline constexpr std::array<uint8_t, 4> kDualUid{0x5C, 0x73, 0x9E, 0xB4};
@@ -40,7 +62,7 @@ inline constexpr std::array<uint8_t, 8> kManufacturerData{'T', 'L', 'V', 'S', 'I
 
 // A factory-fresh card of that kind; nullptr for None.
 std::unique_ptr<Card> MakeCard(CardKind kind);
-// The same kind of card with another UID, 4, 7 or 10 bytes (an Ultralight
+// The same kind of card with another UID, 4, 7 or 10 bytes (a Type 2 card
 // always has 7). The ATQA's UID size bits follow the length, as on such
 // cards. nullptr for None, a UID length the kind cannot have, or a UID no
 // card has (ValidUid: a single-size UID never begins with the cascade tag 88).
@@ -49,5 +71,7 @@ std::unique_ptr<Card> MakeCard(CardKind kind, std::span<const uint8_t> uid);
 // ISO/IEC 7816-4 application; the others have none); an empty uid keeps the
 // kind's own.
 std::unique_ptr<Card> MakeCard(CardKind kind, std::span<const uint8_t> uid, uint32_t seed);
+// Whether the kind is a Type 2 card (pages, a 7-byte UID).
+bool IsType2(CardKind kind);
 
 }  // namespace sim

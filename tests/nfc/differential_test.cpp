@@ -55,6 +55,13 @@ std::vector<Session> Sessions() {
           // Amounts are magnitudes: a negative one is refused by both.
           Increment(5, -1), Decrement(5, -5), ReadValue(5), ReadValue(4), Increment(4, 1), WriteValue(6, INT_MAX), Increment(6, 1), Decrement(6, INT_MAX),
           ReadValue(6), ReadValue(7), Increment(7, 1), Login(0, true), WriteValue(0, 1), Decrement(1, 1)}},
+        // Block 4 read-only (data condition 010) and not a value block: both
+        // read it first and find the format wrong before the card would
+        // refuse the command.
+        {"increment_of_a_read_only_plain_block",
+         sim::CardKind::Classic1K,
+         {Select(), Login(1, true), Write(7, Trailer(kTransportKey, Bits({2, 0, 0, 1}), 0x69, kTransportKey)),
+          Select(), Login(1, true), Increment(4, 1)}},
         {"trailer_and_keys",
          sim::CardKind::Classic1K,
          {Select(), Login(2, true), Write(11, Trailer(kTransportKey, {0xFF, 0x07, 0x81}, 0x69, kTransportKey)),
@@ -137,13 +144,6 @@ std::vector<Difference> Differences() {
          "BRISKOLT_BAD_ARGUMENT", "BRISKOLT_WRONG_STATE"},
         {"ultralight_unknown_before_the_first_select", sim::CardKind::Ultralight, {}, Login(0, true),
          "BRISKOLT_NOT_SUPPORTED", "BRISKOLT_WRONG_STATE"},
-        // Block 4 read-only (data condition 010) and not a value block: the
-        // library reads it first and finds the format wrong before the card
-        // would refuse the command.
-        {"increment_of_a_read_only_plain_block", sim::CardKind::Classic1K,
-         {Select(), Login(1, true), Write(7, Trailer(kTransportKey, Bits({2, 0, 0, 1}), 0x69, kTransportKey)),
-          Select(), Login(1, true)},
-         Increment(4, 1), "BRISKOLT_ACCESS_DENIED", "BRISKOLT_NOT_VALUE_BLOCK"},
     };
 }
 

@@ -17,6 +17,8 @@ public:
     BRISKOLT_OPERATIONS(NFC_TEST_FORWARD)
 #undef NFC_TEST_FORWARD
 
+    sim::Card& Card() { return *simulator_.CardInField(); }
+
 private:
     sim::Simulator simulator_;
 };

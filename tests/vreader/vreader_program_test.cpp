@@ -39,7 +39,8 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
     const Case cases[] = {
         {{}, nullptr},
         {{"--card", "ULTRALIGHT", "--uid", "04a1b2c3d4e5f6", "--host", "::1", "--port", "41000", "--latency-ms",
-          "25", "--no-vendor", "--hostile-after", "12", "--seed", "4294967295", "--version"},
+          "25", "--no-vendor", "--hostile-after", "12", "--seed", "4294967295", "--leave-after-frames", "7",
+          "--version"},
          nullptr},
         {{"--card", "none"}, nullptr},  // an empty reader, on vpcd as on the pty
         {{"--card", "none", "--uid", "01020304"}, "an empty reader has no card"},
@@ -61,6 +62,10 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
         {{"--latency-ms", "5ms"}, "not a whole number"},
         {{"--hostile-after", "-1"}, "--hostile-after: '-1' is not a whole number"},
         {{"--hostile-after", "many"}, "is not a whole number"},
+        {{"--leave-after-frames", "-1"}, "--leave-after-frames: '-1' is not a whole number"},
+        {{"--leave-after-frames", "1000001"}, "is not a whole number"},
+        {{"--card", "ntag213", "--uid", "01020304"}, "a 7-byte UID"},
+        {{"--card", "ultralight-c", "--uid", "04112233445566"}, nullptr},
         {{"--port"}, "--port needs a value"},
         {{"--verbose"}, "unknown option '--verbose'"},
     };
@@ -83,6 +88,7 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
     EXPECT_FALSE(all.vendorCommands);
     EXPECT_EQ(all.hostileAfter, 12);
     EXPECT_EQ(all.seed, 4294967295u);
+    EXPECT_EQ(all.leaveAfterFrames, 7);
     EXPECT_TRUE(all.version);
     const auto defaults = std::get<VreaderOptions>(ParseOptions({}));
     EXPECT_EQ(defaults.card, sim::CardKind::Dual);
@@ -90,6 +96,7 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
     EXPECT_EQ(defaults.port, 35963);
     EXPECT_TRUE(defaults.vendorCommands);
     EXPECT_LT(defaults.hostileAfter, 0) << "honest unless asked";
+    EXPECT_LT(defaults.leaveAfterFrames, 0) << "the card stays unless asked";
     EXPECT_FALSE(defaults.version);
 }
 

@@ -87,7 +87,8 @@ std::vector<Sequence> Sequences() {
         {"ultralight_pages_and_locks", "ultralight",
          {Select(), Read(0), Write(4, "11 22 33 44", 4), Read(4), Write(5, kData, 16), Read(4), Write(1, kData, 4),
           Write(4, kData, 8), Read(16), Read(14), Write(3, "01 02 00 00", 4), Write(3, "10 00 00 00", 4), Read(3),
-          Write(2, "FF FF F0 00", 4), Read(2), Write(4, "AA BB CC DD", 4), Write(8, "AA BB CC DD", 4), Read(4),
+          // A refused page write (a NAK) sends the card back to idle: selected again.
+          Write(2, "FF FF F0 00", 4), Read(2), Write(4, "AA BB CC DD", 4), Select(), Write(8, "AA BB CC DD", 4), Read(4),
           Login(0, kA, kFF), ReadValue(4), ChangeKey(0, kFF), Exchange("00 84 00 00 04")}},
         {"iso14443_4_exchanges", "dual",
          {Select(), Ats(), Ats(), Login(1, kA, kFF), Exchange("00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E 00"),
