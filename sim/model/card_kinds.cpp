@@ -1,0 +1,85 @@
+#include "sim/model/card_kinds.h"
+
+#include <array>
+#include <cctype>
+
+#include "sim/model/classic_card.h"
+#include "sim/model/dual_card.h"
+#include "sim/model/iso7816_app.h"
+#include "sim/model/ultralight_card.h"
+
+namespace sim {
+
+namespace {
+
+// Fixed identities so that every run sees the same cards.
+constexpr std::array<uint8_t, 4> kClassic1KUid{0x3A, 0x51, 0x7C, 0x92};
+constexpr std::array<uint8_t, 4> kClassic4KUid{0x4B, 0x62, 0x8D, 0xA3};
+constexpr std::array<uint8_t, 7> kUltralightUid{0x04, 0x2F, 0x6A, 0x81, 0xC5, 0x3D, 0x90};
+constexpr std::array<uint8_t, 4> kDualUid{0x5C, 0x73, 0x9E, 0xB4};
+
+// Bytes 8-15 of a Classic card's block 0.
+constexpr std::array<uint8_t, 8> kManufacturerData{'T', 'L', 'V', 'S', 'I', 'M', '0', '1'};
+
+std::unique_ptr<Card> MakeClassic1K(CardIdentity identity, uint32_t) {
+    return std::make_unique<ClassicCard>(std::move(identity), card::ClassicSize::k1K, kManufacturerData);
+}
+std::unique_ptr<Card> MakeClassic4K(CardIdentity identity, uint32_t) {
+    return std::make_unique<ClassicCard>(std::move(identity), card::ClassicSize::k4K, kManufacturerData);
+}
+std::unique_ptr<Card> MakeUltralight(CardIdentity identity, uint32_t) {
+    return std::make_unique<UltralightCard>(std::move(identity));
+}
+std::unique_ptr<Card> MakeDual(CardIdentity identity, uint32_t seed) {
+    return std::make_unique<DualCard>(std::move(identity), kManufacturerData, seed);
+}
+
+const CardKindEntry kKinds[] = {
+    {"classic1k", "MIFARE Classic 1K, 16 sectors of 4 blocks", 0x0004, 0x08, kClassic1KUid, kAnyUid,
+     MakeClassic1K},
+    {"classic4k", "MIFARE Classic 4K, 32 sectors of 4 blocks and 8 of 16", 0x0002, 0x18, kClassic4KUid,
+     kAnyUid, MakeClassic4K},
+    {"ultralight", "MIFARE Ultralight, 16 pages", 0x0044, 0x00, kUltralightUid, kUid7, MakeUltralight},
+    {"dual", "Classic 1K memory and ISO/IEC 14443-4 with an APDU application", 0x0004, 0x28, kDualUid,
+     kAnyUid, MakeDual},
+    {"none", "no card: an empty reader", 0, 0, {}, 0, nullptr},
+};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::span<const CardKindEntry> CardKinds() { return kKinds; }
+
+const CardKindEntry* FindCardKind(std::string_view name) {
+    for (const auto& entry : kKinds) {
+        if (EqualsIgnoringCase(name, entry.name)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+std::string CardKindChoices() {
+    std::string text;
+    const auto kinds = CardKinds();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == kinds.size() ? " or " : ", ";
+        }
+        text += kinds[i].name;
+    }
+    return text;
+}
+
+}  // namespace sim
