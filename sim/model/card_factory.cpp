@@ -1,5 +1,7 @@
 #include "sim/model/card_factory.h"
 
+#include <ostream>
+
 #include "sim/model/iso7816_app.h"
 
 namespace sim {
@@ -12,6 +14,8 @@ std::optional<CardKind> ParseCardKind(std::string_view name) {
 }
 
 std::string_view CardKindName(CardKind kind) { return kind.Name(); }
+
+std::ostream& operator<<(std::ostream& out, CardKind kind) { return out << kind.Name(); }
 
 bool KindTakesUidLength(const CardKindEntry& kind, size_t length) {
     switch (length) {

@@ -2,6 +2,7 @@
 // kind from the registry (card_kinds.h).
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <span>
@@ -35,6 +36,9 @@ inline constexpr CardKind CardKind::Classic4K{"classic4k"};
 inline constexpr CardKind CardKind::Ultralight{"ultralight"};
 inline constexpr CardKind CardKind::Dual{"dual"};
 inline constexpr CardKind CardKind::None{"none"};
+
+// Its name, for test output.
+std::ostream& operator<<(std::ostream& out, CardKind kind);
 
 // The registered kind of that name, in any case (its name as registered).
 std::optional<CardKind> ParseCardKind(std::string_view name);
