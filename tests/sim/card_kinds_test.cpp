@@ -9,6 +9,7 @@
 #include "card/identification.h"
 #include "sim/model/card_factory.h"
 #include "sim/model/card_kinds.h"
+#include "tests/sim/sim_test_reader.h"
 
 namespace sim::test {
 namespace {
@@ -70,6 +71,33 @@ TEST(CardKinds, EachRowMakesTheCardItDescribes) {
         const card::CardType type = card::Identify(kind.sak, kind.atqa);
         EXPECT_EQ(type.memory == card::Memory::Classic, card->Classic() != nullptr);
         EXPECT_EQ(type.memory == card::Memory::Ultralight, card->Pages() != nullptr);
+    }
+}
+
+// Select asks a card with SAK 00 what it is (GET_VERSION, then the
+// Ultralight C's authenticate), so CardRead and CardWrite take exactly the
+// pages of its family; the Ultralight C's READ stops before its key pages
+// (0x2C-0x2F), which only take writes.
+TEST(CardKinds, SelectTellsEachType2FamilyAndItsPages) {
+    struct Case {
+        const char* kind;
+        int pages;
+        int lastReadable;
+    };
+    const Case cases[] = {
+        {"ultralight", 16, 15},       {"ultralight-c", 48, 0x2B},  {"ultralight-ev1-11", 20, 19},
+        {"ultralight-ev1-21", 41, 40}, {"ntag213", 45, 44},          {"ntag215", 135, 134},
+        {"ntag216", 231, 230},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TestReader reader{CardKind{c.kind}};
+        ASSERT_EQ(reader.Select(), BRISKOLT_OK);
+        Bytes16 data{};
+        EXPECT_EQ(reader.Read(c.lastReadable, data), BRISKOLT_OK);
+        EXPECT_EQ(reader.Read(c.pages, data), BRISKOLT_BAD_ARGUMENT);
+        EXPECT_EQ(reader.Write(c.pages, data, 4), BRISKOLT_BAD_ARGUMENT);
+        EXPECT_EQ(reader.Write(c.pages - 1, data, 4), BRISKOLT_OK) << "the last page takes a write";
     }
 }
 
