@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     auto card = sim::MakeCard(options.card, options.uid, options.seed);
+    if (card && options.leaveAfterFrames >= 0) {
+        card->LeaveAfterFrames(options.leaveAfterFrames);
+    }
     vreader::ReaderFirmware firmware(std::move(card), options.vendorCommands);
 
     if (options.pty) {

@@ -60,6 +60,8 @@ std::string UsageText() {
            "  --no-vendor       no vendor commands: FF 00/D7/B1 answer 6D 00\n"
            "  --hostile-after N answer N APDUs honestly, then only malformed answers:\n"
            "                    cut short, over-long, or with a wrong status word, in turn\n"
+           "  --leave-after-frames N  the card leaves the field after its Nth frame (0 to\n"
+           "                    1000000), e.g. between a value command and its TRANSFER\n"
            "  --pty[=FILE]      no vpcd: play a PN532 on a new pseudo-terminal for libnfc's\n"
            "                    pn532_uart driver; print its path (and write it to FILE)\n"
            "  --list-cards      the card kinds, one a line: name, a tab, what it is\n"
@@ -93,7 +95,8 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             continue;
         }
         const bool takesValue = arg == "--card" || arg == "--uid" || arg == "--host" || arg == "--port" ||
-                                arg == "--latency-ms" || arg == "--hostile-after" || arg == "--seed";
+                                arg == "--latency-ms" || arg == "--hostile-after" || arg == "--seed" ||
+                                arg == "--leave-after-frames";
         if (!takesValue) {
             return "unknown option '" + arg + "'";
         }
@@ -130,6 +133,12 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
                 return "--seed: '" + value + "' is not a whole number from 0 to 4294967295";
             }
             options.seed = static_cast<uint32_t>(*seed);
+        } else if (arg == "--leave-after-frames") {
+            const auto frames = ParseNumber(value, 0, 1000000);
+            if (!frames) {
+                return "--leave-after-frames: '" + value + "' is not a whole number from 0 to 1000000";
+            }
+            options.leaveAfterFrames = static_cast<int>(*frames);
         } else if (arg == "--hostile-after") {
             const auto honest = ParseNumber(value, 0, 1000000);
             if (!honest) {

@@ -19,7 +19,8 @@ struct VreaderOptions {
     uint16_t port = 35963;
     int latencyMs = 0;
     bool vendorCommands = true;
-    int hostileAfter = -1;  // >= 0: malform every APDU answer after that many (hostile_answers.h)
+    int hostileAfter = -1;
+    int leaveAfterFrames = -1;  // >= 0: the card leaves the field after that many frames  // >= 0: malform every APDU answer after that many (hostile_answers.h)
     // --pty[=FILE]: a PN532 on a pseudo-terminal instead of vpcd; the slave's
     // path goes to stdout and, when given, to FILE.
     bool pty = false;

@@ -25,6 +25,12 @@ public:
     static const CardKind Classic4K;
     static const CardKind Ultralight;
     static const CardKind Dual;
+    static const CardKind UltralightC;
+    static const CardKind UltralightEv1_11;
+    static const CardKind UltralightEv1_21;
+    static const CardKind Ntag213;
+    static const CardKind Ntag215;
+    static const CardKind Ntag216;
     static const CardKind None;  // an empty reader
 
 private:
@@ -35,6 +41,12 @@ inline constexpr CardKind CardKind::Classic1K{"classic1k"};
 inline constexpr CardKind CardKind::Classic4K{"classic4k"};
 inline constexpr CardKind CardKind::Ultralight{"ultralight"};
 inline constexpr CardKind CardKind::Dual{"dual"};
+inline constexpr CardKind CardKind::UltralightC{"ultralight-c"};
+inline constexpr CardKind CardKind::UltralightEv1_11{"ultralight-ev1-11"};
+inline constexpr CardKind CardKind::UltralightEv1_21{"ultralight-ev1-21"};
+inline constexpr CardKind CardKind::Ntag213{"ntag213"};
+inline constexpr CardKind CardKind::Ntag215{"ntag215"};
+inline constexpr CardKind CardKind::Ntag216{"ntag216"};
 inline constexpr CardKind CardKind::None{"none"};
 
 // Its name, for test output.

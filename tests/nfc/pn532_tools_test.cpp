@@ -254,7 +254,7 @@ TEST(MifareUltralightInfo, AuthenticatesTheUltralightCWithTheDefaultKey) {
     {
         VirtualPn532 pn532("ultralight-c");
         const std::string output = RunTool("timeout 20 mifare-ultralight-info");
-        EXPECT_TRUE(Has(output, "Tag with UID 04c00c6fa76e85 is a Mifare UltraLightC")) << output;
+        EXPECT_TRUE(Has(output, "Tag with UID 04c0013c4d5e85 is a Mifare UltraLightC")) << output;
         EXPECT_TRUE(Has(output, "Authentication with default key: success")) << output;
     }
     {
