@@ -2,6 +2,7 @@
 // operator uses it. Each test function runs in its own process, with the
 // simulated card chosen by the test's environment (CMakeLists.txt).
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -92,7 +93,9 @@ private slots:
 
         auto* writePages = qobject_cast<QComboBox*>(m_dlg->GetDlgItem(id::kWriteBlockList));
         writePages->setCurrentIndex(writePages->findText(QStringLiteral("0x04")));
-        QTest::keyClicks(m_dlg->GetDlgItem(id::kWriteDataEdit), QStringLiteral("DE AD BE EF"));
+        auto* writeData = qobject_cast<QLineEdit*>(m_dlg->GetDlgItem(id::kWriteDataEdit));
+        QVERIFY(writeData != nullptr);
+        writeData->setText(QStringLiteral("DE AD BE EF"));
         Click(id::kWrite);
         pages->setCurrentIndex(pages->findText(QStringLiteral("0x04")));
         Click(id::kRead);

@@ -78,7 +78,8 @@ TEST_P(PcscTools, PcscScanAndScriptorSeeTheCard) {
             first.insert(first.end(), type2->RawPage(page).begin(), type2->RawPage(page).end());
         }
         output = Scriptor(fixture, "FF B0 00 00 10\n");
-        EXPECT_TRUE(Has(output, "< " + UpperHex(first) + " 90 00 : Normal processing.")) << output;
+        // scriptor prints 16 bytes a line, the status word on the next.
+        EXPECT_TRUE(Has(output, "< " + UpperHex(first) + " \n90 00 : Normal processing.")) << output;
     }
     if (card->SpeaksIso14443_4()) {
         // SELECT of the application: case 3 (no Le) gets the status word
