@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "pcsc/pcsc_reader.h"
+#include "pcsc/type2_probe.h"
 #include "reader/pcsc_storage/storage_apdu.h"
 #include "reader/pn53x/answers.h"
 #include "reader/pn53x/pn53x.h"
@@ -122,6 +123,13 @@ ReaderStatus PcscReader::LearnCard(reader::CardFacts& card) {
         }
     }
     CardInfo info = DescribeCard(*atr, sak);
+    if (target && target->sak == 0x00) {
+        const auto type = ProbeType2Card(conn_);
+        if (!type) {
+            return reader::kRefused;
+        }
+        reader::ApplyCardType(info, *type);
+    }
     info.uid = std::move(uid.data);
     if (target) {
         info.atqa = target->atqa;

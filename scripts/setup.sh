@@ -17,7 +17,7 @@ declare -A groups=(
     # vpcd, and ss to see whether pcscd and vpcd listen.
     [vpcd]="vsmartcard-vpcd iproute2"
     # The test suite and the benchmarks.
-    [test]="qt6-base-private-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev pcsc-tools libnfc-bin libnfc-examples libnfc-pn53x-examples"
+    [test]="qt6-base-private-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev pcsc-tools libnfc-bin libnfc-examples libnfc-pn53x-examples libfreefare-bin"
     # Building and checking the Debian package.
     [package]="dpkg-dev file lintian desktop-file-utils appstream man-db"
     # The fuzz preset (fuzz/run only): clang and its libFuzzer runtime.

@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
         std::fputs(vreader::UsageText().c_str(), stdout);
         return 0;
     }
+    if (options.listCards) {
+        std::fputs(vreader::CardListText().c_str(), stdout);
+        return 0;
+    }
     if (options.version) {
         std::puts("telvorin-vreader " TELVORIN_VERSION);
         return 0;

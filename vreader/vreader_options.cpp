@@ -34,14 +34,23 @@ std::optional<std::vector<uint8_t>> ParseHexBytes(const std::string& text) {
 
 }  // namespace
 
+std::string CardListText() {
+    std::string text;
+    for (const auto& kind : sim::CardKinds()) {
+        text += std::string(kind.name) + "\t" + std::string(kind.description) + "\n";
+    }
+    return text;
+}
+
 std::string UsageText() {
-    return "Usage: telvorin-vreader [options]\n"
+    return std::string("Usage: telvorin-vreader [options]\n"
            "A virtual contactless reader with one simulated card, for pcscd's vpcd driver.\n"
            "It connects to vpcd and stays until vpcd closes the connection or it gets SIGTERM/SIGINT;\n"
            "it prints one line on stdout once pcscd holds the card.\n"
            "\n"
-           "  --card KIND       classic1k, classic4k, ultralight, dual (default) or none (an empty reader)\n"
-           "  --uid HEX         the card's UID, 4, 7 or 10 bytes (Ultralight: 7); a 4-byte UID\n"
+           "  --card KIND       the card: ") + sim::CardKindChoices() + "\n"
+           "                    (default dual; none: an empty reader; --list-cards says what each is)\n"
+           "  --uid HEX         the card's UID, 4, 7 or 10 bytes (the Ultralight kinds: 7); a 4-byte UID\n"
            "                    never begins with the cascade tag 88\n"
            "  --seed N          seed of the card's random source (GET CHALLENGE), 0 to 4294967295\n"
            "                    (default 1592594996, the same every run)\n"
@@ -55,6 +64,7 @@ std::string UsageText() {
            "                    1000000), e.g. between a value command and its TRANSFER\n"
            "  --pty[=FILE]      no vpcd: play a PN532 on a new pseudo-terminal for libnfc's\n"
            "                    pn532_uart driver; print its path (and write it to FILE)\n"
+           "  --list-cards      the card kinds, one a line: name, a tab, what it is\n"
            "  --help            this text\n"
            "  --version         the version\n";
 }
@@ -69,6 +79,10 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
         }
         if (arg == "--version") {
             options.version = true;
+            continue;
+        }
+        if (arg == "--list-cards") {
+            options.listCards = true;
             continue;
         }
         if (arg == "--no-vendor") {
@@ -93,7 +107,7 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
         if (arg == "--card") {
             const auto kind = sim::ParseCardKind(value);
             if (!kind) {
-                return "--card: '" + value + "' is not one of classic1k, classic4k, ultralight, dual, none";
+                return "--card: unknown card '" + value + "' (choose " + sim::CardKindChoices() + ")";
             }
             options.card = *kind;
         } else if (arg == "--uid") {
@@ -139,11 +153,13 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             options.latencyMs = static_cast<int>(*latency);
         }
     }
-    if (sim::IsType2(options.card) && !options.uid.empty() && options.uid.size() != 7) {
-        return "--uid: an Ultralight has a 7-byte UID";
-    }
     if (options.card == sim::CardKind::None && !options.uid.empty()) {
         return "--uid: an empty reader has no card to give it to";
+    }
+    if (const auto* kind = sim::FindCardKind(options.card.Name());
+        kind != nullptr && !options.uid.empty() && !sim::KindTakesUidLength(*kind, options.uid.size())) {
+        return "--uid: a card of kind " + std::string(kind->name) + " cannot have a " +
+               std::to_string(options.uid.size()) + "-byte UID";
     }
     return options;
 }

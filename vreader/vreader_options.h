@@ -25,6 +25,7 @@ struct VreaderOptions {
     // path goes to stdout and, when given, to FILE.
     bool pty = false;
     std::string ptyPathFile;
+    bool listCards = false;  // --list-cards: print the kinds and stop
     bool help = false;
     bool version = false;
 };
@@ -32,5 +33,7 @@ struct VreaderOptions {
 // The options, or the message that says what is wrong with them.
 std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::string>& args);
 std::string UsageText();
+// The card kinds, one a line: name, a tab, the one-line description.
+std::string CardListText();
 
 }  // namespace vreader

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "card/commands.h"
+#include "card/type2_identification.h"
 #include "card/value_block.h"
 #include "reader/reader_status.h"
 
@@ -35,12 +36,46 @@ reader::WireStatus Simulator::WireRequest(uint16_t& atqa) {
     return BRISKOLT_OK;
 }
 
-// WUPA, anticollision and select in one: the card ends up selected from any state.
+namespace {
+
+// The second stage of the identification, over the card's own air entry.
+class AirProbe : public card::Type2Probe {
+public:
+    explicit AirProbe(Card& card) : card_(card) {}
+
+    std::optional<std::vector<uint8_t>> Transceive(std::span<const uint8_t> frame) override {
+        CardReply reply = card_.Receive(frame);
+        if (!reply.IsData()) {
+            return std::nullopt;
+        }
+        return std::move(reply.data);
+    }
+    bool Reselect() override {
+        card_.WakeUpAndSelect();
+        return card_.InField() && card_.State() == CardState::Active;
+    }
+
+private:
+    Card& card_;
+};
+
+}  // namespace
+
+// WUPA, anticollision and select in one: the card ends up selected from any
+// state. A card with SAK 00 is then asked which of the Ultralight family it is.
 reader::WireStatus Simulator::WireSelect(bool, reader::CardFacts& card) {
     if (const ReaderStatus s = BeginCardExchange(); s != BRISKOLT_OK) {
         return s;
     }
     card_->WakeUpAndSelect();
+    if (card_->Identity().sak == 0x00) {
+        AirProbe probe(*card_);
+        const auto type = card::IdentifyType2(probe);
+        if (!type) {
+            return BRISKOLT_NO_CARD;
+        }
+        reader::ApplyCardType(facts_, *type);
+    }
     card = facts_;
     return BRISKOLT_OK;
 }
