@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     auto card = sim::MakeCard(options.card, options.uid, options.seed);
-    vreader::ReaderFirmware firmware(std::move(card), options.vendorCommands);
+    vreader::ReaderFirmware firmware(std::move(card), vreader::ChosenProfile(options));
 
     if (options.pty) {
         const int stopFd = StopSignalDescriptor();

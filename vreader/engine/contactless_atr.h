@@ -25,7 +25,10 @@ std::vector<uint8_t> StorageCardAtr(StorageCardName name);
 std::vector<uint8_t> Iso14443_4Atr(std::span<const uint8_t> historicalBytes);
 // The historical bytes of an ATS (TL T0 [TA] [TB] [TC] historical bytes).
 using card::AtsHistoricalBytes;
-// The ATR for this card; empty for a card this reader cannot name.
-std::vector<uint8_t> AtrFor(const sim::Card& card);
+// The storage-card ATR of a card the reader cannot name: C0 C1 = FF SAK.
+std::vector<uint8_t> UnnamedStorageCardAtr(uint8_t sak);
+// The ATR for this card; for a card this reader cannot name, empty, or with
+// unknownCardNamesSak the SAK in the card name.
+std::vector<uint8_t> AtrFor(const sim::Card& card, bool unknownCardNamesSak = false);
 
 }  // namespace vreader

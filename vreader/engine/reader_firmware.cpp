@@ -3,84 +3,79 @@
 #include <algorithm>
 
 #include "vreader/engine/contactless_atr.h"
-#include "reader/reader_status.h"
 
 namespace vreader {
 
 namespace {
 
-// Status words (PC/SC storage-card commands and the vendor set).
-enum StatusWord : uint16_t {
-    kSwOk = 0x9000,
-    kSwShorterThanLe = 0x6282,
-    kSwFailed = 0x6300,
-    kSwMemoryFailure = 0x6581,
-    kSwWrongLength = 0x6700,
-    kSwIncompatible = 0x6981,
-    kSwSecurityNotSatisfied = 0x6982,
-    kSwKeyNotUsable = 0x6984,
-    kSwNotAllowed = 0x6986,
-    kSwInvalidKeySlot = 0x6988,
-    kSwNotSupported = 0x6A81,
-    kSwNoSuchBlock = 0x6A82,
-    kSwUnknownInstruction = 0x6D00,
-};
+constexpr uint16_t kSwOk = 0x9000;
+constexpr uint16_t kSwShorterThanLe = 0x6282;
+// ACS's "failed", which its LED command and direct transmit give for any
+// malformed command.
+constexpr uint16_t kSwFailed = 0x6300;
+// The PN532's error frame and its silence, as an ACR122U reports them.
+constexpr uint16_t kSwChipError = 0x637F;
+constexpr uint16_t kSwChipSilent = 0x6301;
 
 constexpr uint16_t WrongLe(size_t length) { return static_cast<uint16_t>(0x6C00 | (length & 0xFF)); }
+constexpr uint16_t ResponseWaiting(size_t length) { return static_cast<uint16_t>(0x6100 | (length & 0xFF)); }
 
 enum Instruction : uint8_t {
     kVendorEscape = 0x00,
+    kLedAndBuzzer = 0x70,
     kLoadKeys = 0x82,
     kGeneralAuthenticate = 0x86,
     kAuthenticate = 0x88,
     kReadBinary = 0xB0,
     kReadValue = 0xB1,
+    kGetResponse = 0xC0,
     kGetData = 0xCA,
+    kIncrement = 0xD4,
     kUpdateBinary = 0xD6,
     kValue = 0xD7,
+    kDecrement = 0xD8,
+    kOldValue = 0xF0,
+    kPassThrough = 0xFE,
+};
+
+// FF CA P1 items.
+enum DataItem : uint8_t {
+    kUid = 0x00,
+    kHistorical = 0x01,
+    kSak = 0x02,
+    kAtqa = 0x03,
+    kWholeAts = 0x11,
 };
 
 constexpr uint8_t kKeyTypeA = 0x60;
 constexpr uint8_t kKeyTypeB = 0x61;
-
-// How the reader reports what the card made of a storage-card command.
-uint16_t CardStatusWord(ReaderStatus status) {
-    switch (status) {
-    case BRISKOLT_OK:
-        return kSwOk;
-    case BRISKOLT_WRONG_STATE:  // not selected: whatever authentication there was is gone
-    case BRISKOLT_NOT_AUTHENTICATED:
-        return kSwSecurityNotSatisfied;
-    case BRISKOLT_ACCESS_DENIED:
-        return kSwNotAllowed;
-    case BRISKOLT_NOT_SUPPORTED:
-    case BRISKOLT_NOT_ISO14443_4:
-        return kSwIncompatible;
-    case BRISKOLT_BAD_ARGUMENT:
-        return kSwNoSuchBlock;
-    case BRISKOLT_BAD_COUNT:
-        return kSwWrongLength;
-    case BRISKOLT_READ_ONLY:
-    case BRISKOLT_INVALID_ACCESS_BITS:
-        return kSwMemoryFailure;
-    default:  // no answer, wrong key, value errors
-        return kSwFailed;
-    }
-}
+constexpr uint8_t kNonVolatileKeys = 0x20;  // LOAD KEYS P1: the reader's non-volatile key structure
+constexpr uint8_t kOldIncrement = 0xC1;
+constexpr uint8_t kOldDecrement = 0xC0;
 
 int32_t ReadInt32Be(std::span<const uint8_t> bytes) {
     return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
                                 static_cast<uint32_t>(bytes[2]) << 8 | bytes[3]);
 }
 
+int32_t ReadInt32Le(std::span<const uint8_t> bytes) {
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[3]) << 24 | static_cast<uint32_t>(bytes[2]) << 16 |
+                                static_cast<uint32_t>(bytes[1]) << 8 | bytes[0]);
+}
+
 }  // namespace
 
-ReaderFirmware::ReaderFirmware(std::unique_ptr<sim::Card> card, bool vendorCommands)
-    : card_(std::move(card)), engine_(card_.get()), vendorCommands_(vendorCommands) {
+ReaderFirmware::ReaderFirmware(std::unique_ptr<sim::Card> card, ReaderProfile profile)
+    : card_(std::move(card)), engine_(card_.get()), profile_(std::move(profile)) {
     PowerOn();
 }
 
-std::vector<uint8_t> ReaderFirmware::Atr() const { return card_ ? AtrFor(*card_) : std::vector<uint8_t>{}; }
+ReaderFirmware::ReaderFirmware(std::unique_ptr<sim::Card> card, bool vendorCommands)
+    : ReaderFirmware(std::move(card), vendorCommands ? DefaultProfile() : WithoutVendorSet(DefaultProfile())) {}
+
+std::vector<uint8_t> ReaderFirmware::Atr() const {
+    return card_ ? AtrFor(*card_, profile_.unknownCardNamesSak) : std::vector<uint8_t>{};
+}
 
 void ReaderFirmware::PowerOff() { engine_.SetField(false); }
 
@@ -100,30 +95,60 @@ void ReaderFirmware::SelectIfNeeded() {
     }
 }
 
+uint16_t ReaderFirmware::CardStatusWord(ReaderStatus status) const {
+    const StatusWords& sw = profile_.sw;
+    switch (status) {
+    case BRISKOLT_OK:
+        return kSwOk;
+    case BRISKOLT_WRONG_STATE:  // not selected: whatever authentication there was is gone
+    case BRISKOLT_NOT_AUTHENTICATED:
+        return sw.notAuthenticated;
+    case BRISKOLT_ACCESS_DENIED:
+        return sw.accessDenied;
+    case BRISKOLT_NOT_SUPPORTED:
+    case BRISKOLT_NOT_ISO14443_4:
+        return sw.notThisCard;
+    case BRISKOLT_BAD_ARGUMENT:
+        return sw.noSuchBlock;
+    case BRISKOLT_BAD_COUNT:
+        return sw.wrongLength;
+    case BRISKOLT_READ_ONLY:
+    case BRISKOLT_INVALID_ACCESS_BITS:
+        return sw.protectedBlock;
+    default:  // no answer, value errors
+        return sw.noCard;
+    }
+}
+
 Bytes ReaderFirmware::Transmit(std::span<const uint8_t> apdu) {
     if (apdu.empty()) {
-        return Response(kSwWrongLength);
+        return Response(profile_.sw.wrongLength);
     }
     return apdu[0] == 0xFF ? ReaderCommand(apdu) : CardApdu(apdu);
 }
 
 Bytes ReaderFirmware::ReaderCommand(std::span<const uint8_t> bytes) {
+    const StatusWords& sw = profile_.sw;
     const uint8_t ins = bytes.size() > 1 ? bytes[1] : 0;
-    const bool vendor = ins == kVendorEscape || ins == kValue || ins == kReadValue;
-    if (vendor && !vendorCommands_) {
-        return Response(kSwUnknownInstruction);
-    }
     if (ins == kAuthenticate) {
+        if (sw.authenticateForm != 0) {
+            return Response(sw.authenticateForm);
+        }
+        if (!profile_.authenticateObsolete) {
+            return Response(sw.unknownInstruction);
+        }
         // FF 88 00 BB KT KN: the older form, whose last two bytes are no Lc and data.
         if (bytes.size() != 6) {
-            return Response(kSwWrongLength);
+            return Response(sw.wrongLength);
         }
         return Authenticate(bytes[2] << 8 | bytes[3], bytes[4], bytes[5]);
     }
     const auto apdu = ParseCommandApdu(bytes);
     if (!apdu) {
-        return Response(kSwWrongLength);
+        return Response(sw.wrongLength);
     }
+    const ValueCommands value = profile_.value;
+    const bool vendorValue = value == ValueCommands::VendorMsbFirst || value == ValueCommands::VendorWithRestore;
     switch (apdu->ins) {
     case kGetData:
         return GetData(*apdu);
@@ -132,10 +157,10 @@ Bytes ReaderFirmware::ReaderCommand(std::span<const uint8_t> bytes) {
     case kGeneralAuthenticate: {
         // 01 (version) 00 BB (block MSB, LSB) KT KN
         if (apdu->data.size() != 5) {
-            return Response(kSwWrongLength);
+            return Response(sw.wrongLength);
         }
         if (apdu->data[0] != 0x01) {
-            return Response(kSwNotSupported);
+            return Response(sw.notSupported);
         }
         return Authenticate(apdu->data[1] << 8 | apdu->data[2], apdu->data[3], apdu->data[4]);
     }
@@ -144,30 +169,61 @@ Bytes ReaderFirmware::ReaderCommand(std::span<const uint8_t> bytes) {
     case kUpdateBinary:
         return UpdateBinary(*apdu);
     case kValue:
-        return ValueCommand(*apdu);
+        return vendorValue ? VendorValue(*apdu) : Response(sw.unknownInstruction);
     case kReadValue:
-        return ReadValue(*apdu);
+        return value == ValueCommands::VendorWithRestore ? ReadValue(*apdu) : Response(sw.unknownInstruction);
+    case kOldValue:
+        return value == ValueCommands::OldLsbFirst ? OldValue(*apdu) : Response(sw.unknownInstruction);
+    case kIncrement:
+    case kDecrement:
+        return value == ValueCommands::SplitLsbFirst ? SplitValue(*apdu) : Response(sw.unknownInstruction);
     case kVendorEscape:
         return VendorEscape(*apdu);
+    case kGetResponse:
+        return profile_.direct == DirectTransmit::GetResponse ? GetResponse(*apdu) : Response(sw.unknownInstruction);
+    case kLedAndBuzzer:
+        return profile_.ledAndBuzzerFf70 ? LedAndBuzzer(*apdu) : Response(sw.unknownInstruction);
+    case kPassThrough:
+        if (!profile_.passThrough) {
+            return Response(sw.unknownInstruction);
+        }
+        return apdu->p1 == 0 && apdu->p2 == 0 && !apdu->data.empty() ? CardApdu(apdu->data)
+                                                                     : Response(sw.wrongLength);
     default:
-        return Response(kSwUnknownInstruction);
+        return Response(sw.unknownInstruction);
     }
 }
 
-// UID (P1 00) or historical bytes (P1 01). Le 00 takes everything; a shorter
-// Le is told the right length; a longer one gets what there is.
+// UID (P1 00), the ATS's historical bytes or the whole ATS (P1 01, as the
+// profile says), and on some readers the SAK, ATQA and whole ATS. Le 00
+// takes everything; a shorter Le is told the right length; a longer one gets
+// what there is.
 Bytes ReaderFirmware::GetData(const CommandApdu& apdu) {
+    const StatusWords& sw = profile_.sw;
     if (!CardReachable()) {
-        return Response(kSwFailed);
+        return Response(sw.noCard);
     }
+    const auto& identity = card_->Identity();
+    const std::span<const uint8_t> ats = card_->Ats();
     std::vector<uint8_t> data;
-    if (apdu.p1 == 0x00 && apdu.p2 == 0x00) {
-        data = card_->Identity().uid;
-    } else if (apdu.p1 == 0x01 && apdu.p2 == 0x00 && card_->SpeaksIso14443_4()) {
-        const auto historical = AtsHistoricalBytes(card_->Ats());
+    const bool iso = card_->SpeaksIso14443_4();
+    const uint8_t item = apdu.p1;
+    if (item == kUid && apdu.p2 == 0x00) {
+        data = identity.uid;
+    } else if (item == kHistorical && apdu.p2 == 0x00 && iso &&
+               profile_.historicalData == HistoricalData::HistoricalBytes) {
+        const auto historical = AtsHistoricalBytes(ats);
         data.assign(historical.begin(), historical.end());
+    } else if (item == kHistorical && apdu.p2 == 0x00 && iso && profile_.historicalData == HistoricalData::WholeAts) {
+        data.assign(ats.begin(), ats.end());
+    } else if (profile_.cardDataItems && item == kSak && apdu.p2 == 0x00) {
+        data = {identity.sak};
+    } else if (profile_.cardDataItems && item == kAtqa && apdu.p2 == 0x00) {
+        data = {static_cast<uint8_t>(identity.atqa >> 8), static_cast<uint8_t>(identity.atqa & 0xFF)};
+    } else if (profile_.cardDataItems && item == kWholeAts && apdu.p2 == 0x00 && iso) {
+        data.assign(ats.begin(), ats.end());
     } else {
-        return Response(kSwNotSupported);
+        return Response(sw.notSupported);
     }
     const size_t le = apdu.le.value_or(256);
     if (le == 256 || le == data.size()) {
@@ -179,21 +235,40 @@ Bytes ReaderFirmware::GetData(const CommandApdu& apdu) {
     return Response(data, kSwShorterThanLe);
 }
 
-// FF 82 P1 KN 06 key: volatile slots only; P1 bit 7 would be a card key.
+std::optional<size_t> ReaderFirmware::KeyIndex(uint8_t keyType, uint8_t keyNumber) const {
+    switch (profile_.keys) {
+    case KeyAddressing::VolatileSlot:
+        return keyNumber < kKeySlots ? std::optional<size_t>(keyNumber) : std::nullopt;
+    case KeyAddressing::KeyType:
+        if (keyType == kKeyTypeA) {
+            return 0;
+        }
+        return keyType == kKeyTypeB ? std::optional<size_t>(1) : std::nullopt;
+    case KeyAddressing::NonVolatileSlot:
+        return keyNumber == 0 ? std::optional<size_t>(0) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// FF 82 P1 P2 06 key. P1 names the key structure (bit 7 would be a card
+// key); P2 a slot, or the key type on readers that keep one key per type.
 Bytes ReaderFirmware::LoadKeys(const CommandApdu& apdu) {
+    const StatusWords& sw = profile_.sw;
     if (apdu.data.size() != 6) {
-        return Response(kSwWrongLength);
+        return Response(sw.keyLength);
     }
     if (apdu.p1 & 0x80) {
-        return Response(kSwSecurityNotSatisfied);
+        return Response(sw.cardKey);
     }
-    if (apdu.p1 != 0x00) {
-        return Response(kSwNotAllowed);  // no non-volatile key memory
+    const uint8_t structure = profile_.keys == KeyAddressing::NonVolatileSlot ? kNonVolatileKeys : 0x00;
+    if (apdu.p1 != structure) {
+        return Response(sw.keyStructure);
     }
-    if (apdu.p2 >= kKeySlots) {
-        return Response(kSwInvalidKeySlot);
+    const auto index = profile_.keys == KeyAddressing::KeyType ? KeyIndex(apdu.p2, 0) : KeyIndex(0, apdu.p2);
+    if (!index) {
+        return Response(sw.invalidKeyNumber);
     }
-    auto& slot = keys_[apdu.p2];
+    auto& slot = keys_[*index];
     slot.emplace();
     std::copy(apdu.data.begin(), apdu.data.end(), slot->begin());
     return Response(kSwOk);
@@ -201,49 +276,75 @@ Bytes ReaderFirmware::LoadKeys(const CommandApdu& apdu) {
 
 // A new authentication starts from a fresh selection, as the reader
 // re-activates a card that a failed authentication or an APDU session left
-// unselected.
-Bytes ReaderFirmware::Authenticate(int32_t block, uint8_t keyType, uint8_t slot) {
+// unselected. Readers keeping a key per type take KN 01 for "the loaded key".
+Bytes ReaderFirmware::Authenticate(int32_t block, uint8_t keyType, uint8_t keyNumber) {
+    const StatusWords& sw = profile_.sw;
     if (keyType != kKeyTypeA && keyType != kKeyTypeB) {
-        return Response(kSwNotAllowed);
+        return Response(sw.invalidKeyType);
     }
-    if (slot >= kKeySlots) {
-        return Response(kSwInvalidKeySlot);
+    const auto index = profile_.keys == KeyAddressing::KeyType
+                           ? (keyNumber == 0x01 ? KeyIndex(keyType, 0) : std::nullopt)
+                           : KeyIndex(keyType, keyNumber);
+    if (!index) {
+        return Response(sw.invalidKeyNumber);
     }
-    if (!keys_[slot]) {
-        return Response(kSwKeyNotUsable);
+    if (!keys_[*index]) {
+        return Response(sw.keyNotLoaded);
     }
     if (!CardReachable()) {
-        return Response(kSwFailed);
+        return Response(sw.noCard);
     }
     const sim::ClassicMemory* classic = card_->Classic();
     if (classic == nullptr) {
-        return Response(kSwIncompatible);
+        return Response(sw.notThisCard);
     }
     if (!classic->Layout().ValidBlock(block)) {
-        return Response(kSwMemoryFailure);
+        return Response(sw.authenticateBlock);
     }
     SelectIfNeeded();
     const ReaderStatus status = card_->Login(classic->Layout().SectorOf(block),
-                                               keyType == kKeyTypeA ? card::KeyType::A : card::KeyType::B, *keys_[slot]);
-    return Response(status == BRISKOLT_OK ? kSwOk : kSwFailed);
+                                             keyType == kKeyTypeA ? card::KeyType::A : card::KeyType::B,
+                                             *keys_[*index]);
+    return Response(status == BRISKOLT_OK ? kSwOk : sw.authFailed);
 }
 
 Bytes ReaderFirmware::ReadBinary(const CommandApdu& apdu) {
     if (!apdu.le || !apdu.data.empty()) {
-        return Response(kSwWrongLength);
+        return Response(profile_.sw.wrongLength);
     }
     if (!CardReachable()) {
-        return Response(kSwFailed);
+        return Response(profile_.sw.noCard);
     }
-    if (card_->Classic() == nullptr) {
+    const bool pages = card_->Classic() == nullptr;
+    if (pages) {
         SelectIfNeeded();
     }
+    const int32_t first = apdu.p1 << 8 | apdu.p2;
+    const size_t le = *apdu.le == 256 ? 16 : *apdu.le;
     std::array<uint8_t, 16> block{};
-    const ReaderStatus status = card_->ReadBlock(apdu.p1 << 8 | apdu.p2, block);
+    if (profile_.readSize == ReadSize::SeveralUnits && !pages && le % 16 == 0) {
+        // Consecutive blocks, each read as it comes.
+        Bytes data;
+        for (int32_t b = first; data.size() < le; ++b) {
+            const ReaderStatus status = card_->ReadBlock(b, block);
+            if (status != BRISKOLT_OK) {
+                return Response(CardStatusWord(status));
+            }
+            data.insert(data.end(), block.begin(), block.end());
+        }
+        return Response(data, kSwOk);
+    }
+    const bool unitsOk = profile_.readSize != ReadSize::SeveralUnits || (pages && le % 4 == 0 && le <= 16);
+    if (!unitsOk) {
+        return Response(profile_.sw.wrongLength);
+    }
+    const ReaderStatus status = card_->ReadBlock(first, block);
     if (status != BRISKOLT_OK) {
         return Response(CardStatusWord(status));
     }
-    const size_t le = *apdu.le == 256 ? block.size() : *apdu.le;
+    if (profile_.readSize == ReadSize::Native) {
+        return Response(std::span(block).first(pages ? 4 : 16), kSwOk);
+    }
     if (le > block.size()) {
         return Response(block, kSwShorterThanLe);
     }
@@ -251,29 +352,51 @@ Bytes ReaderFirmware::ReadBinary(const CommandApdu& apdu) {
 }
 
 // Classic: 16 bytes to a block. Ultralight: 4 bytes to a page (16 bytes:
-// the compatibility write, whose first 4 bytes go to the page).
+// the compatibility write, whose first 4 bytes go to the page). A reader
+// writing several units takes a multiple of the unit, unit by unit.
 Bytes ReaderFirmware::UpdateBinary(const CommandApdu& apdu) {
-    if (apdu.data.size() != 4 && apdu.data.size() != 16) {
-        return Response(kSwWrongLength);
+    const StatusWords& sw = profile_.sw;
+    const bool several = profile_.readSize == ReadSize::SeveralUnits;
+    const bool pages = card_ != nullptr && card_->Classic() == nullptr;
+    const size_t unit = pages ? 4 : 16;
+    const size_t count = apdu.data.size();
+    const bool lengthOk = several ? count > 0 && count % unit == 0 && (!pages || count <= 16)
+                                  : count == 4 || count == 16;
+    if (!lengthOk) {
+        return Response(sw.wrongLength);
     }
     if (!CardReachable()) {
-        return Response(kSwFailed);
+        return Response(sw.noCard);
     }
-    if (card_->Classic() == nullptr) {
+    if (pages) {
         SelectIfNeeded();
     }
-    std::array<uint8_t, 16> data{};
-    std::copy(apdu.data.begin(), apdu.data.end(), data.begin());
-    return Response(
-        CardStatusWord(card_->WriteBlock(apdu.p1 << 8 | apdu.p2, data, static_cast<int32_t>(apdu.data.size()))));
+    const int32_t first = apdu.p1 << 8 | apdu.p2;
+    if (!several) {
+        std::array<uint8_t, 16> data{};
+        std::copy(apdu.data.begin(), apdu.data.end(), data.begin());
+        return Response(CardStatusWord(card_->WriteBlock(first, data, static_cast<int32_t>(count))));
+    }
+    for (size_t offset = 0; offset < count; offset += unit) {
+        std::array<uint8_t, 16> data{};
+        std::copy_n(apdu.data.begin() + static_cast<std::ptrdiff_t>(offset), unit, data.begin());
+        const ReaderStatus status =
+            card_->WriteBlock(first + static_cast<int32_t>(offset / unit), data, static_cast<int32_t>(unit));
+        if (status != BRISKOLT_OK) {
+            return Response(CardStatusWord(status));
+        }
+    }
+    return Response(kSwOk);
 }
 
-// FF D7 00 BB 05 OP V3..V0 (store 00, increment 01, decrement 02), or
-// FF D7 00 SRC 02 03 DST (restore). Every failure is 63 00.
-Bytes ReaderFirmware::ValueCommand(const CommandApdu& apdu) {
+// FF D7 00 BB 05 OP V3..V0 (store 00, increment 01, decrement 02), and on
+// readers that have it FF D7 00 SRC 02 03 DST (restore). Every failure is
+// the profile's value word.
+Bytes ReaderFirmware::VendorValue(const CommandApdu& apdu) {
+    const uint16_t failed = profile_.sw.valueFailed;
     sim::ClassicMemory* classic = card_ ? card_->Classic() : nullptr;
     if (!CardReachable() || classic == nullptr || apdu.data.empty()) {
-        return Response(kSwFailed);
+        return Response(failed);
     }
     const int32_t block = apdu.p1 << 8 | apdu.p2;
     const uint8_t op = apdu.data[0];
@@ -283,13 +406,13 @@ Bytes ReaderFirmware::ValueCommand(const CommandApdu& apdu) {
         status = op == 0x00   ? card_->WriteValue(block, value)
                  : op == 0x01 ? card_->Increment(block, value)
                               : card_->Decrement(block, value);
-    } else if (apdu.data.size() == 2 && op == 0x03) {
+    } else if (apdu.data.size() == 2 && op == 0x03 && profile_.value == ValueCommands::VendorWithRestore) {
         status = classic->LoadValue(block, sim::ClassicMemory::ValueLoad::Restore, 0);
         if (status == BRISKOLT_OK) {
             status = classic->Transfer(apdu.data[1]);
         }
     }
-    return Response(status == BRISKOLT_OK ? kSwOk : kSwFailed);
+    return Response(status == BRISKOLT_OK ? kSwOk : failed);
 }
 
 // FF B1 00 BB 04: the value, most significant byte first.
@@ -297,7 +420,7 @@ Bytes ReaderFirmware::ReadValue(const CommandApdu& apdu) {
     int32_t value = 0;
     const bool valid = CardReachable() && apdu.data.empty() && (apdu.le == 4 || apdu.le == 256);
     if (!valid || card_->ReadValue(apdu.p1 << 8 | apdu.p2, value) != BRISKOLT_OK) {
-        return Response(kSwFailed);
+        return Response(profile_.sw.valueFailed);
     }
     const auto v = static_cast<uint32_t>(value);
     const uint8_t bytes[] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
@@ -305,11 +428,68 @@ Bytes ReaderFirmware::ReadValue(const CommandApdu& apdu) {
     return Response(bytes, kSwOk);
 }
 
+// FF F0 00 BB 06 OP DST V0..V3: increment (C1) or decrement (C0) block BB
+// by the amount, least significant byte first, into block DST.
+Bytes ReaderFirmware::OldValue(const CommandApdu& apdu) {
+    const StatusWords& sw = profile_.sw;
+    if (apdu.data.size() != 6) {
+        return Response(sw.wrongLength);
+    }
+    const uint8_t op = apdu.data[0];
+    if (op != kOldIncrement && op != kOldDecrement) {
+        return Response(sw.notSupported);
+    }
+    if (!CardReachable()) {
+        return Response(sw.noCard);
+    }
+    sim::ClassicMemory* classic = card_->Classic();
+    if (classic == nullptr) {
+        return Response(sw.notThisCard);
+    }
+    const auto load = op == kOldIncrement ? sim::ClassicMemory::ValueLoad::Increment
+                                          : sim::ClassicMemory::ValueLoad::Decrement;
+    ReaderStatus status = classic->LoadValue(apdu.p1 << 8 | apdu.p2, load, ReadInt32Le(apdu.data.subspan(2)));
+    if (status == BRISKOLT_OK) {
+        status = classic->Transfer(apdu.data[1]);
+    }
+    if (status == BRISKOLT_NOT_AUTHENTICATED || status == BRISKOLT_WRONG_STATE || status == BRISKOLT_ACCESS_DENIED) {
+        return Response(CardStatusWord(status));
+    }
+    return Response(status == BRISKOLT_OK ? kSwOk : sw.valueFailed);
+}
+
+// FF D4 00 BB 04 V0..V3 (increment) and FF D8 (decrement), least
+// significant byte first, the result back into the block.
+Bytes ReaderFirmware::SplitValue(const CommandApdu& apdu) {
+    const StatusWords& sw = profile_.sw;
+    if (apdu.data.size() != 4) {
+        return Response(sw.wrongLength);
+    }
+    if (!CardReachable()) {
+        return Response(sw.noCard);
+    }
+    if (card_->Classic() == nullptr) {
+        return Response(sw.notThisCard);
+    }
+    const int32_t block = apdu.p1 << 8 | apdu.p2;
+    const int32_t amount = ReadInt32Le(apdu.data);
+    const ReaderStatus status =
+        apdu.ins == kIncrement ? card_->Increment(block, amount) : card_->Decrement(block, amount);
+    if (status == BRISKOLT_NOT_AUTHENTICATED || status == BRISKOLT_WRONG_STATE || status == BRISKOLT_ACCESS_DENIED) {
+        return Response(CardStatusWord(status));
+    }
+    return Response(status == BRISKOLT_OK ? kSwOk : sw.valueFailed);
+}
+
 // FF 00 P1 ..: LED and buzzer (40), firmware text (48), direct transmit to
-// the PN53x (00).
+// the PN53x (00), as far as the profile has them.
 Bytes ReaderFirmware::VendorEscape(const CommandApdu& apdu) {
-    switch (apdu.p1) {
-    case 0x40: {
+    const StatusWords& sw = profile_.sw;
+    const bool any = profile_.ledCommand || !profile_.firmwareText.empty() || profile_.direct != DirectTransmit::None;
+    if (!any) {
+        return Response(sw.unknownInstruction);
+    }
+    if (apdu.p1 == 0x40 && profile_.ledCommand) {
         // P2: bits 0/1 final red/green, bits 2/3 which of them to change;
         // the blinking (T1 T2 N) and the buzzer (LB) take no time here.
         if (apdu.data.size() != 4) {
@@ -319,32 +499,75 @@ Bytes ReaderFirmware::VendorEscape(const CommandApdu& apdu) {
         led_ = static_cast<uint8_t>((led_ & ~mask) | (apdu.p2 & mask));
         return Response(static_cast<uint16_t>(0x9000 | led_));
     }
-    case 0x48:
-        return Bytes(kFirmwareText.begin(), kFirmwareText.end());
-    case 0x00:
-        if (apdu.p2 != 0x00 || apdu.data.empty() || apdu.data[0] != 0xD4) {
-            return Response(kSwFailed);
-        }
-        return Response(engine_.Handle(apdu.data), kSwOk);
-    default:
-        return Response(kSwNotSupported);
+    if (apdu.p1 == 0x48 && !profile_.firmwareText.empty()) {
+        return Bytes(profile_.firmwareText.begin(), profile_.firmwareText.end());
     }
+    if (apdu.p1 == 0x00 && profile_.direct != DirectTransmit::None) {
+        return ChipCommand(apdu);
+    }
+    return Response(sw.notSupported);
 }
 
-// Anything not of class FF: to the card's ISO/IEC 14443-4 application, whose
-// answer carries its own status word.
-Bytes ReaderFirmware::CardApdu(std::span<const uint8_t> apdu) {
-    if (!CardReachable()) {
+// FF 00 00 00 Lc D4 ...: the chip's answer D5 ..., with 90 00, or (T=0
+// style) announced by 61 LEN and fetched with FF C0 00 00 LEN.
+Bytes ReaderFirmware::ChipCommand(const CommandApdu& apdu) {
+    if (apdu.p2 != 0x00 || apdu.data.empty() || apdu.data[0] != pn53x::kHostFrame) {
         return Response(kSwFailed);
     }
+    Bytes answer = engine_.Handle(apdu.data);
+    if (apdu.data.size() == 2 && apdu.data[1] == pn53x::kGetFirmwareVersion && answer.size() == 6) {
+        answer[4] = profile_.pn532FirmwareRevision;
+    }
+    if (profile_.chipErrorsAsStatusWords && (answer.empty() || answer[0] == pn53x::kErrorFrame)) {
+        return Response(answer.empty() ? kSwChipSilent : kSwChipError);
+    }
+    if (profile_.direct == DirectTransmit::GetResponse) {
+        pendingResponse_ = std::move(answer);
+        return Response(ResponseWaiting(pendingResponse_.size()));
+    }
+    return Response(answer, kSwOk);
+}
+
+// FF C0 00 00 LEN: the direct-transmit answer announced by 61 LEN.
+Bytes ReaderFirmware::GetResponse(const CommandApdu& apdu) {
+    if (pendingResponse_.empty() || apdu.p1 != 0 || apdu.p2 != 0 || !apdu.data.empty() ||
+        apdu.le.value_or(0) != pendingResponse_.size()) {
+        return Response(profile_.sw.wrongLength);
+    }
+    Bytes answer = Response(pendingResponse_, kSwOk);
+    pendingResponse_.clear();
+    return answer;
+}
+
+// FF 70 09 6E 03 61 ID MODE (an LED) and FF 70 09 6E 04 60 02 MS MS (the
+// buzzer): taken, nothing to light or sound; the reader wants a card.
+Bytes ReaderFirmware::LedAndBuzzer(const CommandApdu& apdu) {
+    const StatusWords& sw = profile_.sw;
+    if (apdu.p1 != 0x09 || apdu.p2 != 0x6E) {
+        return Response(sw.notSupported);
+    }
+    const bool led = apdu.data.size() == 3 && apdu.data[0] == 0x61;
+    const bool buzzer = apdu.data.size() == 4 && apdu.data[0] == 0x60 && apdu.data[1] == 0x02;
+    if (!led && !buzzer) {
+        return Response(sw.wrongLength);
+    }
+    return Response(CardReachable() ? kSwOk : sw.noCard);
+}
+
+// Anything not of class FF (or passed through FF FE): to the card's
+// ISO/IEC 14443-4 application, whose answer carries its own status word.
+Bytes ReaderFirmware::CardApdu(std::span<const uint8_t> apdu) {
+    if (!CardReachable()) {
+        return Response(profile_.sw.noCard);
+    }
     if (!card_->SpeaksIso14443_4()) {
-        return Response(kSwNotSupported);
+        return Response(profile_.sw.notSupported);
     }
     if (card_->State() != sim::CardState::Active && card_->State() != sim::CardState::Protocol) {
         card_->WakeUpAndSelect();
     }
     Bytes response;
-    return card_->Exchange(apdu, response) == BRISKOLT_OK ? response : Response(kSwFailed);
+    return card_->Exchange(apdu, response) == BRISKOLT_OK ? response : Response(profile_.sw.noCard);
 }
 
 }  // namespace vreader
