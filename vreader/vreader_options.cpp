@@ -45,7 +45,7 @@ std::string ProfileNames() {
 
 ReaderProfile ChosenProfile(const VreaderOptions& options) {
     const ReaderProfile profile = FindProfile(options.profile).value_or(DefaultProfile());
-    return options.vendorCommands ? profile : WithoutVendorSet(profile);
+    return options.vendorCommands ? profile : BasicProfile();
 }
 
 std::string UsageText() {
@@ -68,9 +68,9 @@ std::string UsageText() {
            "  --host HOST       where vpcd listens (default 127.0.0.1)\n"
            "  --port PORT       vpcd's port for the slot (default 35963)\n"
            "  --latency-ms N    answer each APDU N ms late, 0 to 10000 (default 0)\n"
-           "  --profile NAME    behave as this documented reader (default telvorin); vpcd only:\n" +
+           "  --profile NAME    behave as this documented reader (default vendor); vpcd only:\n" +
            profiles +
-           "  --no-vendor       no vendor commands (telvorin profile only): FF 00/D7/B1 answer 6D 00\n"
+           "  --no-vendor       no vendor commands (the vendor profile only; the same as --profile basic): FF 00/D7/B1 answer 6D 00\n"
            "  --hostile-after N answer N APDUs honestly, then only malformed answers:\n"
            "                    cut short, over-long, or with a wrong status word, in turn\n"
            "  --pty[=FILE]      no vpcd: play a PN532 on a new pseudo-terminal for libnfc's\n"

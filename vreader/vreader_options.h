@@ -20,7 +20,7 @@ struct VreaderOptions {
     uint16_t port = 35963;
     int latencyMs = 0;
     bool vendorCommands = true;
-    std::string profile = "telvorin";  // --profile NAME (reader_profile.h)
+    std::string profile = "vendor";  // --profile NAME (reader_profile.h)
     int hostileAfter = -1;  // >= 0: malform every APDU answer after that many (hostile_answers.h)
     // --pty[=FILE]: a PN532 on a pseudo-terminal instead of vpcd; the slave's
     // path goes to stdout and, when given, to FILE.

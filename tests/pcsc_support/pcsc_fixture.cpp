@@ -1,5 +1,7 @@
 #include "tests/pcsc_support/pcsc_fixture.h"
 
+#include "vreader/engine/reader_profile.h"
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <spawn.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 #include <winscard.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -162,6 +165,15 @@ std::string PcscError(LONG rc) {
 
 PcscFixture::~PcscFixture() { Stop(); }
 
+std::vector<std::string> PcscFixture::ReaderNames() const {
+    std::vector<std::string> names;
+    for (const auto& name : friendlyNames_) {
+        names.push_back(name + " 00 00");
+        names.push_back(name + " 00 01");
+    }
+    return names;
+}
+
 bool PcscFixture::Fail(std::string message) {
     error_ = std::move(message);
     Stop();
@@ -227,16 +239,28 @@ bool PcscFixture::Start(const PcscFixtureOptions& options) {
         return Fail("cannot create the fixture's directories in " + tmp.string() + ": " + std::strerror(errno));
     }
 
-    const auto port = PickPortPair();
-    if (!port) {
-        return Fail("found no free pair of TCP ports for vpcd");
+    const auto profile = vreader::FindProfile(options_.profile);
+    if (!profile) {
+        return Fail("no reader profile '" + options_.profile + "'");
     }
-    port_ = *port;
+    friendlyNames_ = profile->readers;
+    if (profile->name == vreader::DefaultProfile().name) {
+        friendlyNames_[0] = options_.friendlyName;
+    }
+    ports_.clear();
     std::ofstream conf(workDir_ + "/conf/vpcd");
-    conf << "FRIENDLYNAME \"" << options_.friendlyName << "\"\n"
-         << "DEVICENAME /dev/null:" << port_ << "\n"
-         << "LIBPATH " << options_.vpcdDriverPath << "\n"
-         << "CHANNELID " << port_ << "\n";
+    for (const auto& name : friendlyNames_) {
+        const auto port = PickPortPair();
+        if (!port || std::find(ports_.begin(), ports_.end(), *port) != ports_.end()) {
+            return Fail("found no free pair of TCP ports for vpcd");
+        }
+        ports_.push_back(*port);
+        conf << "FRIENDLYNAME \"" << name << "\"\n"
+             << "DEVICENAME /dev/null:" << *port << "\n"
+             << "LIBPATH " << options_.vpcdDriverPath << "\n"
+             << "CHANNELID " << *port << "\n\n";
+    }
+    port_ = ports_.front();
     conf.close();
     if (!conf) {
         return Fail("cannot write the vpcd configuration in " + workDir_);
@@ -262,7 +286,10 @@ bool PcscFixture::LaunchPcscd() {
         return Fail(error);
     }
     const auto deadline = Clock::now() + options_.timeout;
-    while (!(fs::exists(SocketPath()) && Listening(port_))) {
+    const auto allListening = [this] {
+        return std::all_of(ports_.begin(), ports_.end(), [](uint16_t port) { return Listening(port); });
+    };
+    while (!(fs::exists(SocketPath()) && allListening())) {
         if (const auto status = Ended(pcscd_)) {
             pcscd_ = -1;
             const std::string log = Tail(workDir_ + "/pcscd.log");
@@ -292,6 +319,9 @@ bool PcscFixture::LaunchVirtualReader() {
     }
     if (!options_.vendorCommands) {
         args.push_back("--no-vendor");
+    }
+    if (options_.profile != vreader::DefaultProfile().name) {
+        args.insert(args.end(), {"--profile", options_.profile});
     }
     if (options_.hostileAfter >= 0) {
         args.insert(args.end(), {"--hostile-after", std::to_string(options_.hostileAfter)});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "reader/pcsc_storage/storage_apdu.h"
 #include "vreader/engine/contactless_atr.h"
 
 namespace vreader {
@@ -22,7 +23,6 @@ constexpr uint16_t ResponseWaiting(size_t length) { return static_cast<uint16_t>
 
 enum Instruction : uint8_t {
     kVendorEscape = 0x00,
-    kLedAndBuzzer = 0x70,
     kLoadKeys = 0x82,
     kGeneralAuthenticate = 0x86,
     kAuthenticate = 0x88,
@@ -34,6 +34,7 @@ enum Instruction : uint8_t {
     kUpdateBinary = 0xD6,
     kValue = 0xD7,
     kDecrement = 0xD8,
+    kEnvelope = 0xC2,
     kOldValue = 0xF0,
     kPassThrough = 0xFE,
 };
@@ -47,21 +48,8 @@ enum DataItem : uint8_t {
     kWholeAts = 0x11,
 };
 
-constexpr uint8_t kKeyTypeA = 0x60;
-constexpr uint8_t kKeyTypeB = 0x61;
-constexpr uint8_t kNonVolatileKeys = 0x20;  // LOAD KEYS P1: the reader's non-volatile key structure
-constexpr uint8_t kOldIncrement = 0xC1;
-constexpr uint8_t kOldDecrement = 0xC0;
-
-int32_t ReadInt32Be(std::span<const uint8_t> bytes) {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
-                                static_cast<uint32_t>(bytes[2]) << 8 | bytes[3]);
-}
-
-int32_t ReadInt32Le(std::span<const uint8_t> bytes) {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[3]) << 24 | static_cast<uint32_t>(bytes[2]) << 16 |
-                                static_cast<uint32_t>(bytes[1]) << 8 | bytes[0]);
-}
+using pcsc_storage::kKeyTypeA;
+using pcsc_storage::kKeyTypeB;
 
 }  // namespace
 
@@ -71,7 +59,7 @@ ReaderFirmware::ReaderFirmware(std::unique_ptr<sim::Card> card, ReaderProfile pr
 }
 
 ReaderFirmware::ReaderFirmware(std::unique_ptr<sim::Card> card, bool vendorCommands)
-    : ReaderFirmware(std::move(card), vendorCommands ? DefaultProfile() : WithoutVendorSet(DefaultProfile())) {}
+    : ReaderFirmware(std::move(card), vendorCommands ? DefaultProfile() : BasicProfile()) {}
 
 std::vector<uint8_t> ReaderFirmware::Atr() const {
     return card_ ? AtrFor(*card_, profile_.unknownCardNamesSak) : std::vector<uint8_t>{};
@@ -147,8 +135,6 @@ Bytes ReaderFirmware::ReaderCommand(std::span<const uint8_t> bytes) {
     if (!apdu) {
         return Response(sw.wrongLength);
     }
-    const ValueCommands value = profile_.value;
-    const bool vendorValue = value == ValueCommands::VendorMsbFirst || value == ValueCommands::VendorWithRestore;
     switch (apdu->ins) {
     case kGetData:
         return GetData(*apdu);
@@ -160,7 +146,7 @@ Bytes ReaderFirmware::ReaderCommand(std::span<const uint8_t> bytes) {
             return Response(sw.wrongLength);
         }
         if (apdu->data[0] != 0x01) {
-            return Response(sw.notSupported);
+            return Response(sw.authenticateOther != 0 ? sw.authenticateOther : sw.notSupported);
         }
         return Authenticate(apdu->data[1] << 8 | apdu->data[2], apdu->data[3], apdu->data[4]);
     }
@@ -169,20 +155,17 @@ Bytes ReaderFirmware::ReaderCommand(std::span<const uint8_t> bytes) {
     case kUpdateBinary:
         return UpdateBinary(*apdu);
     case kValue:
-        return vendorValue ? VendorValue(*apdu) : Response(sw.unknownInstruction);
-    case kReadValue:
-        return value == ValueCommands::VendorWithRestore ? ReadValue(*apdu) : Response(sw.unknownInstruction);
     case kOldValue:
-        return value == ValueCommands::OldLsbFirst ? OldValue(*apdu) : Response(sw.unknownInstruction);
     case kIncrement:
     case kDecrement:
-        return value == ValueCommands::SplitLsbFirst ? SplitValue(*apdu) : Response(sw.unknownInstruction);
+    case kEnvelope:
+        return ValueCommand(bytes, *apdu);
+    case kReadValue:
+        return profile_.restoreAndReadValue ? ReadValue(*apdu) : Response(sw.unknownInstruction);
     case kVendorEscape:
         return VendorEscape(*apdu);
     case kGetResponse:
         return profile_.direct == DirectTransmit::GetResponse ? GetResponse(*apdu) : Response(sw.unknownInstruction);
-    case kLedAndBuzzer:
-        return profile_.ledAndBuzzerFf70 ? LedAndBuzzer(*apdu) : Response(sw.unknownInstruction);
     case kPassThrough:
         if (!profile_.passThrough) {
             return Response(sw.unknownInstruction);
@@ -229,6 +212,9 @@ Bytes ReaderFirmware::GetData(const CommandApdu& apdu) {
     if (le == 256 || le == data.size()) {
         return Response(data, kSwOk);
     }
+    if (!profile_.getDataLeCorrected) {
+        return Response(sw.wrongLength);
+    }
     if (le < data.size()) {
         return Response(WrongLe(data.size()));
     }
@@ -236,18 +222,14 @@ Bytes ReaderFirmware::GetData(const CommandApdu& apdu) {
 }
 
 std::optional<size_t> ReaderFirmware::KeyIndex(uint8_t keyType, uint8_t keyNumber) const {
-    switch (profile_.keys) {
-    case KeyAddressing::VolatileSlot:
-        return keyNumber < kKeySlots ? std::optional<size_t>(keyNumber) : std::nullopt;
-    case KeyAddressing::KeyType:
+    if (profile_.keys == KeyAddressing::KeyType) {
         if (keyType == kKeyTypeA) {
             return 0;
         }
         return keyType == kKeyTypeB ? std::optional<size_t>(1) : std::nullopt;
-    case KeyAddressing::NonVolatileSlot:
-        return keyNumber == 0 ? std::optional<size_t>(0) : std::nullopt;
     }
-    return std::nullopt;
+    const size_t slots = std::min<size_t>(profile_.keySlots, kKeySlots);
+    return keyNumber < slots ? std::optional<size_t>(keyNumber) : std::nullopt;
 }
 
 // FF 82 P1 P2 06 key. P1 names the key structure (bit 7 would be a card
@@ -260,8 +242,9 @@ Bytes ReaderFirmware::LoadKeys(const CommandApdu& apdu) {
     if (apdu.p1 & 0x80) {
         return Response(sw.cardKey);
     }
-    const uint8_t structure = profile_.keys == KeyAddressing::NonVolatileSlot ? kNonVolatileKeys : 0x00;
-    if (apdu.p1 != structure) {
+    const bool structureTaken = (apdu.p1 == pcsc_storage::kKeyVolatile && profile_.volatileKeys) ||
+                                (apdu.p1 == pcsc_storage::kKeyNonVolatile && profile_.nonVolatileKeys);
+    if (!structureTaken) {
         return Response(sw.keyStructure);
     }
     const auto index = profile_.keys == KeyAddressing::KeyType ? KeyIndex(apdu.p2, 0) : KeyIndex(0, apdu.p2);
@@ -279,27 +262,29 @@ Bytes ReaderFirmware::LoadKeys(const CommandApdu& apdu) {
 // unselected. Readers keeping a key per type take KN 01 for "the loaded key".
 Bytes ReaderFirmware::Authenticate(int32_t block, uint8_t keyType, uint8_t keyNumber) {
     const StatusWords& sw = profile_.sw;
+    const auto other = [&sw](uint16_t word) { return Response(sw.authenticateOther != 0 ? sw.authenticateOther : word); };
     if (keyType != kKeyTypeA && keyType != kKeyTypeB) {
         return Response(sw.invalidKeyType);
     }
-    const auto index = profile_.keys == KeyAddressing::KeyType
-                           ? (keyNumber == 0x01 ? KeyIndex(keyType, 0) : std::nullopt)
-                           : KeyIndex(keyType, keyNumber);
+    if (profile_.keys == KeyAddressing::KeyType && keyNumber != profile_.authenticateKeyNumber) {
+        return Response(sw.keyNotLoaded);  // the key number names no usable key
+    }
+    const auto index = profile_.keys == KeyAddressing::KeyType ? KeyIndex(keyType, 0) : KeyIndex(keyType, keyNumber);
     if (!index) {
-        return Response(sw.invalidKeyNumber);
+        return other(sw.invalidKeyNumber);
     }
     if (!keys_[*index]) {
         return Response(sw.keyNotLoaded);
     }
     if (!CardReachable()) {
-        return Response(sw.noCard);
+        return other(sw.noCard);
     }
     const sim::ClassicMemory* classic = card_->Classic();
     if (classic == nullptr) {
-        return Response(sw.notThisCard);
+        return other(sw.notThisCard);
     }
     if (!classic->Layout().ValidBlock(block)) {
-        return Response(sw.authenticateBlock);
+        return other(sw.authenticateBlock);
     }
     SelectIfNeeded();
     const ReaderStatus status = card_->Login(classic->Layout().SectorOf(block),
@@ -389,30 +374,67 @@ Bytes ReaderFirmware::UpdateBinary(const CommandApdu& apdu) {
     return Response(kSwOk);
 }
 
-// FF D7 00 BB 05 OP V3..V0 (store 00, increment 01, decrement 02), and on
-// readers that have it FF D7 00 SRC 02 03 DST (restore). Every failure is
-// the profile's value word.
-Bytes ReaderFirmware::VendorValue(const CommandApdu& apdu) {
-    const uint16_t failed = profile_.sw.valueFailed;
-    sim::ClassicMemory* classic = card_ ? card_->Classic() : nullptr;
-    if (!CardReachable() || classic == nullptr || apdu.data.empty()) {
-        return Response(failed);
+// The value commands in the profile's form (the shared decoder reads every
+// form): store, increment or decrement, the result back into the block. A
+// form the reader lacks is an unknown instruction; the envelope form answers
+// the card's word in its C0 03 00 SW1 SW2 object.
+Bytes ReaderFirmware::ValueCommand(std::span<const uint8_t> bytes, const CommandApdu& apdu) {
+    const StatusWords& sw = profile_.sw;
+    const bool envelope = apdu.ins == kEnvelope;
+    if (envelope ? !profile_.envelopeIncrementDecrement : !FormTaken(apdu.ins)) {
+        return Response(sw.unknownInstruction);
     }
-    const int32_t block = apdu.p1 << 8 | apdu.p2;
-    const uint8_t op = apdu.data[0];
-    ReaderStatus status = BRISKOLT_BAD_ARGUMENT;
-    if (apdu.data.size() == 5 && op <= 0x02) {
-        const int32_t value = ReadInt32Be(apdu.data.subspan(1));
-        status = op == 0x00   ? card_->WriteValue(block, value)
-                 : op == 0x01 ? card_->Increment(block, value)
-                              : card_->Decrement(block, value);
-    } else if (apdu.data.size() == 2 && op == 0x03 && profile_.value == ValueCommands::VendorWithRestore) {
-        status = classic->LoadValue(block, sim::ClassicMemory::ValueLoad::Restore, 0);
+    const bool restore = apdu.ins == kValue && profile_.restoreAndReadValue && apdu.data.size() == 2 &&
+                         apdu.data[0] == 0x03;
+    const auto command = pcsc_storage::ParseCommand(bytes);
+    const auto value = command ? pcsc_storage::DecodeValue(*command, profile_.f0Codes) : std::nullopt;
+    if (!value && !restore) {
+        // The vendor D7 form answers its one failure word to anything malformed.
+        return Response(apdu.ins == kValue ? sw.valueFailed : sw.wrongLength);
+    }
+    if (!CardReachable()) {
+        return Response(sw.noCard);
+    }
+    sim::ClassicMemory* classic = card_->Classic();
+    if (classic == nullptr) {
+        return Response(apdu.ins == kValue ? sw.valueFailed : sw.notThisCard);
+    }
+    ReaderStatus status = BRISKOLT_OK;
+    if (restore) {
+        // FF D7 00 SRC 02 03 DST: restore SRC into DST.
+        status = classic->LoadValue(apdu.p1 << 8 | apdu.p2, sim::ClassicMemory::ValueLoad::Restore, 0);
         if (status == BRISKOLT_OK) {
             status = classic->Transfer(apdu.data[1]);
         }
+    } else {
+        const pcsc_storage::ValueCommand v = value.value_or(pcsc_storage::ValueCommand{});
+        const auto amount = static_cast<int32_t>(v.amount);
+        switch (v.op) {
+        case pcsc_storage::ValueOp::Store: status = card_->WriteValue(v.block, amount); break;
+        case pcsc_storage::ValueOp::Increment: status = card_->Increment(v.block, amount); break;
+        case pcsc_storage::ValueOp::Decrement: status = card_->Decrement(v.block, amount); break;
+        }
     }
-    return Response(status == BRISKOLT_OK ? kSwOk : failed);
+    uint16_t word = sw.valueFailed;
+    if (status == BRISKOLT_OK) {
+        word = kSwOk;
+    } else if (apdu.ins != kValue && (status == BRISKOLT_NOT_AUTHENTICATED || status == BRISKOLT_WRONG_STATE ||
+                                      status == BRISKOLT_ACCESS_DENIED)) {
+        word = CardStatusWord(status);
+    }
+    if (envelope) {
+        return Response(pcsc_storage::EnvelopeAnswer(word), kSwOk);
+    }
+    return Response(word);
+}
+
+bool ReaderFirmware::FormTaken(uint8_t ins) const {
+    switch (profile_.value) {
+    case pcsc_storage::ValueForm::D7MostSignificantFirst: return ins == kValue;
+    case pcsc_storage::ValueForm::D4D8LeastSignificantFirst: return ins == kIncrement || ins == kDecrement;
+    case pcsc_storage::ValueForm::F0LeastSignificantFirst: return ins == kOldValue;
+    default: return false;
+    }
 }
 
 // FF B1 00 BB 04: the value, most significant byte first.
@@ -428,66 +450,18 @@ Bytes ReaderFirmware::ReadValue(const CommandApdu& apdu) {
     return Response(bytes, kSwOk);
 }
 
-// FF F0 00 BB 06 OP DST V0..V3: increment (C1) or decrement (C0) block BB
-// by the amount, least significant byte first, into block DST.
-Bytes ReaderFirmware::OldValue(const CommandApdu& apdu) {
-    const StatusWords& sw = profile_.sw;
-    if (apdu.data.size() != 6) {
-        return Response(sw.wrongLength);
-    }
-    const uint8_t op = apdu.data[0];
-    if (op != kOldIncrement && op != kOldDecrement) {
-        return Response(sw.notSupported);
-    }
-    if (!CardReachable()) {
-        return Response(sw.noCard);
-    }
-    sim::ClassicMemory* classic = card_->Classic();
-    if (classic == nullptr) {
-        return Response(sw.notThisCard);
-    }
-    const auto load = op == kOldIncrement ? sim::ClassicMemory::ValueLoad::Increment
-                                          : sim::ClassicMemory::ValueLoad::Decrement;
-    ReaderStatus status = classic->LoadValue(apdu.p1 << 8 | apdu.p2, load, ReadInt32Le(apdu.data.subspan(2)));
-    if (status == BRISKOLT_OK) {
-        status = classic->Transfer(apdu.data[1]);
-    }
-    if (status == BRISKOLT_NOT_AUTHENTICATED || status == BRISKOLT_WRONG_STATE || status == BRISKOLT_ACCESS_DENIED) {
-        return Response(CardStatusWord(status));
-    }
-    return Response(status == BRISKOLT_OK ? kSwOk : sw.valueFailed);
-}
-
-// FF D4 00 BB 04 V0..V3 (increment) and FF D8 (decrement), least
-// significant byte first, the result back into the block.
-Bytes ReaderFirmware::SplitValue(const CommandApdu& apdu) {
-    const StatusWords& sw = profile_.sw;
-    if (apdu.data.size() != 4) {
-        return Response(sw.wrongLength);
-    }
-    if (!CardReachable()) {
-        return Response(sw.noCard);
-    }
-    if (card_->Classic() == nullptr) {
-        return Response(sw.notThisCard);
-    }
-    const int32_t block = apdu.p1 << 8 | apdu.p2;
-    const int32_t amount = ReadInt32Le(apdu.data);
-    const ReaderStatus status =
-        apdu.ins == kIncrement ? card_->Increment(block, amount) : card_->Decrement(block, amount);
-    if (status == BRISKOLT_NOT_AUTHENTICATED || status == BRISKOLT_WRONG_STATE || status == BRISKOLT_ACCESS_DENIED) {
-        return Response(CardStatusWord(status));
-    }
-    return Response(status == BRISKOLT_OK ? kSwOk : sw.valueFailed);
-}
-
 // FF 00 P1 ..: LED and buzzer (40), firmware text (48), direct transmit to
 // the PN53x (00), as far as the profile has them.
 Bytes ReaderFirmware::VendorEscape(const CommandApdu& apdu) {
     const StatusWords& sw = profile_.sw;
     const bool any = profile_.ledCommand || !profile_.firmwareText.empty() || profile_.direct != DirectTransmit::None;
-    if (!any) {
-        return Response(sw.unknownInstruction);
+    const bool known = apdu.p1 == 0x40 || apdu.p1 == 0x48 || apdu.p1 == 0x00;
+    if (!any || known) {
+        // A function it lacks (or a reader with none of them); answered below when it has it.
+        if (!any || (apdu.p1 == 0x40 && !profile_.ledCommand) || (apdu.p1 == 0x48 && profile_.firmwareText.empty()) ||
+            (apdu.p1 == 0x00 && profile_.direct == DirectTransmit::None)) {
+            return Response(sw.vendorRefusal);
+        }
     }
     if (apdu.p1 == 0x40 && profile_.ledCommand) {
         // P2: bits 0/1 final red/green, bits 2/3 which of them to change;
@@ -515,8 +489,9 @@ Bytes ReaderFirmware::ChipCommand(const CommandApdu& apdu) {
         return Response(kSwFailed);
     }
     Bytes answer = engine_.Handle(apdu.data);
-    if (apdu.data.size() == 2 && apdu.data[1] == pn53x::kGetFirmwareVersion && answer.size() == 6) {
-        answer[4] = profile_.pn532FirmwareRevision;
+    if (profile_.pn53xFirmware && apdu.data.size() == 2 && apdu.data[1] == pn53x::kGetFirmwareVersion &&
+        answer.size() == 6) {
+        std::copy(profile_.pn53xFirmware->begin(), profile_.pn53xFirmware->end(), answer.begin() + 2);
     }
     if (profile_.chipErrorsAsStatusWords && (answer.empty() || answer[0] == pn53x::kErrorFrame)) {
         return Response(answer.empty() ? kSwChipSilent : kSwChipError);
@@ -537,21 +512,6 @@ Bytes ReaderFirmware::GetResponse(const CommandApdu& apdu) {
     Bytes answer = Response(pendingResponse_, kSwOk);
     pendingResponse_.clear();
     return answer;
-}
-
-// FF 70 09 6E 03 61 ID MODE (an LED) and FF 70 09 6E 04 60 02 MS MS (the
-// buzzer): taken, nothing to light or sound; the reader wants a card.
-Bytes ReaderFirmware::LedAndBuzzer(const CommandApdu& apdu) {
-    const StatusWords& sw = profile_.sw;
-    if (apdu.p1 != 0x09 || apdu.p2 != 0x6E) {
-        return Response(sw.notSupported);
-    }
-    const bool led = apdu.data.size() == 3 && apdu.data[0] == 0x61;
-    const bool buzzer = apdu.data.size() == 4 && apdu.data[0] == 0x60 && apdu.data[1] == 0x02;
-    if (!led && !buzzer) {
-        return Response(sw.wrongLength);
-    }
-    return Response(CardReachable() ? kSwOk : sw.noCard);
 }
 
 // Anything not of class FF (or passed through FF FE): to the card's

@@ -57,14 +57,12 @@ private:
     Bytes Authenticate(int32_t block, uint8_t keyType, uint8_t keyNumber);
     Bytes ReadBinary(const CommandApdu& apdu);
     Bytes UpdateBinary(const CommandApdu& apdu);
-    Bytes VendorValue(const CommandApdu& apdu);
+    Bytes ValueCommand(std::span<const uint8_t> bytes, const CommandApdu& apdu);
+    bool FormTaken(uint8_t ins) const;
     Bytes ReadValue(const CommandApdu& apdu);
-    Bytes OldValue(const CommandApdu& apdu);
-    Bytes SplitValue(const CommandApdu& apdu);
     Bytes VendorEscape(const CommandApdu& apdu);
     Bytes ChipCommand(const CommandApdu& apdu);
     Bytes GetResponse(const CommandApdu& apdu);
-    Bytes LedAndBuzzer(const CommandApdu& apdu);
     Bytes CardApdu(std::span<const uint8_t> apdu);
     // The profile's word for what the card made of a storage-card command.
     uint16_t CardStatusWord(ReaderStatus status) const;

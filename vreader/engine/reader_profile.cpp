@@ -1,5 +1,8 @@
 #include "vreader/engine/reader_profile.h"
 
+#include "reader/pcsc_storage/reader_profile.h"
+#include "reader/pcsc_storage/status_words.h"
+
 namespace vreader {
 
 namespace {
@@ -24,7 +27,9 @@ constexpr StatusWords kPcscWords{
     .keyNotLoaded = 0x6984,
     .invalidKeyType = 0x6986,
     .valueFailed = 0x6300,
+    .vendorRefusal = 0x6D00,
     .authenticateForm = 0,
+    .authenticateOther = 0,
 };
 
 // ACS: 63 00 for every failure; GET DATA names what it does not give 6A 81.
@@ -48,11 +53,14 @@ constexpr StatusWords kAcsWords{
     .keyNotLoaded = 0x6300,
     .invalidKeyType = 0x6300,
     .valueFailed = 0x6300,
+    .vendorRefusal = 0x6300,
     .authenticateForm = 0,
+    .authenticateOther = 0,
 };
 
 // Identiv (SCM) uTrust/SCL family. 64 00 is the read's execution error;
-// an instruction it lacks answers 6A 81 as an HF GET DATA P1=01 does.
+// an instruction it lacks answers 6A 81 as an HF GET DATA P1=01 does; an
+// authentication names only 63 00, 69 82, 69 84 and 69 86.
 constexpr StatusWords kIdentivWords{
     .unknownInstruction = 0x6A81,
     .wrongLength = 0x6700,
@@ -72,7 +80,9 @@ constexpr StatusWords kIdentivWords{
     .keyNotLoaded = 0x6984,
     .invalidKeyType = 0x6986,
     .valueFailed = 0x6B00,
+    .vendorRefusal = 0x6A81,
     .authenticateForm = 0,
+    .authenticateOther = 0x6300,
 };
 
 // Feitian R502 CL: the maker lists 63 00 (not supported), 64 00 (card
@@ -99,93 +109,100 @@ constexpr StatusWords kFeitianWords{
     .keyNotLoaded = 0x6900,
     .invalidKeyType = 0x6B00,
     .valueFailed = 0x6900,
+    .vendorRefusal = 0x6300,
     .authenticateForm = 0,
+    .authenticateOther = 0,
 };
+
+// The words the virtual reader gives where the documented table names none,
+// by maker.
+StatusWords UndocumentedWords(std::string_view name) {
+    if (name.starts_with("acr")) {
+        return kAcsWords;
+    }
+    if (name == "part3-strict") {
+        return kIdentivWords;
+    }
+    if (name.starts_with("feitian")) {
+        return kFeitianWords;
+    }
+    return kPcscWords;
+}
+
+ReaderProfile FromFacts(const pcsc_storage::ReaderProfile& facts) {
+    ReaderProfile profile;
+    profile.name = facts.name;
+    profile.summary = facts.summary;
+    for (const auto& slot : facts.slots) {
+        // pcscd adds " NN SS" (reader index, slot) to the configured name.
+        profile.readers.emplace_back(slot.name.substr(0, slot.name.size() - 6));
+    }
+    profile.unknownCardNamesSak = facts.unknownCardAsSak;
+    // Where the sources do not say what GET DATA P1=01 gives, the reader refuses it.
+    switch (facts.historicalGetData.value_or(pcsc_storage::HistoricalGetData::Refused)) {
+    case pcsc_storage::HistoricalGetData::HistoricalBytes: profile.historicalData = HistoricalData::HistoricalBytes; break;
+    case pcsc_storage::HistoricalGetData::WholeAts: profile.historicalData = HistoricalData::WholeAts; break;
+    case pcsc_storage::HistoricalGetData::Refused: profile.historicalData = HistoricalData::Refused; break;
+    }
+    profile.cardDataItems = facts.getDataSakAtqa;
+    profile.keys = facts.keyAddressing == pcsc_storage::KeyAddressing::KeyType ? KeyAddressing::KeyType
+                                                                              : KeyAddressing::Slot;
+    profile.keySlots = facts.keySlots;
+    profile.volatileKeys = facts.volatileKeys;
+    profile.nonVolatileKeys = facts.nonVolatileKeys;
+    profile.authenticateKeyNumber = facts.authenticateKeyNumber;
+    profile.authenticateObsolete = facts.obsoleteAuthenticate;
+    profile.readSize = facts.ultralightReadBytes == 4 && facts.readIgnoresLe ? ReadSize::Native : ReadSize::AsLe;
+    profile.value = facts.value;
+    profile.f0Codes = facts.f0Codes;
+    profile.envelopeIncrementDecrement = facts.envelopeIncrementDecrement;
+    profile.ledCommand = facts.ledBuzzer;
+    if (facts.firmware == pcsc_storage::FirmwareAnswer::TextWithoutStatusWord) {
+        profile.firmwareText = facts.firmwareText;
+    }
+    switch (facts.directTransmit) {
+    case pcsc_storage::DirectTransmitAnswer::Refused: profile.direct = DirectTransmit::None; break;
+    case pcsc_storage::DirectTransmitAnswer::Pn53x: profile.direct = DirectTransmit::Answer; break;
+    case pcsc_storage::DirectTransmitAnswer::Pn53xGetResponse: profile.direct = DirectTransmit::GetResponse; break;
+    }
+    profile.pn53xFirmware = facts.pn53xFirmware;
+
+    StatusWords sw = UndocumentedWords(facts.name);
+    const pcsc_storage::FailureWords& f = facts.failures;
+    sw.authFailed = f.authenticationFailed.value_or(sw.authFailed);
+    sw.notAuthenticated = f.notAuthenticated.value_or(sw.notAuthenticated);
+    sw.accessDenied = f.accessDenied.value_or(sw.accessDenied);
+    sw.valueFailed = f.notValueBlock.value_or(sw.valueFailed);
+    sw.invalidKeyNumber = f.keyNumber.value_or(sw.invalidKeyNumber);
+    sw.notSupported = f.unsupported.value_or(sw.notSupported);
+    sw.vendorRefusal = f.vendorRefusal.value_or(sw.vendorRefusal);
+    sw.authenticateForm = facts.obsoleteAuthenticateRefusal.value_or(0);
+    profile.sw = sw;
+
+    // What the virtual reader has always done beyond the shared table's
+    // facts: its own reader keeps FF 88, restore and FF B1; the ACS readers
+    // correct a GET DATA Le (6C XX, 62 82) and report the PN532's errors as
+    // 63 7F / 63 01; the ACR1252U reads and writes several blocks at once.
+    const bool own = facts.name == "vendor" || facts.name == "basic";
+    if (own) {
+        profile.authenticateObsolete = true;
+        profile.restoreAndReadValue = facts.value != pcsc_storage::ValueForm::None;
+    }
+    profile.getDataLeCorrected = own || facts.name.starts_with("acr");
+    profile.chipErrorsAsStatusWords = facts.name.starts_with("acr122u");
+    if (facts.name == "acr1252u") {
+        profile.readSize = ReadSize::SeveralUnits;
+    }
+    // The uTrust family's T=CL pass-through, FF FE 00 00 Lc APDU.
+    profile.passThrough = facts.name == "part3-strict";
+    return profile;
+}
 
 std::vector<ReaderProfile> MakeProfiles() {
     std::vector<ReaderProfile> profiles;
-
-    ReaderProfile telvorin;
-    telvorin.name = "telvorin";
-    telvorin.summary = "this program's own PN53x reader: the storage-card commands and a vendor set";
-    telvorin.readers = {"Telvorin Virtual PCD"};
-    telvorin.value = ValueCommands::VendorWithRestore;
-    telvorin.ledCommand = true;
-    telvorin.firmwareText = "Telvorin VR 1.0";
-    telvorin.direct = DirectTransmit::Answer;
-    telvorin.sw = kPcscWords;
-    profiles.push_back(telvorin);
-
-    ReaderProfile acr122u;
-    acr122u.name = "acr122u";
-    acr122u.summary = "ACS ACR122U (PN532), firmware 2.x: every failure 63 00, FF D7 values";
-    acr122u.readers = {"ACS ACR122U PICC Interface"};
-    acr122u.unknownCardNamesSak = true;
-    acr122u.historicalData = HistoricalData::WholeAts;
-    acr122u.value = ValueCommands::VendorMsbFirst;
-    acr122u.ledCommand = true;
-    acr122u.firmwareText = "ACR122U203";
-    acr122u.direct = DirectTransmit::Answer;
-    acr122u.pn532FirmwareRevision = 0x04;
-    acr122u.chipErrorsAsStatusWords = true;
-    acr122u.sw = kAcsWords;
-    profiles.push_back(acr122u);
-
-    ReaderProfile acr122uFw1 = acr122u;
-    acr122uFw1.name = "acr122u-fw1";
-    acr122uFw1.summary = "ACS ACR122U, firmware 1.x: direct transmit answers 61 LEN (then FF C0)";
-    acr122uFw1.readers = {"ACS ACR122U"};
-    acr122uFw1.firmwareText = "ACR122U102";
-    acr122uFw1.direct = DirectTransmit::GetResponse;
-    profiles.push_back(acr122uFw1);
-
-    ReaderProfile identiv;
-    identiv.name = "part3-strict";
-    identiv.summary = "Identiv uTrust 3700 F / SCL011: LOAD KEYS P2 = key type, native read size";
-    identiv.readers = {"Identiv uTrust 3700 F CL Reader [uTrust 3700 F CL Reader]"};
-    identiv.historicalData = HistoricalData::Refused;
-    identiv.keys = KeyAddressing::KeyType;
-    identiv.authenticateObsolete = false;
-    identiv.readSize = ReadSize::Native;
-    identiv.value = ValueCommands::OldLsbFirst;
-    identiv.passThrough = true;
-    identiv.sw = kIdentivWords;
-    profiles.push_back(identiv);
-
-    ReaderProfile acr1252u;
-    acr1252u.name = "acr1252u";
-    acr1252u.summary = "ACS ACR1252U, PICC and SAM readers: multi-block reads, no PN53x";
-    acr1252u.readers = {"ACS ACR1252 Dual Reader [ACR1252 Dual Reader PICC]",
-                        "ACS ACR1252 Dual Reader [ACR1252 Dual Reader SAM]"};
-    acr1252u.historicalData = HistoricalData::WholeAts;
-    acr1252u.readSize = ReadSize::SeveralUnits;
-    acr1252u.value = ValueCommands::VendorMsbFirst;
-    acr1252u.ledCommand = true;
-    acr1252u.sw = kAcsWords;
-    profiles.push_back(acr1252u);
-
-    ReaderProfile feitian;
-    feitian.name = "feitian-r502";
-    feitian.summary = "Feitian R502 CL: GET DATA SAK/ATQA/ATS, FF D4/D8 values, FF 70 LED";
-    feitian.readers = {"Feitian R502 [R502 Contactless Reader]"};
-    feitian.cardDataItems = true;
-    feitian.authenticateObsolete = false;
-    feitian.value = ValueCommands::SplitLsbFirst;
-    feitian.ledAndBuzzerFf70 = true;
-    feitian.sw = kFeitianWords;
-    profiles.push_back(feitian);
-
-    ReaderProfile omnikey;
-    omnikey.name = "omnikey-5422";
-    omnikey.summary = "HID OMNIKEY 5422, contactless and contact readers: keys P1 20, FF 88 67 00";
-    omnikey.readers = {"HID Global OMNIKEY 5422 Smartcard Reader [OMNIKEY 5422CL Smartcard Reader]",
-                       "HID Global OMNIKEY 5422 Smartcard Reader [OMNIKEY 5422 Smartcard Reader]"};
-    omnikey.historicalData = HistoricalData::Refused;
-    omnikey.keys = KeyAddressing::NonVolatileSlot;
-    omnikey.sw = kPcscWords;
-    omnikey.sw.authenticateForm = 0x6700;
-    profiles.push_back(omnikey);
-
+    for (const auto& facts : pcsc_storage::ReaderProfiles()) {
+        profiles.push_back(FromFacts(facts));
+    }
     return profiles;
 }
 
@@ -207,14 +224,9 @@ std::optional<ReaderProfile> FindProfile(std::string_view name) {
     return std::nullopt;
 }
 
-ReaderProfile WithoutVendorSet(ReaderProfile profile) {
-    profile.value = ValueCommands::None;
-    profile.ledCommand = false;
-    profile.ledAndBuzzerFf70 = false;
-    profile.firmwareText.clear();
-    profile.direct = DirectTransmit::None;
-    profile.passThrough = false;
-    return profile;
+const ReaderProfile& BasicProfile() {
+    static const ReaderProfile basic = *FindProfile("basic");
+    return basic;
 }
 
 }  // namespace vreader

@@ -1,20 +1,24 @@
-// What makes one model of contactless PC/SC reader differ from another, as
-// far as its makers' manuals, libccid's reader descriptions and libnfc's
-// drivers document it: the names pcscd lists, the ATR it builds, which
-// storage-card commands it takes in which form, and the status word it gives
-// for each kind of failure. The firmware (reader_firmware.h) plays whichever
-// profile it is given; a profile holds data only, so that the fixture and
-// the tests read the same table.
+// How the virtual reader plays one documented contactless PC/SC reader. The
+// facts (names, ATR form, commands and their forms, documented status
+// words) are the shared table reader/pcsc_storage/reader_profile.h, which
+// the PC/SC library's tests read too; this adds what the virtual reader must
+// answer where the sources are silent: a refusal word for every failure the
+// documented table does not name, chosen per maker and listed in
+// vreader/README.md. The firmware (reader_firmware.h) plays whichever
+// profile it is given.
 //
 // Escape (SCardControl) never reaches a reader behind vpcd, so the functions
 // a reader offers only through escape are absent from every profile.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "reader/pcsc_storage/storage_apdu.h"
 
 namespace vreader {
 
@@ -27,9 +31,8 @@ enum class HistoricalData : uint8_t {
 
 // What LOAD KEYS' P2 and GENERAL AUTHENTICATE's last byte name.
 enum class KeyAddressing : uint8_t {
-    VolatileSlot,    // FF 82 00 KN: slot KN (00 or 01); KN again in the authentication
-    KeyType,         // FF 82 00 KT: P2 is the key type 60/61; the authentication's KN is 01
-    NonVolatileSlot, // FF 82 20 KN: the non-volatile key structure, slot 00 only
+    Slot,     // FF 82 KS KN: slot KN; KN again in the authentication
+    KeyType,  // FF 82 KS KT: P2 is the key type 60/61; the authentication names authenticateKeyNumber
 };
 
 // How READ BINARY sizes its answer.
@@ -37,15 +40,6 @@ enum class ReadSize : uint8_t {
     AsLe,         // 16 bytes cut to Le, 62 82 when Le asks for more
     Native,       // always the card's unit (Classic 16, Ultralight 4) whatever Le says
     SeveralUnits, // Le a multiple of 16 (Classic: consecutive blocks) or of 4 (Ultralight, at most 16)
-};
-
-// The value-block commands.
-enum class ValueCommands : uint8_t {
-    None,
-    VendorMsbFirst,     // FF D7 00 BB 05 op V3..V0 (op 00 store, 01 increment, 02 decrement)
-    VendorWithRestore,  // the above, FF D7 00 SRC 02 03 DST (restore) and FF B1 (read value)
-    OldLsbFirst,        // FF F0 00 BB 06 op BB V0..V3 (op C0 decrement, C1 increment)
-    SplitLsbFirst,      // FF D4 00 BB 04 V0..V3 increment, FF D8 decrement
 };
 
 // Direct transmit to the PN53x, FF 00 00 00 Lc D4 ...
@@ -75,7 +69,11 @@ struct StatusWords {
     uint16_t keyNotLoaded;
     uint16_t invalidKeyType;
     uint16_t valueFailed;        // a value command the card refused
+    uint16_t vendorRefusal;      // FF 00 40 / 48 / 00 where the reader lacks that function
     uint16_t authenticateForm;   // FF 88 on a reader that answers it with a fixed word (0: taken)
+    // An authentication's every other failure (no card, no such block, a
+    // card without Classic memory, another version byte); 0: the words above.
+    uint16_t authenticateOther;
 };
 
 struct ReaderProfile {
@@ -87,16 +85,26 @@ struct ReaderProfile {
 
     bool unknownCardNamesSak = false;  // storage-card ATR of a card it cannot name: C0 C1 = FF SAK
     HistoricalData historicalData = HistoricalData::HistoricalBytes;
+    // GET DATA with an Le other than 00 or the item's length: 6C XX when
+    // short, the item and 62 82 when long; otherwise the wrong-length word.
+    bool getDataLeCorrected = false;
     bool cardDataItems = false;  // FF CA 02 00 01 SAK, FF CA 03 00 02 ATQA, FF CA 11 00 00 whole ATS
-    KeyAddressing keys = KeyAddressing::VolatileSlot;
+    KeyAddressing keys = KeyAddressing::Slot;
+    uint8_t keySlots = 2;
+    bool volatileKeys = true;        // LOAD KEYS P1 00
+    bool nonVolatileKeys = false;    // LOAD KEYS P1 20
+    uint8_t authenticateKeyNumber = 0x01;  // with KeyType addressing
     bool authenticateObsolete = true;  // FF 88 00 BB KT KN
     ReadSize readSize = ReadSize::AsLe;
-    ValueCommands value = ValueCommands::None;
+    pcsc_storage::ValueForm value = pcsc_storage::ValueForm::None;
+    pcsc_storage::F0Codes f0Codes{0xC1, 0xC0};
+    bool envelopeIncrementDecrement = false;  // FF C2 00 03 as well
+    bool restoreAndReadValue = false;         // FF D7 00 SRC 02 03 DST and FF B1 00 BB 04 (value MSB first)
     bool ledCommand = false;           // FF 00 40 P2 04 T1 T2 N LB → 90 LL
-    bool ledAndBuzzerFf70 = false;     // FF 70 09 6E 03 61 id mode / 04 60 02 ms ms → 90 00
     std::string firmwareText;          // FF 00 48 00 00 → the text, no status word; empty: refused
     DirectTransmit direct = DirectTransmit::None;
-    uint8_t pn532FirmwareRevision = 0x06;  // GetFirmwareVersion's Rev: the PN532's firmware 1.Rev
+    // GetFirmwareVersion's IC Ver Rev Support, where it differs from the engine's.
+    std::optional<std::array<uint8_t, 4>> pn53xFirmware;
     // The chip's error frame (7F) becomes 63 7F, its silence 63 01, instead
     // of passing through as data with 90 00.
     bool chipErrorsAsStatusWords = false;
@@ -104,13 +112,12 @@ struct ReaderProfile {
     StatusWords sw{};
 };
 
-// Every profile, the default ("telvorin") first.
+// Every profile, in the shared table's order, the default ("vendor") first.
 const std::vector<ReaderProfile>& ReaderProfiles();
 const ReaderProfile& DefaultProfile();
 // The profile of that name.
 std::optional<ReaderProfile> FindProfile(std::string_view name);
-// The default profile with the vendor set taken out (--no-vendor): the
-// PC/SC storage-card commands only, everything else 6D 00.
-ReaderProfile WithoutVendorSet(ReaderProfile profile);
+// The default reader without its vendor set (--no-vendor): the "basic" profile.
+const ReaderProfile& BasicProfile();
 
 }  // namespace vreader
