@@ -331,7 +331,8 @@ Bytes ReaderFirmware::ReadBinary(const CommandApdu& apdu) {
         return Response(std::span(block).first(pages ? 4 : 16), kSwOk);
     }
     if (le > block.size()) {
-        return Response(block, kSwShorterThanLe);
+        return profile_.readSize == ReadSize::UpToSixteen ? Response(profile_.sw.wrongLength)
+                                                          : Response(block, kSwShorterThanLe);
     }
     return Response(std::span(block).first(le), kSwOk);
 }

@@ -55,7 +55,7 @@ constexpr StatusWords kAcsWords{
     .valueFailed = 0x6300,
     .vendorRefusal = 0x6300,
     .authenticateForm = 0,
-    .authenticateOther = 0,
+    .authenticateOther = 0x6300,
 };
 
 // Identiv (SCM) uTrust/SCL family. 64 00 is the read's execution error;
@@ -190,6 +190,9 @@ ReaderProfile FromFacts(const pcsc_storage::ReaderProfile& facts) {
     }
     profile.getDataLeCorrected = own || facts.name.starts_with("acr");
     profile.chipErrorsAsStatusWords = facts.name.starts_with("acr122u");
+    if (facts.name.starts_with("acr122u") || facts.name.starts_with("feitian")) {
+        profile.readSize = ReadSize::UpToSixteen;
+    }
     if (facts.name == "acr1252u") {
         profile.readSize = ReadSize::SeveralUnits;
     }

@@ -38,6 +38,7 @@ enum class KeyAddressing : uint8_t {
 // How READ BINARY sizes its answer.
 enum class ReadSize : uint8_t {
     AsLe,         // 16 bytes cut to Le, 62 82 when Le asks for more
+    UpToSixteen,  // 16 bytes cut to Le; more than 16 is the wrong-length word
     Native,       // always the card's unit (Classic 16, Ultralight 4) whatever Le says
     SeveralUnits, // Le a multiple of 16 (Classic: consecutive blocks) or of 4 (Ultralight, at most 16)
 };
