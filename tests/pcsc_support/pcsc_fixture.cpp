@@ -249,15 +249,27 @@ bool PcscFixture::Start(const PcscFixtureOptions& options) {
     }
     ports_.clear();
     std::ofstream conf(workDir_ + "/conf/vpcd");
-    for (const auto& name : friendlyNames_) {
+    for (size_t i = 0; i < friendlyNames_.size(); ++i) {
         const auto port = PickPortPair();
         if (!port || std::find(ports_.begin(), ports_.end(), *port) != ports_.end()) {
             return Fail("found no free pair of TCP ports for vpcd");
         }
         ports_.push_back(*port);
-        conf << "FRIENDLYNAME \"" << name << "\"\n"
+        // vpcd keeps its slots in one table per loaded driver, indexed by
+        // slot only: a second reader needs a driver of its own, which a copy
+        // under another path is (pcscd shares a driver by its path).
+        std::string driver = options_.vpcdDriverPath;
+        if (i > 0) {
+            driver = workDir_ + "/vpcd-reader" + std::to_string(i) + ".so";
+            std::error_code error;
+            fs::copy_file(options_.vpcdDriverPath, driver, error);
+            if (error) {
+                return Fail("cannot copy the vpcd driver for a second reader: " + error.message());
+            }
+        }
+        conf << "FRIENDLYNAME \"" << friendlyNames_[i] << "\"\n"
              << "DEVICENAME /dev/null:" << *port << "\n"
-             << "LIBPATH " << options_.vpcdDriverPath << "\n"
+             << "LIBPATH " << driver << "\n"
              << "CHANNELID " << *port << "\n\n";
     }
     port_ = ports_.front();
