@@ -11,6 +11,10 @@
 // Each sequence runs in its own process (one ctest each), with fresh cards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "tests/pcsc/live/live_calls.h"
 #include "tests/pcsc/live/live_readers.h"
 #include "reader/reader_status.h"
@@ -36,8 +40,6 @@ struct Sequence {
     bool vendorCommands = true;  // false: a reader that knows only the PC/SC storage-card commands
     std::vector<Difference> nfcDifferences = {};
 };
-
-void PrintTo(const Sequence& s, std::ostream* os) { *os << s.name; }
 
 const char* kData = "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF";
 // Key B B0..B5 under the transport conditions (001: key B readable, key A writes everything).
@@ -152,7 +154,76 @@ std::vector<Sequence> Sequences() {
     };
 }
 
-class PcscDifferentialTest : public ::testing::TestWithParam<Sequence> {};
+// A documented reader's own differences: at that step of that sequence the
+// PC/SC library's outcome on the profile is the listed one. Steps not listed
+// keep the vendor reader's expectation.
+struct ProfileDifference {
+    const char* sequence;
+    size_t step;
+    Outcome outcome;
+    const char* why;
+};
+
+struct ProfileRun {
+    const char* profile;
+    std::vector<ProfileDifference> differences;
+};
+
+// Each documented reader (vreader/README.md, "Reader profiles"), and where
+// the PC/SC library's outcome on it differs from its outcome on this
+// program's own reader.
+std::vector<ProfileRun> ProfileRuns() {
+    return {
+        {"acr122u", {}},
+        {"acr122u-fw1", {}},
+        {"part3-strict", {}},
+        {"acr1252u", {}},
+        {"feitian-r502", {}},
+        {"omnikey-5422", {}},
+    };
+}
+
+struct ProfiledSequence {
+    Sequence sequence;
+    const char* profile = "vendor";
+    std::vector<Difference> differences;  // the PC/SC library's, on this profile
+};
+
+void PrintTo(const ProfiledSequence& r, std::ostream* os) { *os << r.profile << "/" << r.sequence.name; }
+
+// The vendor reader with every sequence (and the libnfc library beside it);
+// each documented reader with the sequences a vendor set may serve, its own
+// differences replacing the vendor reader's at their steps.
+std::vector<ProfiledSequence> Runs() {
+    std::vector<ProfiledSequence> runs;
+    for (const Sequence& sequence : Sequences()) {
+        runs.push_back({sequence, "vendor", sequence.differences});
+    }
+    for (const ProfileRun& profile : ProfileRuns()) {
+        for (const Sequence& sequence : Sequences()) {
+            if (!sequence.vendorCommands) {
+                continue;
+            }
+            std::vector<Difference> differences;
+            for (const ProfileDifference& d : profile.differences) {
+                if (std::string(d.sequence) == sequence.name) {
+                    differences.push_back({d.step, d.outcome, d.why});
+                }
+            }
+            for (const Difference& d : sequence.differences) {
+                const bool replaced = std::any_of(differences.begin(), differences.end(),
+                                                  [&d](const Difference& own) { return own.step == d.step; });
+                if (!replaced) {
+                    differences.push_back(d);
+                }
+            }
+            runs.push_back({sequence, profile.profile, differences});
+        }
+    }
+    return runs;
+}
+
+class PcscDifferentialTest : public ::testing::TestWithParam<ProfiledSequence> {};
 
 // One library's outcome at step i against the simulator's.
 void ExpectAsListed(const char* library, const std::vector<Difference>& differences, size_t i, const Call& call,
@@ -170,25 +241,42 @@ void ExpectAsListed(const char* library, const std::vector<Difference>& differen
 }
 
 TEST_P(PcscDifferentialTest, OutcomesAgreeExceptTheListedDifferences) {
-    const Sequence& sequence = GetParam();
+    const ProfiledSequence& run = GetParam();
+    const Sequence& sequence = run.sequence;
     LiveReaders live;
-    const std::string error = live.Start({sequence.card, sequence.vendorCommands});
+    const std::string error = live.Start({sequence.card, sequence.vendorCommands, run.profile});
     ASSERT_TRUE(error.empty()) << error;
+    const bool ownReader = std::string(run.profile) == "vendor";
     // The libnfc library reads BRISKOLT_NFC_DEVICE, set by the PN532's
-    // fixture, at its first call.
-    nfc_test::VirtualPn532 pn532(sequence.card);
-    reader::DynamicLibraryReader nfc(TELVORIN_NFC_LIBRARY, -1);
-    ASSERT_TRUE(nfc.Loaded()) << nfc.Error();
+    // fixture, at its first call; it runs beside this program's own reader only.
+    std::unique_ptr<nfc_test::VirtualPn532> pn532;
+    std::unique_ptr<reader::DynamicLibraryReader> nfc;
+    if (ownReader) {
+        pn532 = std::make_unique<nfc_test::VirtualPn532>(sequence.card);
+        nfc = std::make_unique<reader::DynamicLibraryReader>(TELVORIN_NFC_LIBRARY, -1);
+        ASSERT_TRUE(nfc->Loaded()) << nfc->Error();
+    }
+    const std::string library = std::string("PC/SC on ") + run.profile;
     for (size_t i = 0; i < sequence.calls.size(); ++i) {
         const Call& call = sequence.calls[i];
         const Outcome sim = call.run(live.Sim());
-        ExpectAsListed("PC/SC", sequence.differences, i, call, call.run(live.Pcsc()), sim);
-        ExpectAsListed("libnfc", sequence.nfcDifferences, i, call, call.run(nfc), sim);
+        ExpectAsListed(library.c_str(), run.differences, i, call, call.run(live.Pcsc()), sim);
+        if (nfc) {
+            ExpectAsListed("libnfc", sequence.nfcDifferences, i, call, call.run(*nfc), sim);
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, PcscDifferentialTest, ::testing::ValuesIn(Sequences()),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Names: the sequence's for the vendor reader (as they have always been),
+// profile_sequence for a documented reader.
+INSTANTIATE_TEST_SUITE_P(Sequences, PcscDifferentialTest, ::testing::ValuesIn(Runs()), [](const auto& info) {
+    std::string name = info.param.sequence.name;
+    if (std::string(info.param.profile) != "vendor") {
+        name = std::string(info.param.profile) + "_" + name;
+        std::replace(name.begin(), name.end(), '-', '_');
+    }
+    return name;
+});
 
 }  // namespace
 }  // namespace pcsc_live
