@@ -2,6 +2,8 @@
 
 namespace pcsc {
 
+using namespace pcsc_storage;
+
 std::optional<uint8_t> SakFromAtr(const ContactlessAtr& atr) {
     if (atr.iso14443_4) {
         return 0x20;
@@ -15,7 +17,7 @@ std::optional<uint8_t> SakFromAtr(const ContactlessAtr& atr) {
     case kCardClassicMini: return 0x09;
     case kCardUltralight:
     case kCardUltralightC: return 0x00;
-    default: return std::nullopt;
+    default: return SakOfUnknownCardName(*atr.cardName);
     }
 }
 

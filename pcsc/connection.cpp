@@ -1,24 +1,66 @@
 #include "pcsc/connection.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
+#include <optional>
 
+#include "reader/pcsc_storage/storage_apdu.h"
 #include "reader/pn53x/pn53x.h"
 #include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {
 
-constexpr std::array<uint8_t, 5> kVendorFirmware{0xFF, 0x00, 0x48, 0x00, 0x00};
+using namespace pcsc_storage;
+
 constexpr std::array<uint8_t, 2> kPn53xFirmware{pn53x::kHostFrame, pn53x::kGetFirmwareVersion};
 constexpr size_t kMaxPn53xFrame = 255;
+// GET RESPONSE rounds after 61 LEN: an answer of a few hundred bytes at most.
+constexpr int kMaxGetResponses = 4;
 
 uint16_t StatusWordOf(const std::vector<uint8_t>& response) {
     const size_t n = response.size();
     return static_cast<uint16_t>((response[n - 2] << 8) | response[n - 1]);
 }
 
+// Reader names of a device's contactless interface, as their makers spell
+// them: "PICC", "Contactless", "CL" ("5422CL", "3700 F CL Reader"). The one
+// place the library looks at a reader's name, to choose among several with
+// no card present.
+bool LooksContactless(const std::string& name) {
+    std::string upper(name);
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    if (upper.find("PICC") != std::string::npos || upper.find("CONTACTLESS") != std::string::npos ||
+        upper.find("NFC") != std::string::npos) {
+        return true;
+    }
+    for (size_t at = upper.find("CL"); at != std::string::npos; at = upper.find("CL", at + 1)) {
+        const bool endsWord = at + 2 == upper.size() || !std::isalpha(static_cast<unsigned char>(upper[at + 2]));
+        const bool startsWord = at == 0 || !std::isalpha(static_cast<unsigned char>(upper[at - 1]));
+        if (endsWord && (startsWord || std::isdigit(static_cast<unsigned char>(upper[at - 1])))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+std::optional<std::string> FirmwareTextOf(const std::vector<uint8_t>& response) {
+    auto text = std::span<const uint8_t>(response);
+    if (text.size() >= 2 && StatusWordOf(response) == kSwOk) {
+        text = text.first(text.size() - 2);
+    } else if (text.size() <= 2) {
+        return std::nullopt;  // a status word (6A 81, 6D 00, 63 00...)
+    }
+    const bool printable = std::all_of(text.begin(), text.end(), [](uint8_t c) { return c >= 0x20 && c < 0x7F; });
+    if (text.empty() || !printable) {
+        return std::nullopt;
+    }
+    return std::string(text.begin(), text.end());
+}
 
 Connection::Connection(Transport& transport, PcscConfig config) : transport_(transport), config_(std::move(config)) {}
 
@@ -58,28 +100,36 @@ ReaderStatus Connection::EnsureContext() {
     return BRISKOLT_OK;
 }
 
+// BRISKOLT_PCSC_READER chooses by name. Otherwise a reader holding a card,
+// then, with none, the device's contactless reader: a device may list a
+// contact or SAM slot first. Among equals, the first listed.
 ReaderStatus Connection::ChooseReader() {
     std::vector<std::string> names;
     if (const PcscResult r = transport_.ListReaders(names); r != PcscResult::Ok) {
         return Fail(r);
     }
     reader_.clear();
-    for (const std::string& name : names) {
-        if (!config_.readerPattern.empty()) {
-            if (ReaderNameMatches(name, config_.readerPattern)) {
-                reader_ = name;
-                break;
-            }
-            continue;
+    if (!config_.readerPattern.empty()) {
+        const auto match = std::find_if(names.begin(), names.end(),
+                                        [&](const std::string& n) { return ReaderNameMatches(n, config_.readerPattern); });
+        if (match != names.end()) {
+            reader_ = *match;
         }
+        return reader_.empty() ? BRISKOLT_PCSC_NO_READER : BRISKOLT_OK;
+    }
+    std::vector<std::string> holding;
+    for (const std::string& name : names) {
         bool present = false;
         if (transport_.CardPresent(name, 0, present) == PcscResult::Ok && present) {
-            reader_ = name;
-            break;
+            holding.push_back(name);
         }
     }
-    if (reader_.empty() && config_.readerPattern.empty() && !names.empty()) {
-        reader_ = names.front();
+    const std::vector<std::string>& pool = holding.empty() ? names : holding;
+    const auto contactless = std::find_if(pool.begin(), pool.end(), LooksContactless);
+    if (contactless != pool.end()) {
+        reader_ = *contactless;
+    } else if (!pool.empty()) {
+        reader_ = pool.front();
     }
     return reader_.empty() ? BRISKOLT_PCSC_NO_READER : BRISKOLT_OK;
 }
@@ -225,14 +275,25 @@ ReaderStatus Connection::Exchange(std::span<const uint8_t> command, Answer& answ
     }
     // 6C XX: the card wants Le = XX. Only a command that ends in Le (header
     // and Le alone) can be repeated with it.
-    if (response[response.size() - 2] == 0x6C && command.size() == 5) {
+    if (IsWrongLe(StatusWordOf(response)) && command.size() == 5) {
         std::array<uint8_t, 5> again{command[0], command[1], command[2], command[3], response[response.size() - 1]};
         if (const ReaderStatus s = ExchangeRaw(again, response); s != BRISKOLT_OK) {
             return s;
         }
     }
+    // 61 LEN: the answer waits for GET RESPONSE (T=0 style, as old firmware
+    // answers direct transmit); its parts are joined.
+    std::vector<uint8_t> data;
+    for (int round = 0; IsMoreData(StatusWordOf(response)) && round < kMaxGetResponses; ++round) {
+        data.insert(data.end(), response.begin(), response.end() - 2);
+        const Bytes fetch = GetResponse(response[response.size() - 1]);
+        if (const ReaderStatus s = ExchangeRaw(fetch, response); s != BRISKOLT_OK) {
+            return s;
+        }
+    }
     answer.sw = StatusWordOf(response);
-    answer.data.assign(response.begin(), response.end() - 2);
+    data.insert(data.end(), response.begin(), response.end() - 2);
+    answer.data = std::move(data);
     return BRISKOLT_OK;
 }
 
@@ -241,14 +302,13 @@ ReaderStatus Connection::Pn53x(std::span<const uint8_t> frame, std::vector<uint8
     if (frame.size() < 2 || frame.size() > kMaxPn53xFrame) {
         return BRISKOLT_BAD_ARGUMENT;
     }
-    std::vector<uint8_t> command{0xFF, 0x00, 0x00, 0x00, static_cast<uint8_t>(frame.size())};
-    command.insert(command.end(), frame.begin(), frame.end());
+    const Bytes command = DirectTransmit(frame);
     Answer a;
     if (const ReaderStatus s = Exchange(command, a); s != BRISKOLT_OK) {
         return s;
     }
     if (a.sw != kSwOk) {
-        return DecodeStatusWord(a.sw, CommandKind::Other);
+        return DecodeStatusWord(a.sw, CommandKind::Vendor);
     }
     if (a.data.size() < 2 || a.data[0] != pn53x::kChipFrame || a.data[1] != pn53x::AnswerCode(frame[1])) {
         return BRISKOLT_PCSC_TRANSPORT;
@@ -257,22 +317,25 @@ ReaderStatus Connection::Pn53x(std::span<const uint8_t> frame, std::vector<uint8
     return BRISKOLT_OK;
 }
 
+// Three questions, each answered only by what the reader does: firmware
+// text (FF 00 48), else the LED command with nothing to change (FF 00 40
+// 00: no LED mask, no blinking, buzzer off; answered 90 LL), then
+// GetFirmwareVersion through direct transmit, which only a D5 03 answer
+// proves (on some readers FF 00 00 00 is their own command channel).
 ReaderStatus Connection::Probe() {
     std::vector<uint8_t> response;
-    if (const ReaderStatus s = ExchangeRaw(kVendorFirmware, response); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = ExchangeRaw(FirmwareText(), response); s != BRISKOLT_OK) {
         return s;
     }
-    // Text with no status word; a reader without the command answers one
-    // (6A 81, 6D 00, 63 00...). A reader that adds 90 00 to the text is
-    // taken too.
-    const bool refused = response.size() == 2 && (response[0] & 0xF0) == 0x60;
-    if (!refused) {
-        size_t end = response.size();
-        if (end >= 2 && StatusWordOf(response) == kSwOk) {
-            end -= 2;
-        }
+    if (const auto text = FirmwareTextOf(response)) {
         caps_.vendor = true;
-        caps_.firmware.assign(response.begin(), response.begin() + static_cast<std::ptrdiff_t>(end));
+        caps_.firmware = *text;
+    } else {
+        Answer led;
+        if (const ReaderStatus s = Exchange(LedBuzzer(0x00, 0x00, 0x00, 0x00, 0x00), led); s != BRISKOLT_OK) {
+            return s;
+        }
+        caps_.vendor = IsLedState(led.sw);
     }
     std::vector<uint8_t> answer;
     const ReaderStatus s = Pn53x(kPn53xFirmware, answer);
@@ -295,6 +358,28 @@ ReaderStatus Connection::Attribute(ReaderAttribute attribute, std::vector<uint8_
     const PcscResult r = transport_.GetAttrib(attribute, value);
     transport_.Disconnect(Disposition::Leave);
     return r == PcscResult::Ok ? BRISKOLT_OK : Explain(Fail(r));
+}
+
+ReaderStatus Connection::Escape(std::span<const uint8_t> command, std::vector<uint8_t>& response, bool complain) {
+    if (const ReaderStatus s = CheckPresence(); s != BRISKOLT_OK && s != BRISKOLT_NO_CARD) {
+        return s;
+    }
+    if (const PcscResult r = transport_.Connect(reader_, ShareMode::Direct); r != PcscResult::Ok) {
+        return Explain(Fail(r));
+    }
+    const PcscResult r = transport_.Control(kEscapeControlCode, command, response);
+    transport_.Disconnect(Disposition::Leave);
+    if (r == PcscResult::Failed) {
+        if (complain) {
+            Complain("the reader takes its own commands only with a card on it, or through escape, which its driver "
+                     "refuses (libccid: ifdDriverOptions 0x0001 allows it)");
+        }
+        return BRISKOLT_NO_CARD;
+    }
+    if (r != PcscResult::Ok) {
+        return Explain(Fail(r));
+    }
+    return response.size() < 2 ? BRISKOLT_PCSC_TRANSPORT : BRISKOLT_OK;
 }
 
 }  // namespace pcsc

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,9 +20,9 @@
 namespace pcsc {
 
 struct Capabilities {
-    bool vendor = false;          // the common vendor set (FF 00 48 answered with text)
-    bool directTransmit = false;  // FF 00 00 00 reaches the PN53x
-    std::string firmware;         // the vendor firmware text, as the reader gave it
+    bool vendor = false;          // the common vendor set: FF 00 48 answered with text, or FF 00 40 with 90 LL
+    bool directTransmit = false;  // FF 00 00 00 reaches a PN53x: only a D5 answer proves it
+    std::string firmware;         // the vendor firmware text, as the reader gave it; empty: none
 };
 
 // A response split into its data and status word.
@@ -29,6 +30,11 @@ struct Answer {
     std::vector<uint8_t> data;
     uint16_t sw = 0;
 };
+
+// FF 00 48's answer: the firmware text with no status word (10 ASCII bytes
+// on the one reader that has it), or the text and 90 00. A bare 90 00, a
+// status word alone, or bytes that are no text carry none.
+std::optional<std::string> FirmwareTextOf(const std::vector<uint8_t>& response);
 
 class Connection {
 public:
@@ -58,6 +64,21 @@ public:
     // A reader attribute through the open connection, or through a direct
     // connection made for the purpose when none is open.
     ReaderStatus Attribute(ReaderAttribute attribute, std::vector<uint8_t>& value);
+    // One of the reader's own pseudo-APDUs with no card connection: through
+    // the escape channel of a direct connection. A driver that refuses
+    // escape leaves the reader out of reach: NO_CARD (a card opens the way),
+    // said once on stderr where complain.
+    // The answer as the reader gave it (at least 2 bytes).
+    ReaderStatus Escape(std::span<const uint8_t> command, std::vector<uint8_t>& response, bool complain);
+
+    // LOAD KEYS' P2 and AUTHENTICATE's key number: the slot (the default), or
+    // the key type where the reader said so (69 88 to a slot), kept for the
+    // reader until another is chosen.
+    bool KeyByType() const { return keyByType_ && keyByTypeReader_ == reader_; }
+    void LearnKeyByType() {
+        keyByType_ = true;
+        keyByTypeReader_ = reader_;
+    }
 
     // Held by an operation whose exchanges must not be interleaved with
     // another program's (a read then a write, LOAD KEYS then AUTHENTICATE):
@@ -105,6 +126,8 @@ private:
     int atomicDepth_ = 0;
     bool inTransaction_ = false;
     std::string lastComplaint_;
+    bool keyByType_ = false;
+    std::string keyByTypeReader_;
 };
 
 }  // namespace pcsc

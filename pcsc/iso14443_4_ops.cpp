@@ -3,13 +3,13 @@
 
 #include "card/classic_rules.h"
 #include "pcsc/pcsc_reader.h"
+#include "reader/pcsc_storage/storage_apdu.h"
 #include "reader/pn53x/pn53x.h"
 #include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {
 
-constexpr std::array<uint8_t, 5> kGetHistoricalBytes{0xFF, 0xCA, 0x01, 0x00, 0x00};
 constexpr std::array<uint8_t, 3> kInDeselect{pn53x::kHostFrame, pn53x::kInDeselect, 0x01};
 
 }  // namespace
@@ -19,12 +19,13 @@ constexpr std::array<uint8_t, 3> kInDeselect{pn53x::kHostFrame, pn53x::kInDesele
 // sector for good: the same check applies here.
 ReaderStatus PcscReader::GuardPassThrough(std::span<const uint8_t> apdu) const {
     constexpr size_t kHeader = 5;
-    if (card_.memory != Memory::Classic || apdu.size() < kHeader + 16 || apdu[0] != 0xFF || apdu[1] != 0xD6 ||
-        apdu[4] != 16) {
+    const auto& card = SelectedCard();
+    if (!card || card->memory != Memory::Classic || apdu.size() < kHeader + 16 || apdu[0] != pcsc_storage::kClass ||
+        apdu[1] != pcsc_storage::kInsUpdateBinary || apdu[4] != 16) {
         return BRISKOLT_OK;
     }
     const int block = (apdu[2] << 8) | apdu[3];
-    if (!card_.layout.ValidBlock(block) || !card_.layout.IsTrailer(block)) {
+    if (!card->layout.ValidBlock(block) || !card->layout.IsTrailer(block)) {
         return BRISKOLT_OK;
     }
     return card::CheckTrailerWrite(std::span<const uint8_t, 16>(apdu.data() + kHeader, 16));
@@ -35,15 +36,16 @@ ReaderStatus PcscReader::GuardPassThrough(std::span<const uint8_t> apdu) const {
 // (or, on some readers, the whole ATS), else the ATR's historical bytes
 // stand in.
 reader::WireStatus PcscReader::WireActivate(std::vector<uint8_t>& ats) {
-    if (!card_.ats.empty()) {
-        ats = card_.ats;
+    if (!extras_.ats.empty()) {
+        ats = extras_.ats;
         return BRISKOLT_OK;
     }
     Answer a;
-    if (const ReaderStatus s = conn_.Exchange(kGetHistoricalBytes, a); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = conn_.Exchange(pcsc_storage::GetData(pcsc_storage::kGetDataHistorical), a);
+        s != BRISKOLT_OK) {
         return Track(s);
     }
-    ats = a.sw == kSwOk ? std::move(a.data) : card_.historical;
+    ats = a.sw == kSwOk ? std::move(a.data) : extras_.historical;
     return BRISKOLT_OK;
 }
 

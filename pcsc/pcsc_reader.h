@@ -29,6 +29,16 @@ private:
     // After a failure: a connection lost on the way takes the card with it.
     ReaderStatus Track(ReaderStatus status);
     ReaderStatus ReadBinary(int32_t block, std::array<uint8_t, 16>& out);
+    ReaderStatus ReadPage(int32_t page, uint8_t* out);
+    // A READ or UPDATE BINARY refused with a word naming no cause (63 00):
+    // NOT_AUTHENTICATED where the block has no login, else the card refused
+    // (ACCESS_DENIED, or READ_ONLY for an Ultralight page).
+    ReaderStatus CardRefusal(int32_t block) const;
+    ReaderStatus LoadKeys(uint8_t p2, std::span<const uint8_t, 6> keyBytes, Answer& answer);
+    reader::WireStatus ValueByEnvelope(uint8_t block, card::ValueChange change, uint32_t amount);
+    // The reader's own pseudo-APDU: through the card's connection when one is
+    // open or a card is there, else through escape.
+    ReaderStatus ReaderCommand(std::span<const uint8_t> command, Answer& answer);
     ReaderStatus UpdateBinary(int32_t block, std::span<const uint8_t> data);
     ReaderStatus VendorBuzzerLed(uint8_t p2, uint8_t t1, uint8_t t2, uint8_t repeat, uint8_t buzzer);
     ReaderStatus GuardPassThrough(std::span<const uint8_t> apdu) const;
@@ -38,7 +48,8 @@ private:
     reader::WireStatus WireRequest(uint16_t& atqa) override;
     // Connects afresh and learns the card; on failure no card is held.
     reader::WireStatus WireSelect(bool wasSelected, reader::CardFacts& card) override;
-    ReaderStatus LearnCard();
+    // The card's facts go to the core, which keeps them; only the extras stay here.
+    ReaderStatus LearnCard(reader::CardFacts& card);
     void WireDropCard() override;
     reader::WireStatus WireHalt() override;
     reader::WireStatus WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) override;
@@ -46,7 +57,7 @@ private:
     reader::WireStatus WireWriteBlock(int block, std::span<const uint8_t> data) override {
         return UpdateBinary(block, data);
     }
-    bool WireOffersValueStep() const override { return conn_.Caps().vendor || conn_.Caps().directTransmit; }
+    bool WireOffersValueStep() const override;
     reader::WireStatus WireValueStep(int block, card::ValueChange change, int32_t amount) override;
     // In one PC/SC transaction: no other program's exchange between the read and the write.
     reader::WireStatus WireValueChange(int block, card::ValueChange change, int32_t amount) override;
@@ -61,7 +72,8 @@ private:
     ReaderStatus WireLed(bool on, int32_t value) override;
 
     Connection conn_;
-    CardInfo card_;  // the card selected on the open connection
+    CardExtras extras_;  // of the card selected on the open connection
+    bool sakByGetData_ = false;  // the reader answered GET DATA for the SAK (FF CA 02)
 };
 
 }  // namespace pcsc

@@ -4,13 +4,16 @@
 #include <optional>
 
 #include "pcsc/pcsc_reader.h"
+#include "reader/pcsc_storage/storage_apdu.h"
+#include "reader/pn53x/answers.h"
 #include "reader/pn53x/pn53x.h"
 #include "reader/reader_status.h"
 
 namespace pcsc {
 namespace {
 
-constexpr std::array<uint8_t, 5> kGetUid{0xFF, 0xCA, 0x00, 0x00, 0x00};
+using namespace pcsc_storage;
+
 constexpr std::array<uint8_t, 4> kInListPassiveTarget{pn53x::kHostFrame, pn53x::kInListPassiveTarget, 0x01,
                                                      pn53x::kTypeA106};  // one type A target
 constexpr std::array<uint8_t, 4> kHlta{pn53x::kHostFrame, pn53x::kInCommunicateThru, 0x50, 0x00};  // HLTA
@@ -19,38 +22,17 @@ constexpr std::array<uint8_t, 4> kFieldOn{pn53x::kHostFrame, pn53x::kRfConfigura
 
 bool ValidUidLength(size_t n) { return n == 4 || n == 7 || n == 10; }
 
-// InListPassiveTarget's answer: D5 4B NbTg [Tg ATQA(2, MSB first) SAK
-// UIDlen UID.. [ATS, TL first]].
-struct Target {
-    uint16_t atqa;
-    uint8_t sak;
-    std::vector<uint8_t> ats;
-};
-
-ReaderStatus ParseTarget(const std::vector<uint8_t>& a, std::optional<Target>& target) {
+// InListPassiveTarget's one target, or none in the field; a malformed
+// answer is a transport error.
+ReaderStatus ParseTarget(const std::vector<uint8_t>& a, std::optional<pn53x::TypeATarget>& target) {
     target.reset();
-    if (a.size() < 3) {
+    auto targets = pn53x::DecodeInListPassiveTarget(a);
+    if (!targets || targets->size() > 1) {
         return BRISKOLT_PCSC_TRANSPORT;
     }
-    if (a[2] == 0) {
-        return BRISKOLT_OK;  // no target in the field
+    if (!targets->empty()) {
+        target = std::move(targets->front());
     }
-    if (a.size() < 8) {
-        return BRISKOLT_PCSC_TRANSPORT;
-    }
-    const size_t uidLength = a[7];
-    const size_t atsAt = 8 + uidLength;
-    if (!ValidUidLength(uidLength) || a.size() < atsAt) {
-        return BRISKOLT_PCSC_TRANSPORT;
-    }
-    Target t{static_cast<uint16_t>((a[4] << 8) | a[5]), a[6], {}};
-    if (a.size() > atsAt) {
-        if (a[atsAt] != a.size() - atsAt) {
-            return BRISKOLT_PCSC_TRANSPORT;  // TL must count the ATS exactly
-        }
-        t.ats.assign(a.begin() + static_cast<std::ptrdiff_t>(atsAt), a.end());
-    }
-    target = std::move(t);
     return BRISKOLT_OK;
 }
 
@@ -81,13 +63,12 @@ ReaderStatus PcscReader::WireReach() {
 reader::WireStatus PcscReader::WireSelect(bool, reader::CardFacts& card) {
     ForgetCard();
     const Connection::Atomic atomic(conn_);
-    const ReaderStatus s = LearnCard();
+    const ReaderStatus s = LearnCard(card);
     if (s != BRISKOLT_OK) {
         WireDropCard();  // a card not selected is not held
         ForgetCard();
         return s;
     }
-    card = card_;
     return BRISKOLT_OK;
 }
 
@@ -95,7 +76,8 @@ reader::WireStatus PcscReader::WireSelect(bool, reader::CardFacts& card) {
 // CardSelect) is not held either.
 void PcscReader::WireDropCard() { conn_.Close(Disposition::Leave); }
 
-ReaderStatus PcscReader::LearnCard() {
+ReaderStatus PcscReader::LearnCard(reader::CardFacts& card) {
+    extras_ = {};
     if (const ReaderStatus s = conn_.Open(Disposition::Reset); s != BRISKOLT_OK) {
         return Track(s);
     }
@@ -104,16 +86,17 @@ ReaderStatus PcscReader::LearnCard() {
         return BRISKOLT_PCSC_TRANSPORT;
     }
     Answer uid;
-    if (const ReaderStatus s = conn_.Exchange(kGetUid, uid); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = conn_.Exchange(GetData(kGetDataUid), uid); s != BRISKOLT_OK) {
         return Track(s);
     }
     if (uid.sw != kSwOk) {
-        return DecodeStatusWord(uid.sw, CommandKind::Other);
+        return DecodeStatusWord(uid.sw, CommandKind::GetData);
     }
     if (!ValidUidLength(uid.data.size())) {
         return BRISKOLT_PCSC_TRANSPORT;
     }
-    std::optional<Target> target;
+    std::optional<pn53x::TypeATarget> target;
+    std::optional<uint8_t> sak;
     if (conn_.Caps().directTransmit) {
         std::vector<uint8_t> answer;
         if (const ReaderStatus s = conn_.Pn53x(kInListPassiveTarget, answer); s != BRISKOLT_OK) {
@@ -125,13 +108,27 @@ ReaderStatus PcscReader::LearnCard() {
         if (!target) {
             return reader::kRefused;
         }
+        sak = target->sak;
+    } else {
+        // GET DATA P1=02 (one vendor's) tells the SAK itself, where the ATR
+        // names a card family at best; a reader without it refuses.
+        Answer sakAnswer;
+        if (const ReaderStatus s = conn_.Exchange(GetData(kGetDataSak, 0x01), sakAnswer); s != BRISKOLT_OK) {
+            return Track(s);
+        }
+        sakByGetData_ = sakAnswer.sw == kSwOk && sakAnswer.data.size() == 1;
+        if (sakByGetData_) {
+            sak = sakAnswer.data[0];
+        }
     }
-    card_ = DescribeCard(*atr, target ? std::optional<uint8_t>(target->sak) : std::nullopt);
-    card_.uid = std::move(uid.data);
+    CardInfo info = DescribeCard(*atr, sak);
+    info.uid = std::move(uid.data);
     if (target) {
-        card_.atqa = target->atqa;
-        card_.ats = std::move(target->ats);
+        info.atqa = target->atqa;
+        info.ats = std::move(target->ats);
     }
+    extras_ = static_cast<const CardExtras&>(info);
+    card = static_cast<reader::CardFacts&&>(std::move(info));
     return BRISKOLT_OK;
 }
 
@@ -153,7 +150,7 @@ reader::WireStatus PcscReader::WireRequest(uint16_t& atqa) {
     if (const ReaderStatus s = conn_.Pn53x(kInListPassiveTarget, answer); s != BRISKOLT_OK) {
         return Track(s);
     }
-    std::optional<Target> target;
+    std::optional<pn53x::TypeATarget> target;
     if (const ReaderStatus s = ParseTarget(answer, target); s != BRISKOLT_OK) {
         return s;
     }
@@ -176,7 +173,8 @@ ReaderStatus PcscReader::EndSelection(std::span<const uint8_t> frame, uint8_t wo
     if (const ReaderStatus s = conn_.Pn53x(frame, answer); s != BRISKOLT_OK) {
         return Track(s);
     }
-    return answer.size() < 3 || pn53x::ErrorCode(answer[2]) > worstGood ? BRISKOLT_PCSC_STATUS_WORD : BRISKOLT_OK;
+    const auto error = pn53x::AnswerError(answer);
+    return !error || *error > worstGood ? BRISKOLT_PCSC_STATUS_WORD : BRISKOLT_OK;
 }
 
 // D5 43 01 (timeout) is the expected answer: a halted card is silent.

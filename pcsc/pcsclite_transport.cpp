@@ -179,6 +179,25 @@ public:
         return PcscResult::Ok;
     }
 
+    PcscResult Control(uint32_t code, std::span<const uint8_t> command, std::vector<uint8_t>& response) override {
+        response.clear();
+        if (!hasCard_) {
+            return PcscResult::NoCard;
+        }
+        BYTE buffer[MAX_BUFFER_SIZE_EXTENDED];
+        DWORD length = 0;
+        const LONG rv = SCardControl(card_, code, command.data(), static_cast<DWORD>(command.size()), buffer,
+                                     sizeof buffer, &length);
+        if (rv == SCARD_E_NOT_TRANSACTED || rv == SCARD_E_UNSUPPORTED_FEATURE) {
+            return PcscResult::Failed;  // the driver refuses escape: the reader is fine
+        }
+        if (rv != SCARD_S_SUCCESS) {
+            return FromPcsc(rv);
+        }
+        response.assign(buffer, buffer + std::min<DWORD>(length, sizeof buffer));
+        return PcscResult::Ok;
+    }
+
     PcscResult GetAttrib(ReaderAttribute attribute, std::vector<uint8_t>& value) override {
         value.clear();
         if (!hasCard_) {

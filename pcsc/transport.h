@@ -58,6 +58,15 @@ public:
     virtual PcscResult Transmit(std::span<const uint8_t> command, std::vector<uint8_t>& response) = 0;
     virtual PcscResult GetAttrib(ReaderAttribute attribute, std::vector<uint8_t>& value) = 0;
     virtual PcscResult Disconnect(Disposition disposition) = 0;
+    // The reader's escape channel (SCardControl) on the open connection,
+    // direct ones included: how a reader takes its own commands with no card.
+    // A transport with no such channel refuses.
+    virtual PcscResult Control(uint32_t code, std::span<const uint8_t> command, std::vector<uint8_t>& response) {
+        (void)code;
+        (void)command;
+        response.clear();
+        return PcscResult::Failed;
+    }
 
     // The card for this client alone, from Begin to End, so that a sequence
     // of exchanges is not interleaved with another program's; it leaves the

@@ -131,8 +131,11 @@ std::vector<OpCase> LoginAndMemoryCases() {
          BRISKOLT_BAD_ARGUMENT},
         {"ultralight_has_no_login", kBasic, kUl, {}, [](Reader& r, Outputs&) { return r.MifareLogin(0, kA, kFF); },
          BRISKOLT_NOT_SUPPORTED},
-        {"key_slot_refused_by_the_reader", kBasic, k1K, {S("FF 82 00 00 06 FF FF FF FF FF FF", "69 88")},
-         [](Reader& r, Outputs&) { return r.MifareLogin(1, kA, kFF); }, BRISKOLT_PCSC_STATUS_WORD},
+        // The key type in P2 is the other reading of LOAD KEYS; refused too, the
+        // reader takes neither.
+        {"key_slot_refused_by_the_reader", kBasic, k1K,
+         {S("FF 82 00 00 06 FF FF FF FF FF FF", "69 88"), S("FF 82 00 60 06 FF FF FF FF FF FF", "69 88")},
+         [](Reader& r, Outputs&) { return r.MifareLogin(1, kA, kFF); }, BRISKOLT_NOT_SUPPORTED},
         {"read_block", kBasic, k1K, Then(Login1(), {S("FF B0 00 04 10", kData + " 90 00")}),
          [](Reader& r, Outputs& o) {
              LoginOk(r, 1);
@@ -441,7 +444,7 @@ std::vector<OpCase> ActivationAndIsoCases() {
         {"led_green", kVn, k1K, {S("FF 00 40 0E 04 00 00 00 00", "90 02")},
          [](Reader& r, Outputs&) { return r.ReaderSetLed(1, 2); }, BRISKOLT_OK},
         {"led_refused", kVn, k1K, {S("FF 00 40 0C 04 00 00 00 00", "63 00")},
-         [](Reader& r, Outputs&) { return r.ReaderSetLed(0, 0); }, BRISKOLT_PCSC_STATUS_WORD},
+         [](Reader& r, Outputs&) { return r.ReaderSetLed(0, 0); }, BRISKOLT_NOT_SUPPORTED},
         {"eeprom", kVn, k1K, {},
          [](Reader& r, Outputs& o) { return r.EepromRead(0, 4, o.bytes.data()); }, BRISKOLT_NOT_SUPPORTED},
         {"power_down_switches_the_field_off", kVn, k1K, {S("FF 00 00 00 04 D4 32 01 00", "D5 33 90 00")},

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "pcsc/atr.h"
 #include "pcsc/card_info.h"
 #include "card/classic_rules.h"
 #include "pcsc/pcsc_config.h"
@@ -30,7 +29,9 @@ TEST(PcscAtr, NamesStorageCardsAndIsoCardsAndRejectsMalformedOnes) {
         {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 03 00 00 00 00 68", true, 0x00, pcsc::Memory::Ultralight, 16},
         {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 3A 00 00 00 00 51", true, 0x00, pcsc::Memory::Ultralight, 48},
         {"3B 88 80 01 54 45 4C 56 4F 52 49 4E 0B", true, 0x20, pcsc::Memory::None, 0},
-        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 FF FF 00 00 00 00 6A", true, std::nullopt, pcsc::Memory::None, 0},
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 99 00 00 00 00 F2", true, std::nullopt, pcsc::Memory::None, 0},  // a name no one gave
+        // One vendor names a card it does not know FF <SAK>.
+        {"3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 FF 28 00 00 00 00 BC", true, 0x28, pcsc::Memory::Classic, 16},
         {"3B 8F 80 01 80 4F 0C", false, {}, {}, 0},  // historical bytes past the end
         {"3B 80", false, {}, {}, 0},                 // TD1 announced, missing
         {"3B", false, {}, {}, 0},
@@ -77,9 +78,23 @@ TEST(PcscStatusWords, MeaningDependsOnTheCommand) {
         {0x6982, K::Read, BRISKOLT_NOT_AUTHENTICATED},
         {0x6382, K::Write, BRISKOLT_NOT_AUTHENTICATED},  // the 63 8x spelling
         {0x6982, K::Authenticate, BRISKOLT_AUTH_FAILED},
-        {0x6982, K::LoadKeys, BRISKOLT_PCSC_STATUS_WORD},
+        // LOAD KEYS refused for the slot or structure this library chose:
+        // the reader does not offer the login that way.
+        {0x6982, K::LoadKeys, BRISKOLT_NOT_SUPPORTED},
+        {0x6988, K::LoadKeys, BRISKOLT_NOT_SUPPORTED},
+        {0x6300, K::LoadKeys, BRISKOLT_NOT_SUPPORTED},
+        {0x6700, K::LoadKeys, BRISKOLT_BAD_ARGUMENT},
+        // 63 00 is every failure on one vendor's readers: what failed is the command's.
         {0x6300, K::Authenticate, BRISKOLT_AUTH_FAILED},
-        {0x6300, K::Read, BRISKOLT_PCSC_STATUS_WORD},
+        {0x6300, K::VendorValue, BRISKOLT_ACCESS_DENIED},
+        {0x6300, K::GetData, BRISKOLT_NO_CARD},
+        {0x6300, K::Vendor, BRISKOLT_NOT_SUPPORTED},
+        {0x6400, K::Authenticate, BRISKOLT_AUTH_FAILED},  // the card fell silent
+        {0x6984, K::Authenticate, BRISKOLT_AUTH_FAILED},
+        {0x6986, K::Authenticate, BRISKOLT_AUTH_FAILED},
+        {0x6986, K::Read, BRISKOLT_ACCESS_DENIED},
+        {0x6A81, K::GetData, BRISKOLT_NOT_SUPPORTED},
+        {0x6A00, K::Vendor, BRISKOLT_NOT_SUPPORTED},
         {0x6B00, K::Read, BRISKOLT_BAD_ARGUMENT},
         {0x6A82, K::Write, BRISKOLT_BAD_ARGUMENT},
         {0x6D00, K::Other, BRISKOLT_NOT_SUPPORTED},

@@ -140,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PcscReaderTest, WrongLeIsAnsweredOnceWithTheLengthTheCardAsksFor) {
     transport.atr = AtrOf(CardKind::Classic1K);
     transport.Play(BasicProbe());
-    transport.Play({S("FF CA 00 00 00", "6C 04"), S("FF CA 00 00 04", "3A 51 7C 92 90 00")});
+    transport.Play(
+        {S("FF CA 00 00 00", "6C 04"), S("FF CA 00 00 04", "3A 51 7C 92 90 00"), S("FF CA 02 00 01", "6A 81")});
     uint8_t uid[BRISKOLT_MIFARE_UID_SIZE] = {};
     uint8_t length = 0;
     ASSERT_EQ(reader.MifareSelect(uid, &length), BRISKOLT_OK);
@@ -151,7 +152,7 @@ TEST_F(PcscReaderTest, WrongLeIsAnsweredOnceWithTheLengthTheCardAsksFor) {
 TEST_F(PcscReaderTest, UnnamedCardSelectsWithoutSakButCardSelectWillNotInventOne) {
     transport.atr = Bytes("3B 00");  // a well-formed ATR that names no card
     transport.Play(BasicProbe());
-    transport.Play({S("FF CA 00 00 00", "3A 51 7C 92 90 00")});
+    transport.Play({S("FF CA 00 00 00", "3A 51 7C 92 90 00"), S("FF CA 02 00 01", "6A 81")});
     uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
     uint8_t sak = 0xEE;
     uint8_t length = 0;

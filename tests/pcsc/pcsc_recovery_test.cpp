@@ -89,11 +89,17 @@ TEST_F(PcscReaderTest, SelectResetsTheCardOfAnOpenConnection) {
 TEST_F(PcscReaderTest, WithoutTheVendorTextFirmwareIsTheReadersVendorNameAndVersion) {
     ASSERT_EQ(Select(ReaderKind::Basic, CardKind::Classic1K), BRISKOLT_OK);
     transport.attribResult = PcscResult::Ok;
-    transport.vendorName = Bytes("41 43 4D 45 20 43 6F 6E 74 61 63 74 6C 65 73 73 20 55 53 42 00");  // "ACME Contactless USB"
+    transport.vendorName = Bytes("41 43 4D 45 20 55 53 42 00");  // "ACME USB"
+    // The CCID driver's bcdDevice << 16: 3.47 in BCD, as one reader has it.
+    transport.vendorVersion = Bytes("00 00 47 03");
     char version[BRISKOLT_VERSION_SIZE];
     ASSERT_EQ(reader.GetFirmwareVersion(version), BRISKOLT_OK);
-    // 0x01020005, cut to the 24 characters the buffer holds.
-    EXPECT_STREQ(version, "ACME Contactless USB 1.2");
+    EXPECT_STREQ(version, "ACME USB 3.47");
+    // A build number is kept; the text is cut to the 24 characters the buffer holds.
+    transport.vendorName = Bytes("41 43 4D 45 20 43 6F 6E 74 61 63 74 6C 65 73 73 20 55 53 42 00");  // "ACME Contactless USB"
+    transport.vendorVersion = Bytes("05 00 02 01");
+    ASSERT_EQ(reader.GetFirmwareVersion(version), BRISKOLT_OK);
+    EXPECT_STREQ(version, "ACME Contactless USB 1.0");
     ExpectScriptPlayed();
 }
 
@@ -117,8 +123,8 @@ TEST(PcscReaderChoice, ThePatternPicksAReaderByAnyCaseOfPartOfItsName) {
         std::string chosen;  // empty: NO_READER
     };
     const Case cases[] = {
-        {"", true, "Alpha 00 00"},
-        {"", false, "Alpha 00 00"},  // no card anywhere: the first reader
+        {"", true, "Beta Contactless 00 00"},  // both hold a card: the contactless one
+        {"", false, "Alpha 00 00"},  // no card anywhere: NO_CARD
         {"beta", true, "Beta Contactless 00 00"},
         {"CONTACTLESS", true, "Beta Contactless 00 00"},
         {"gamma", true, ""},

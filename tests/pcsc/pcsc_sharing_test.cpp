@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         // and the card learnt inside one transaction.
         AtomicCase{"select_basic", ReaderKind::Basic, CardKind::Classic1K, {},
                    SelectSteps(ReaderKind::Basic, CardKind::Classic1K), SelectAgain,
-                   "disconnect connect begin transmit transmit transmit end"},
+                   "disconnect connect begin transmit transmit transmit transmit transmit end"},
         AtomicCase{"select_vendor", ReaderKind::Vendor, CardKind::Classic1K, {},
                    SelectSteps(ReaderKind::Vendor, CardKind::Classic1K), SelectAgain,
                    "disconnect connect begin transmit transmit transmit transmit end"},
@@ -202,12 +202,13 @@ TEST_F(PcscReaderTest, AFailedSelectHoldsNoCard) {
         ReaderStatus expected;
     };
     const std::string probe = "FF 00 48 00 00";
+    const std::string led = "FF 00 40 00 04 00 00 00 00";
     const std::vector<FailedSelect> cases = {
         {"uid refused", ReaderKind::Basic, CardKind::Classic1K,
-         {S(probe, "6D 00"), S("FF 00 00 00 02 D4 02", "6D 00"), S("FF CA 00 00 00", "6A 81")},
+         {S(probe, "6D 00"), S(led, "6D 00"), S("FF 00 00 00 02 D4 02", "6D 00"), S("FF CA 00 00 00", "6A 81")},
          BRISKOLT_NOT_SUPPORTED},
         {"uid of a wrong length", ReaderKind::Basic, CardKind::Classic1K,
-         {S(probe, "6D 00"), S("FF 00 00 00 02 D4 02", "6D 00"), S("FF CA 00 00 00", "01 02 03 90 00")},
+         {S(probe, "6D 00"), S(led, "6D 00"), S("FF 00 00 00 02 D4 02", "6D 00"), S("FF CA 00 00 00", "01 02 03 90 00")},
          BRISKOLT_PCSC_TRANSPORT},
         {"no target on the PN53x", ReaderKind::Vendor, CardKind::Classic1K,
          Then({S(probe, "50 4E 35 33 78 20 31 2E 30"), S("FF 00 00 00 02 D4 02", "D5 03 32 01 06 07 90 00"),

@@ -35,14 +35,18 @@ std::vector<Step> SelectSteps(ReaderKind reader, CardKind card) {
         steps.push_back(S("FF 00 00 00 02 D4 02", "D5 03 32 01 06 07 90 00"));
     } else if (reader == ReaderKind::Direct) {
         steps.push_back(S("FF 00 48 00 00", "6A 81"));
+        steps.push_back(S("FF 00 40 00 04 00 00 00 00", "6A 81"));  // no LED either
         steps.push_back(S("FF 00 00 00 02 D4 02", "D5 03 32 01 06 07 90 00"));
     } else {
         steps.push_back(S("FF 00 48 00 00", "6D 00"));
+        steps.push_back(S("FF 00 40 00 04 00 00 00 00", "6D 00"));
         steps.push_back(S("FF 00 00 00 02 D4 02", "6D 00"));
     }
     const std::string uid = UidOf(card);
     steps.push_back(S("FF CA 00 00 00", uid + " 90 00"));
-    if (reader != ReaderKind::Basic) {
+    if (reader == ReaderKind::Basic) {
+        steps.push_back(S("FF CA 02 00 01", "6D 00"));  // no SAK by GET DATA: the ATR tells it
+    } else {
         const std::string target = card == CardKind::Classic1K   ? "00 04 08 04"
                                    : card == CardKind::Classic4K ? "00 02 18 04"
                                    : card == CardKind::Ultralight ? "00 44 00 07"

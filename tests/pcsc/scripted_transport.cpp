@@ -94,8 +94,29 @@ PcscResult ScriptedTransport::Transmit(std::span<const uint8_t> command, std::ve
 }
 
 PcscResult ScriptedTransport::GetAttrib(pcsc::ReaderAttribute attribute, std::vector<uint8_t>& value) {
-    value = attribute == pcsc::ReaderAttribute::VendorName ? vendorName : std::vector<uint8_t>{0x05, 0x00, 0x02, 0x01};
+    value = attribute == pcsc::ReaderAttribute::VendorName ? vendorName : vendorVersion;
     return attribResult;
+}
+
+PcscResult ScriptedTransport::Control(uint32_t code, std::span<const uint8_t> command, std::vector<uint8_t>& response) {
+    response.clear();
+    calls.push_back("control");
+    controlCodes.push_back(code);
+    const std::vector<uint8_t> sent(command.begin(), command.end());
+    if (!connected_) {
+        return PcscResult::NoCard;
+    }
+    if (escapeScript.empty()) {
+        return PcscResult::Failed;
+    }
+    if (escapeScript.front().command != sent) {
+        offScript.push_back("escape " + Hex(sent));
+        return PcscResult::Failed;
+    }
+    Step step = std::move(escapeScript.front());
+    escapeScript.pop_front();
+    response = std::move(step.response);
+    return step.result;
 }
 
 PcscResult ScriptedTransport::Disconnect(pcsc::Disposition disposition) {

@@ -34,6 +34,11 @@ public:
     pcsc::PcscResult attribResult = pcsc::PcscResult::Failed;
     pcsc::PcscResult beginResult = pcsc::PcscResult::Ok;  // of the next BeginTransaction only
     std::vector<uint8_t> vendorName;
+    std::vector<uint8_t> vendorVersion{0x05, 0x00, 0x02, 0x01};  // SCARD_ATTR_VENDOR_IFD_VERSION, little-endian
+    // The escape channel: each Control must send the next expected command;
+    // with none scripted it fails as a driver refusing escape does.
+    std::deque<Step> escapeScript;
+    std::vector<uint32_t> controlCodes;
     std::deque<Step> script;
 
     // What happened.
@@ -41,7 +46,7 @@ public:
     std::vector<pcsc::Disposition> disconnects;
     std::vector<std::string> connectedTo;
     std::vector<pcsc::ShareMode> shareModes;  // of each Connect
-    // "connect", "begin", "transmit", "end", "disconnect", in order.
+    // "connect", "begin", "transmit", "control", "end", "disconnect", in order.
     std::vector<std::string> calls;
     bool inTransaction = false;
     int establishCount = 0;
@@ -57,6 +62,7 @@ public:
     pcsc::PcscResult Transmit(std::span<const uint8_t> command, std::vector<uint8_t>& response) override;
     pcsc::PcscResult GetAttrib(pcsc::ReaderAttribute attribute, std::vector<uint8_t>& value) override;
     pcsc::PcscResult Disconnect(pcsc::Disposition disposition) override;
+    pcsc::PcscResult Control(uint32_t code, std::span<const uint8_t> command, std::vector<uint8_t>& response) override;
     pcsc::PcscResult BeginTransaction() override;
     pcsc::PcscResult EndTransaction() override;
 
