@@ -173,13 +173,81 @@ struct ProfileRun {
 // the PC/SC library's outcome on it differs from its outcome on this
 // program's own reader.
 std::vector<ProfileRun> ProfileRuns() {
+    const Outcome unsupported{BRISKOLT_NOT_SUPPORTED, ""};
+    const char* noPn53x = "no PN53x behind the reader: no anticollision to read the ATQA from";
+    const char* sakFromAtr = "the SAK from the ATR: an ISO 14443-4 card (no PN53x, no GET DATA for the SAK)";
+    const char* noClassic = "SAK 20 tells of no Classic memory";
+    const char* historical = "the historical bytes (from the ATR or GET DATA), not the whole ATS";
+    const char* noFirmware = "no firmware text this reader gives without escape";
+    const char* noBuzzerLed = "no buzzer or LED command this reader takes without escape";
+    // A reader with no PN53x, no firmware text, no buzzer and no LED command.
+    const auto without = [&](const char* profile, bool ledAndBuzzer, std::vector<ProfileDifference> own) {
+        std::vector<ProfileDifference> d{
+            {"activation_classic1k", 0, unsupported, noPn53x},
+            {"activation_classic1k", 2, unsupported, noPn53x},
+            {"activation_classic1k", 3, {BRISKOLT_OK, ""}, "no PN53x to send HLTA: the library sets the card aside"},
+            {"activation_classic1k", 10, unsupported, noPn53x},
+            {"reader_controls", 0, unsupported, noFirmware},
+        };
+        if (!ledAndBuzzer) {
+            for (size_t step : {1, 3, 4, 6}) {
+                d.push_back({"reader_controls", step, unsupported, noBuzzerLed});
+            }
+        }
+        d.insert(d.end(), own.begin(), own.end());
+        return ProfileRun{profile, d};
+    };
+    // The dual card seen through its ATR alone.
+    const std::vector<ProfileDifference> dualByAtr{
+        {"iso14443_4_exchanges", 0, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, sakFromAtr},
+        {"iso14443_4_exchanges", 1, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
+        {"iso14443_4_exchanges", 2, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
+        {"iso14443_4_exchanges", 3, unsupported, noClassic},
+        {"iso14443_4_exchanges", 13, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, sakFromAtr},
+        {"iso14443_4_exchanges", 14, unsupported, noClassic},
+        {"iso14443_4_exchanges", 15, unsupported, noClassic},
+        {"iso14443_4_exchanges", 17, unsupported, noClassic},
+        {"bad_hex_text", 0, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, sakFromAtr},
+    };
+    const auto with = [](std::vector<ProfileDifference> a, const std::vector<ProfileDifference>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const char* noValue = "no value command documented for this reader";
+    const char* valueUnchanged = "the value stays as the refused command left it";
+    const char* feitianWord = "69 00: the maker names no word for this failure (command not allowed)";
     return {
-        {"acr122u", {}},
-        {"acr122u-fw1", {}},
-        {"part3-strict", {}},
-        {"acr1252u", {}},
-        {"feitian-r502", {}},
-        {"omnikey-5422", {}},
+        {"acr122u", {{"reader_controls", 0, {BRISKOLT_OK, "ACR122U201"}, "the reader's own firmware text"}}},
+        {"acr122u-fw1", {{"reader_controls", 0, {BRISKOLT_OK, "ACR122U101"}, "the reader's own firmware text"}}},
+        without("part3-strict", false,
+                with(dualByAtr, {{"login_good_and_bad_keys", 7, {BRISKOLT_NOT_AUTHENTICATED, ""},
+                                  "69 82 for an access the access bits refuse, as for no authentication"}})),
+        without("acr1252u", true, dualByAtr),
+        without("feitian-r502", false,
+                {{"iso14443_4_exchanges", 1, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
+                 {"iso14443_4_exchanges", 2, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
+                 {"login_good_and_bad_keys", 3, unsupported, feitianWord},
+                 {"login_good_and_bad_keys", 4, {BRISKOLT_NOT_AUTHENTICATED, ""}, feitianWord},
+                 {"login_good_and_bad_keys", 7, unsupported, feitianWord},
+                 {"trailers_and_the_bricking_guard", 10, unsupported, feitianWord},
+                 {"ultralight_pages_and_locks", 15, unsupported, feitianWord}}),
+        without("omnikey-5422", false,
+                with(dualByAtr,
+                     {{"value_operations_and_overflow", 4, unsupported, noValue},
+                      {"value_operations_and_overflow", 5, {BRISKOLT_OK, "64 00 00 00"}, valueUnchanged},
+                      {"value_operations_and_overflow", 6, unsupported, noValue},
+                      {"value_operations_and_overflow", 7, {BRISKOLT_OK, "64 00 00 00"}, valueUnchanged},
+                      {"value_operations_and_overflow", 8,
+                       {BRISKOLT_OK, "64 00 00 00 9B FF FF FF 64 00 00 00 05 FA 05 FA"}, valueUnchanged},
+                      {"value_operations_and_overflow", 11, {BRISKOLT_OK, "64 00 00 00"}, valueUnchanged},
+                      {"value_operations_and_overflow", 13, unsupported, noValue},
+                      {"value_operations_and_overflow", 16, unsupported, noValue},
+                      {"value_operations_4k_high_sectors", 3, unsupported, noValue},
+                      {"value_operations_4k_high_sectors", 4, {BRISKOLT_OK, "07 00 00 00"}, valueUnchanged},
+                      {"value_operations_4k_high_sectors", 5,
+                       {BRISKOLT_OK, "07 00 00 00 F8 FF FF FF 07 00 00 00 96 69 96 69"}, valueUnchanged},
+                      {"value_operations_4k_high_sectors", 6, unsupported, noValue},
+                      {"value_operations_4k_high_sectors", 7, {BRISKOLT_OK, "07 00 00 00"}, valueUnchanged}})),
     };
 }
 
