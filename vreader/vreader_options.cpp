@@ -70,7 +70,8 @@ std::string UsageText() {
            "  --latency-ms N    answer each APDU N ms late, 0 to 10000 (default 0)\n"
            "  --profile NAME    behave as this documented reader (default vendor); vpcd only:\n" +
            profiles +
-           "  --no-vendor       no vendor commands (the vendor profile only; the same as --profile basic): FF 00/D7/B1 answer 6D 00\n"
+           "  --no-vendor       no vendor commands: FF 00/D7/B1 answer 6D 00 (the vendor profile\n"
+           "                    only; the same as --profile basic)\n"
            "  --hostile-after N answer N APDUs honestly, then only malformed answers:\n"
            "                    cut short, over-long, or with a wrong status word, in turn\n"
            "  --pty[=FILE]      no vpcd: play a PN532 on a new pseudo-terminal for libnfc's\n"

@@ -137,8 +137,8 @@ private slots:
         // The reader's own firmware text: the window runs on the PC/SC
         // library, not on the simulator it was linked with.
         ClickExpecting(id::kVersion, QString::fromLatin1(reader.firmware));
-        ClickExpecting(id::kSelect,
-                       QStringLiteral("^Serial number: 0x5C 0x73 0x9E 0xB4 \nSAK: ") + reader.sak + QStringLiteral("$"));
+        const QString select = QStringLiteral("^Serial number: 0x5C 0x73 0x9E 0xB4 \nSAK: ");
+        ClickExpecting(id::kSelect, select + reader.sak + QStringLiteral("$"));
         Pick(id::kSectorList, QStringLiteral("0x01"));
         if (reader.classic) {
             Classic();

@@ -145,33 +145,95 @@ std::map<std::string, std::map<int, std::string>> ExampleDifferences() {
     return {
         {"vendor/classic1k", {{8, kAtqOfASelectedCard}}},
         {"vendor/classic4k", {{18, kNotAuthenticated}}},
-        {"vendor/reader", {{3, "0x00 BRISKOLT_OK {version=\"Telvorin VR 1.0\"}"}, {11, kUnsupported}, {12, kUnsupported}, {13, kUnsupported}, {14, kUnsupported}}},
+        {"vendor/reader", {
+             {3, "0x00 BRISKOLT_OK {version=\"Telvorin VR 1.0\"}"},
+             {11, kUnsupported},
+             {12, kUnsupported},
+             {13, kUnsupported},
+             {14, kUnsupported}}},
         {"acr122u/classic1k", {{8, kAtqOfASelectedCard}}},
         {"acr122u/classic4k", {{18, kAccessDenied}}},
-        {"acr122u/reader", {{3, "0x00 BRISKOLT_OK {version=\"ACR122U201\"}"}, {11, kUnsupported}, {12, kUnsupported}, {13, kUnsupported}, {14, kUnsupported}}},
+        {"acr122u/reader", {
+             {3, "0x00 BRISKOLT_OK {version=\"ACR122U201\"}"},
+             {11, kUnsupported},
+             {12, kUnsupported},
+             {13, kUnsupported},
+             {14, kUnsupported}}},
         {"acr122u-fw1/classic1k", {{8, kAtqOfASelectedCard}}},
         {"acr122u-fw1/classic4k", {{18, kAccessDenied}}},
-        {"acr122u-fw1/reader", {{3, "0x00 BRISKOLT_OK {version=\"ACR122U101\"}"}, {11, kUnsupported}, {12, kUnsupported}, {13, kUnsupported}, {14, kUnsupported}}},
+        {"acr122u-fw1/reader", {
+             {3, "0x00 BRISKOLT_OK {version=\"ACR122U101\"}"},
+             {11, kUnsupported},
+             {12, kUnsupported},
+             {13, kUnsupported},
+             {14, kUnsupported}}},
         {"part3-strict/classic1k", {{6, kUnsupported}, {8, kUnsupported}}},
         {"part3-strict/classic4k", {{4, kUnsupported}, {17, kNotAuthenticated}, {18, kNotAuthenticated}}},
         {"part3-strict/ultralight", {{4, kUnsupported}}},
         {"part3-strict/iso14443_4", {{5, kSakFromAtr}, {6, kHistoricalBytes}, {24, kUnsupported}}},
-        {"part3-strict/reader", {{3, kUnsupported}, {4, kUnsupported}, {6, kUnsupported}, {7, kUnsupported}, {8, kUnsupported}, {11, kUnsupported}, {12, kUnsupported}, {13, kUnsupported}, {14, kUnsupported}, {20, kSakFromAtr}}},
+        {"part3-strict/reader", {
+             {3, kUnsupported},
+             {4, kUnsupported},
+             {6, kUnsupported},
+             {7, kUnsupported},
+             {8, kUnsupported},
+             {11, kUnsupported},
+             {12, kUnsupported},
+             {13, kUnsupported},
+             {14, kUnsupported},
+             {20, kSakFromAtr}}},
         {"acr1252u/classic1k", {{6, kUnsupported}, {8, kUnsupported}}},
         {"acr1252u/classic4k", {{4, kUnsupported}, {18, kAccessDenied}}},
         {"acr1252u/ultralight", {{4, kUnsupported}}},
         {"acr1252u/iso14443_4", {{5, kSakFromAtr}, {6, kHistoricalBytes}, {24, kUnsupported}}},
-        {"acr1252u/reader", {{3, kUnsupported}, {11, kUnsupported}, {12, kUnsupported}, {13, kUnsupported}, {14, kUnsupported}, {20, kSakFromAtr}}},
+        {"acr1252u/reader", {
+             {3, kUnsupported},
+             {11, kUnsupported},
+             {12, kUnsupported},
+             {13, kUnsupported},
+             {14, kUnsupported},
+             {20, kSakFromAtr}}},
         {"feitian-r502/classic1k", {{6, kUnsupported}, {8, kUnsupported}, {30, kUnsupported}}},
         {"feitian-r502/classic4k", {{4, kUnsupported}, {17, kUnsupported}, {18, kUnsupported}}},
         {"feitian-r502/ultralight", {{4, kUnsupported}}},
         {"feitian-r502/iso14443_4", {{6, kHistoricalBytes}}},
-        {"feitian-r502/reader", {{3, kUnsupported}, {4, kUnsupported}, {6, kUnsupported}, {7, kUnsupported}, {8, kUnsupported}, {11, kUnsupported}, {12, kUnsupported}, {13, kUnsupported}, {14, kUnsupported}}},
-        {"omnikey-5422/classic1k", {{6, kUnsupported}, {8, kUnsupported}, {21, kUnsupported}, {22, kUnsupported}, {23, "0x00 BRISKOLT_OK {value=[64 00 00 00] (100)}"}, {24, "0x00 BRISKOLT_OK {data=[64 00 00 00 9B FF FF FF 64 00 00 00 05 FA 05 FA], length=16}"}}},
-        {"omnikey-5422/classic4k", {{4, kUnsupported}, {18, kNotAuthenticated}, {24, kUnsupported}, {25, "0x00 BRISKOLT_OK {value=[07 00 00 00] (7)}"}, {26, kUnsupported}, {27, "0x00 BRISKOLT_OK {value=[07 00 00 00] (7)}"}}},
+        {"feitian-r502/reader", {
+             {3, kUnsupported},
+             {4, kUnsupported},
+             {6, kUnsupported},
+             {7, kUnsupported},
+             {8, kUnsupported},
+             {11, kUnsupported},
+             {12, kUnsupported},
+             {13, kUnsupported},
+             {14, kUnsupported}}},
+        {"omnikey-5422/classic1k", {
+             {6, kUnsupported},
+             {8, kUnsupported},
+             {21, kUnsupported},
+             {22, kUnsupported},
+             {23, "0x00 BRISKOLT_OK {value=[64 00 00 00] (100)}"},
+             {24, "0x00 BRISKOLT_OK {data=[64 00 00 00 9B FF FF FF 64 00 00 00 05 FA 05 FA], length=16}"}}},
+        {"omnikey-5422/classic4k", {
+             {4, kUnsupported},
+             {18, kNotAuthenticated},
+             {24, kUnsupported},
+             {25, "0x00 BRISKOLT_OK {value=[07 00 00 00] (7)}"},
+             {26, kUnsupported},
+             {27, "0x00 BRISKOLT_OK {value=[07 00 00 00] (7)}"}}},
         {"omnikey-5422/ultralight", {{4, kUnsupported}}},
         {"omnikey-5422/iso14443_4", {{5, kSakFromAtr}, {6, kHistoricalBytes}, {24, kUnsupported}}},
-        {"omnikey-5422/reader", {{3, kUnsupported}, {4, kUnsupported}, {6, kUnsupported}, {7, kUnsupported}, {8, kUnsupported}, {11, kUnsupported}, {12, kUnsupported}, {13, kUnsupported}, {14, kUnsupported}, {20, kSakFromAtr}}},
+        {"omnikey-5422/reader", {
+             {3, kUnsupported},
+             {4, kUnsupported},
+             {6, kUnsupported},
+             {7, kUnsupported},
+             {8, kUnsupported},
+             {11, kUnsupported},
+             {12, kUnsupported},
+             {13, kUnsupported},
+             {14, kUnsupported},
+             {20, kSakFromAtr}}},
     };
 }
 
@@ -223,7 +285,8 @@ std::vector<ExampleRun> ExampleRuns() {
     for (const char* profile : profiles) {
         for (const auto& e : examples) {
             const auto it = documented.find(std::string(profile) + "/" + e.example);
-            runs.push_back({profile, e.example, e.card, it == documented.end() ? std::map<int, std::string>{} : it->second});
+            const auto listed = it == documented.end() ? std::map<int, std::string>{} : it->second;
+            runs.push_back({profile, e.example, e.card, listed});
         }
     }
     return runs;

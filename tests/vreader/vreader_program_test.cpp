@@ -325,7 +325,8 @@ TEST(VreaderProgram, HelpAndManPageListEveryProfile) {
         for (std::string line; std::getline(lines, line) && !listed;) {
             const size_t name = line.find_first_not_of(' ');
             const size_t summary = line.find_first_not_of(' ', name + profile.name.size());
-            listed = name != std::string::npos && line.compare(name, profile.name.size() + 1, profile.name + " ") == 0 &&
+            listed = name != std::string::npos &&
+                     line.compare(name, profile.name.size() + 1, profile.name + " ") == 0 &&
                      summary != std::string::npos && line.substr(summary) == profile.summary;
         }
         EXPECT_TRUE(listed) << profile.name << "\n" << program.Output();

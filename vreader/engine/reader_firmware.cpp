@@ -262,7 +262,9 @@ Bytes ReaderFirmware::LoadKeys(const CommandApdu& apdu) {
 // unselected. Readers keeping a key per type take KN 01 for "the loaded key".
 Bytes ReaderFirmware::Authenticate(int32_t block, uint8_t keyType, uint8_t keyNumber) {
     const StatusWords& sw = profile_.sw;
-    const auto other = [&sw](uint16_t word) { return Response(sw.authenticateOther != 0 ? sw.authenticateOther : word); };
+    const auto other = [&sw](uint16_t word) {
+        return Response(sw.authenticateOther != 0 ? sw.authenticateOther : word);
+    };
     if (keyType != kKeyTypeA && keyType != kKeyTypeB) {
         return Response(sw.invalidKeyType);
     }

@@ -140,7 +140,9 @@ ReaderProfile FromFacts(const pcsc_storage::ReaderProfile& facts) {
     profile.unknownCardNamesSak = facts.unknownCardAsSak;
     // Where the sources do not say what GET DATA P1=01 gives, the reader refuses it.
     switch (facts.historicalGetData.value_or(pcsc_storage::HistoricalGetData::Refused)) {
-    case pcsc_storage::HistoricalGetData::HistoricalBytes: profile.historicalData = HistoricalData::HistoricalBytes; break;
+    case pcsc_storage::HistoricalGetData::HistoricalBytes:
+        profile.historicalData = HistoricalData::HistoricalBytes;
+        break;
     case pcsc_storage::HistoricalGetData::WholeAts: profile.historicalData = HistoricalData::WholeAts; break;
     case pcsc_storage::HistoricalGetData::Refused: profile.historicalData = HistoricalData::Refused; break;
     }
