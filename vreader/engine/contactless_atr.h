@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "card/ats.h"
+#include "reader/pcsc_storage/contactless_atr.h"
 #include "sim/model/card.h"
 
 namespace vreader {
 
-// Card names in the storage-card ATR (bytes C0 C1).
+// Card names in the storage-card ATR (bytes C0 C1). The bytes are the
+// shared codec's (reader/pcsc_storage/contactless_atr.h), which the PC/SC
+// library parses.
 enum class StorageCardName : uint16_t {
-    Classic1K = 0x0001,
-    Classic4K = 0x0002,
-    Ultralight = 0x0003,
+    Classic1K = pcsc_storage::kCardClassic1K,
+    Classic4K = pcsc_storage::kCardClassic4K,
+    Ultralight = pcsc_storage::kCardUltralight,
 };
 
 // 3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 C0 C1 00 00 00 00 TCK.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "reader/pcsc_storage/status_words.h"
 #include "reader/pcsc_storage/storage_apdu.h"
 #include "vreader/engine/contactless_atr.h"
 
@@ -9,43 +10,43 @@ namespace vreader {
 
 namespace {
 
-constexpr uint16_t kSwOk = 0x9000;
-constexpr uint16_t kSwShorterThanLe = 0x6282;
-// ACS's "failed", which its LED command and direct transmit give for any
-// malformed command.
-constexpr uint16_t kSwFailed = 0x6300;
+using pcsc_storage::kSwFailed;  // ACS's "failed": its LED command and direct transmit, malformed
+using pcsc_storage::kSwOk;
+using pcsc_storage::kSwShorterThanLe;
 // The PN532's error frame and its silence, as an ACR122U reports them.
-constexpr uint16_t kSwChipError = 0x637F;
-constexpr uint16_t kSwChipSilent = 0x6301;
+constexpr uint16_t kSwChipError = pcsc_storage::kSwPn53xBadCommand;
+constexpr uint16_t kSwChipSilent = pcsc_storage::kSwPn53xSilent;
 
-constexpr uint16_t WrongLe(size_t length) { return static_cast<uint16_t>(0x6C00 | (length & 0xFF)); }
-constexpr uint16_t ResponseWaiting(size_t length) { return static_cast<uint16_t>(0x6100 | (length & 0xFF)); }
+constexpr uint16_t WrongLe(size_t length) { return pcsc_storage::WrongLe(static_cast<uint8_t>(length)); }
+constexpr uint16_t ResponseWaiting(size_t length) { return pcsc_storage::MoreData(static_cast<uint8_t>(length)); }
 
+// The instructions, the shared codec's bytes (reader/pcsc_storage), and the
+// two this reader's profiles add.
 enum Instruction : uint8_t {
-    kVendorEscape = 0x00,
-    kLoadKeys = 0x82,
-    kGeneralAuthenticate = 0x86,
-    kAuthenticate = 0x88,
-    kReadBinary = 0xB0,
-    kReadValue = 0xB1,
-    kGetResponse = 0xC0,
-    kGetData = 0xCA,
-    kIncrement = 0xD4,
-    kUpdateBinary = 0xD6,
-    kValue = 0xD7,
-    kDecrement = 0xD8,
-    kEnvelope = 0xC2,
-    kOldValue = 0xF0,
-    kPassThrough = 0xFE,
+    kVendorEscape = pcsc_storage::kInsVendor,
+    kLoadKeys = pcsc_storage::kInsLoadKeys,
+    kGeneralAuthenticate = pcsc_storage::kInsGeneralAuthenticate,
+    kAuthenticate = pcsc_storage::kInsAuthenticate,
+    kReadBinary = pcsc_storage::kInsReadBinary,
+    kReadValue = 0xB1,  // the vendor reader's value read, FF B1 00 BB 04
+    kGetResponse = pcsc_storage::kInsGetResponse,
+    kGetData = pcsc_storage::kInsGetData,
+    kIncrement = pcsc_storage::kInsValueIncrement,
+    kUpdateBinary = pcsc_storage::kInsUpdateBinary,
+    kValue = pcsc_storage::kInsValue,
+    kDecrement = pcsc_storage::kInsValueDecrement,
+    kEnvelope = pcsc_storage::kInsEnvelope,
+    kOldValue = pcsc_storage::kInsValueOld,
+    kPassThrough = 0xFE,  // the uTrust family's T=CL pass-through
 };
 
 // FF CA P1 items.
 enum DataItem : uint8_t {
-    kUid = 0x00,
-    kHistorical = 0x01,
-    kSak = 0x02,
-    kAtqa = 0x03,
-    kWholeAts = 0x11,
+    kUid = pcsc_storage::kGetDataUid,
+    kHistorical = pcsc_storage::kGetDataHistorical,
+    kSak = pcsc_storage::kGetDataSak,
+    kAtqa = pcsc_storage::kGetDataAtqa,
+    kWholeAts = pcsc_storage::kGetDataAts,
 };
 
 using pcsc_storage::kKeyTypeA;
@@ -457,16 +458,14 @@ Bytes ReaderFirmware::ReadValue(const CommandApdu& apdu) {
 // the PN53x (00), as far as the profile has them.
 Bytes ReaderFirmware::VendorEscape(const CommandApdu& apdu) {
     const StatusWords& sw = profile_.sw;
-    const bool any = profile_.ledCommand || !profile_.firmwareText.empty() || profile_.direct != DirectTransmit::None;
-    const bool known = apdu.p1 == 0x40 || apdu.p1 == 0x48 || apdu.p1 == 0x00;
-    if (!any || known) {
-        // A function it lacks (or a reader with none of them); answered below when it has it.
-        if (!any || (apdu.p1 == 0x40 && !profile_.ledCommand) || (apdu.p1 == 0x48 && profile_.firmwareText.empty()) ||
-            (apdu.p1 == 0x00 && profile_.direct == DirectTransmit::None)) {
+    const bool led = profile_.ledCommand;
+    const bool firmware = !profile_.firmwareText.empty();
+    const bool direct = profile_.direct != DirectTransmit::None;
+    switch (apdu.p1) {
+    case pcsc_storage::kVendorLedBuzzer: {
+        if (!led) {
             return Response(sw.vendorRefusal);
         }
-    }
-    if (apdu.p1 == 0x40 && profile_.ledCommand) {
         // P2: bits 0/1 final red/green, bits 2/3 which of them to change;
         // the blinking (T1 T2 N) and the buzzer (LB) take no time here.
         if (apdu.data.size() != 4) {
@@ -474,15 +473,17 @@ Bytes ReaderFirmware::VendorEscape(const CommandApdu& apdu) {
         }
         const uint8_t mask = (apdu.p2 >> 2) & 0x03;
         led_ = static_cast<uint8_t>((led_ & ~mask) | (apdu.p2 & mask));
-        return Response(static_cast<uint16_t>(0x9000 | led_));
+        return Response(static_cast<uint16_t>(kSwOk | led_));
     }
-    if (apdu.p1 == 0x48 && !profile_.firmwareText.empty()) {
-        return Bytes(profile_.firmwareText.begin(), profile_.firmwareText.end());
+    case pcsc_storage::kVendorFirmware:
+        return firmware ? Bytes(profile_.firmwareText.begin(), profile_.firmwareText.end())
+                        : Response(sw.vendorRefusal);
+    case pcsc_storage::kVendorDirectTransmit:
+        return direct ? ChipCommand(apdu) : Response(sw.vendorRefusal);
+    default:
+        // A reader with none of these functions refuses the whole instruction.
+        return Response(led || firmware || direct ? sw.notSupported : sw.vendorRefusal);
     }
-    if (apdu.p1 == 0x00 && profile_.direct != DirectTransmit::None) {
-        return ChipCommand(apdu);
-    }
-    return Response(sw.notSupported);
 }
 
 // FF 00 00 00 Lc D4 ...: the chip's answer D5 ..., with 90 00, or (T=0
