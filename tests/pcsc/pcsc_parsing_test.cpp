@@ -111,13 +111,17 @@ TEST(PcscConfig, SettingsComeFromTheEnvironmentWithDefaults) {
         const char* slot;
         const char* structure;
         uint8_t expectedSlot, expectedStructure;
+        bool slotSet = false;  // chosen by hand: the reader's 69 88 teaches nothing
+        bool byType = false;
     };
     const Case cases[] = {
         {nullptr, nullptr, 0x00, 0x00},
-        {"1", "nonvolatile", 0x01, 0x20},
-        {"0x20", "volatile", 0x20, 0x00},
+        {"1", "nonvolatile", 0x01, 0x20, true},
+        {"0", nullptr, 0x00, 0x00, true},
+        {"0x20", "volatile", 0x20, 0x00, true},
         {"256", "0x20", 0x00, 0x20},  // out of range: the default
         {"x", "nonsense", 0x00, 0x00},
+        {"type", nullptr, 0x00, 0x00, true, true},
     };
     for (const Case& c : cases) {
         c.slot ? setenv("BRISKOLT_PCSC_KEY_SLOT", c.slot, 1) : unsetenv("BRISKOLT_PCSC_KEY_SLOT");
@@ -125,6 +129,8 @@ TEST(PcscConfig, SettingsComeFromTheEnvironmentWithDefaults) {
         const pcsc::PcscConfig config = pcsc::PcscConfigFromEnvironment();
         EXPECT_EQ(config.keySlot, c.expectedSlot) << (c.slot ? c.slot : "unset");
         EXPECT_EQ(config.keyStructure, c.expectedStructure) << (c.structure ? c.structure : "unset");
+        EXPECT_EQ(config.keySlotSet, c.slotSet) << (c.slot ? c.slot : "unset");
+        EXPECT_EQ(config.keyByType, c.byType) << (c.slot ? c.slot : "unset");
     }
     unsetenv("BRISKOLT_PCSC_KEY_SLOT");
     unsetenv("BRISKOLT_PCSC_KEY_STRUCTURE");

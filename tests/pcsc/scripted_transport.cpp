@@ -1,5 +1,6 @@
 #include "tests/pcsc/scripted_transport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -52,8 +53,8 @@ PcscResult ScriptedTransport::ListReaders(std::vector<std::string>& names) {
     return readers.empty() ? PcscResult::NoReaders : PcscResult::Ok;
 }
 
-PcscResult ScriptedTransport::CardPresent(const std::string&, uint32_t, bool& present) {
-    present = cardPresent;
+PcscResult ScriptedTransport::CardPresent(const std::string& reader, uint32_t, bool& present) {
+    present = holding.empty() ? cardPresent : std::find(holding.begin(), holding.end(), reader) != holding.end();
     return context_ ? PcscResult::Ok : PcscResult::NoService;
 }
 
@@ -64,7 +65,9 @@ PcscResult ScriptedTransport::Connect(const std::string& reader, pcsc::ShareMode
     if (connectResult != PcscResult::Ok) {
         return connectResult;
     }
-    if (mode == pcsc::ShareMode::Shared && !cardPresent) {
+    bool present = false;
+    CardPresent(reader, 0, present);
+    if (mode == pcsc::ShareMode::Shared && !present) {
         return PcscResult::NoCard;
     }
     connectedTo.push_back(reader);

@@ -28,6 +28,7 @@ class ScriptedTransport : public pcsc::Transport {
 public:
     std::vector<std::string> readers{"Test PCD 00 00"};
     bool cardPresent = true;
+    std::vector<std::string> holding;  // when not empty: the readers holding a card (cardPresent then unused)
     std::vector<uint8_t> atr;
     pcsc::PcscResult establishResult = pcsc::PcscResult::Ok;
     pcsc::PcscResult connectResult = pcsc::PcscResult::Ok;
