@@ -68,7 +68,7 @@ std::vector<Fact> Acr122uFacts(const char* firmware, bool getResponse) {
 
 // PC/SC's own words, as this program's reader gives them; the OMNIKEY's
 // command table is not public beyond LOAD KEYS and FF 88.
-const std::vector<std::string> kPart3Words{"90 00", "62 82", "6C LL", "63 00", "65 81", "67 00", "69 81",
+const std::vector<std::string> kPcscStorageWords{"90 00", "62 82", "6C LL", "63 00", "65 81", "67 00", "69 81",
                                            "69 82", "69 84", "69 86", "69 88", "6A 81", "6A 82"};
 // The Feitian R502 CL command reference's status words, plus 6A 82 seen
 // past an Ultralight C's last page.
@@ -125,10 +125,10 @@ const ProfileFacts kProfiles[] = {
          {0x82, 0x00, {"90 00", "69 88", "67 00"}},
          {0x82, -1, {"69 86", "69 82", "67 00"}},
          {0x88, -1, {"67 00"}},
-         {0xCA, -1, kPart3Words},
-         {0x86, -1, kPart3Words},
-         {0xB0, -1, kPart3Words},
-         {0xD6, -1, kPart3Words},
+         {0xCA, -1, kPcscStorageWords},
+         {0x86, -1, kPcscStorageWords},
+         {0xB0, -1, kPcscStorageWords},
+         {0xD6, -1, kPcscStorageWords},
      },
      {"6D 00", "6A 81", "67 00"},
      {"FF 82 20 00 06 FFFFFFFFFFFF", "FF 86 00 00 05 01 00 04 60 00"}},
