@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     if (card && options.leaveAfterFrames >= 0) {
         card->LeaveAfterFrames(options.leaveAfterFrames);
     }
-    vreader::ReaderFirmware firmware(std::move(card), options.vendorCommands);
+    vreader::ReaderFirmware firmware(std::move(card), vreader::ChosenProfile(options));
 
     if (options.pty) {
         const int stopFd = StopSignalDescriptor();

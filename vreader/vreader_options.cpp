@@ -1,5 +1,6 @@
 #include "vreader/vreader_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -32,6 +33,14 @@ std::optional<std::vector<uint8_t>> ParseHexBytes(const std::string& text) {
     return bytes;
 }
 
+std::string ProfileNames() {
+    std::string names;
+    for (const auto& profile : ReaderProfiles()) {
+        names += (names.empty() ? "" : ", ") + profile.name;
+    }
+    return names;
+}
+
 }  // namespace
 
 std::string CardListText() {
@@ -42,7 +51,18 @@ std::string CardListText() {
     return text;
 }
 
+ReaderProfile ChosenProfile(const VreaderOptions& options) {
+    const ReaderProfile profile = FindProfile(options.profile).value_or(DefaultProfile());
+    return options.vendorCommands ? profile : BasicProfile();
+}
+
 std::string UsageText() {
+    std::string profiles;
+    for (const auto& profile : ReaderProfiles()) {
+        std::string line = "                    " + profile.name;
+        line.resize(std::max<size_t>(line.size() + 2, 34), ' ');
+        profiles += line + profile.summary + "\n";
+    }
     return std::string("Usage: telvorin-vreader [options]\n"
            "A virtual contactless reader with one simulated card, for pcscd's vpcd driver.\n"
            "It connects to vpcd and stays until vpcd closes the connection or it gets SIGTERM/SIGINT;\n"
@@ -57,7 +77,10 @@ std::string UsageText() {
            "  --host HOST       where vpcd listens (default 127.0.0.1)\n"
            "  --port PORT       vpcd's port for the slot (default 35963)\n"
            "  --latency-ms N    answer each APDU N ms late, 0 to 10000 (default 0)\n"
-           "  --no-vendor       no vendor commands: FF 00/D7/B1 answer 6D 00\n"
+           "  --profile NAME    behave as this documented reader (default vendor); vpcd only:\n" +
+           profiles +
+           "  --no-vendor       no vendor commands: FF 00/D7/B1 answer 6D 00 (the vendor profile\n"
+           "                    only; the same as --profile basic)\n"
            "  --hostile-after N answer N APDUs honestly, then only malformed answers:\n"
            "                    cut short, over-long, or with a wrong status word, in turn\n"
            "  --leave-after-frames N  the card leaves the field after its Nth frame (0 to\n"
@@ -96,7 +119,7 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
         }
         const bool takesValue = arg == "--card" || arg == "--uid" || arg == "--host" || arg == "--port" ||
                                 arg == "--latency-ms" || arg == "--hostile-after" || arg == "--seed" ||
-                                arg == "--leave-after-frames";
+                                arg == "--leave-after-frames" || arg == "--profile";
         if (!takesValue) {
             return "unknown option '" + arg + "'";
         }
@@ -119,6 +142,11 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
                 return "--uid: '" + value + "' begins a cascade level with the cascade tag 88, which no UID does";
             }
             options.uid = *uid;
+        } else if (arg == "--profile") {
+            if (!FindProfile(value)) {
+                return "--profile: '" + value + "' is not one of " + ProfileNames();
+            }
+            options.profile = value;
         } else if (arg == "--host") {
             options.host = value;
         } else if (arg == "--port") {
@@ -152,6 +180,12 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             }
             options.latencyMs = static_cast<int>(*latency);
         }
+    }
+    if (!options.vendorCommands && options.profile != DefaultProfile().name) {
+        return "--no-vendor: only the " + DefaultProfile().name + " profile has a vendor set to leave out";
+    }
+    if (options.pty && options.profile != DefaultProfile().name) {
+        return "--profile: the PN532 on a pseudo-terminal has no PC/SC profile";
     }
     if (options.card == sim::CardKind::None && !options.uid.empty()) {
         return "--uid: an empty reader has no card to give it to";

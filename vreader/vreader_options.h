@@ -8,6 +8,7 @@
 
 #include "sim/model/card_factory.h"
 #include "sim/model/iso7816_app.h"
+#include "vreader/engine/reader_profile.h"
 
 namespace vreader {
 
@@ -19,8 +20,9 @@ struct VreaderOptions {
     uint16_t port = 35963;
     int latencyMs = 0;
     bool vendorCommands = true;
-    int hostileAfter = -1;
-    int leaveAfterFrames = -1;  // >= 0: the card leaves the field after that many frames  // >= 0: malform every APDU answer after that many (hostile_answers.h)
+    std::string profile = "vendor";  // --profile NAME (reader_profile.h)
+    int hostileAfter = -1;  // >= 0: malform every APDU answer after that many (hostile_answers.h)
+    int leaveAfterFrames = -1;  // >= 0: the card leaves the field after that many frames
     // --pty[=FILE]: a PN532 on a pseudo-terminal instead of vpcd; the slave's
     // path goes to stdout and, when given, to FILE.
     bool pty = false;
@@ -29,6 +31,10 @@ struct VreaderOptions {
     bool help = false;
     bool version = false;
 };
+
+// The reader the options describe: the profile, without its vendor set
+// under --no-vendor.
+ReaderProfile ChosenProfile(const VreaderOptions& options);
 
 // The options, or the message that says what is wrong with them.
 std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::string>& args);

@@ -24,6 +24,7 @@
 #include "fuzz/support/fuzz_input.h"
 #include "reader/pn53x/pn53x.h"
 #include "sim/model/card_factory.h"
+#include "sim/model/card_kinds.h"
 #include "vreader/engine/pn53x_engine.h"
 #include "vreader/pty/pn532_uart_frames.h"
 
@@ -162,7 +163,8 @@ void CheckAnswer(const Bytes& frame, const Bytes& answer) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
-    const auto kind = static_cast<sim::CardKind>(input.Byte() % 5);
+    const auto kinds = sim::CardKinds();
+    const sim::CardKind kind{kinds[input.Byte() % kinds.size()].name};
     const auto card = sim::MakeCard(kind);
     const sim::CardIdentity identity = card ? card->Identity() : sim::CardIdentity{};
     vreader::Pn53xEngine engine(card.get());

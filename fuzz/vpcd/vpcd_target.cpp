@@ -33,6 +33,7 @@
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "sim/model/card_factory.h"
+#include "sim/model/card_kinds.h"
 #include "vreader/engine/reader_firmware.h"
 #include "vreader/hostile_answers.h"
 #include "vreader/vpcd_connection.h"
@@ -158,7 +159,8 @@ bool VendorFirmwareVersion(const Bytes& apdu) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
-    const auto kind = static_cast<sim::CardKind>(input.Byte() % 5);
+    const auto kinds = sim::CardKinds();
+    const sim::CardKind kind{kinds[input.Byte() % kinds.size()].name};
     const bool vendorCommands = input.Bool();
     const uint8_t hostileByte = input.Byte();
     const int hostileAfter = hostileByte >= 0xC0 ? hostileByte & 0x07 : -1;

@@ -4,7 +4,9 @@
 // which talks to a private pcscd holding the virtual reader with the dual
 // card. One scenario through the operator's buttons: Select, Login, Write,
 // Read, Write Value, Increment, Read Value, Send APDU, and the soak test
-// writing a.txt.
+// writing a.txt. TELVORIN_TEST_PROFILE names the reader the virtual reader
+// plays (one ctest per profile); the reports that differ by reader follow
+// its facts (vreader/README.md, "Reader profiles").
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +25,40 @@
 
 namespace id = console::ids;
 
+namespace {
+
+// What the window reports on each documented reader where readers differ.
+struct ReaderExpectations {
+    const char* profile;
+    const char* firmware;  // the Version report (Status 07: BRISKOLT_NOT_SUPPORTED)
+    const char* sak;       // the SAK Select reports for the dual card
+    bool classic;          // the dual card's Classic memory is reachable
+};
+
+const ReaderExpectations kReaders[] = {
+    {"vendor", "^Firmware Version: Telvorin VR 1.0$", "28", true},
+    {"acr122u", "^Firmware Version: ACR122U201$", "28", true},
+    {"acr122u-fw1", "^Firmware Version: ACR122U101$", "28", true},
+    // No PN53x and no GET DATA for the SAK: the SAK from the ATR, an ISO
+    // 14443-4 card's, telling of no Classic memory; no firmware text.
+    {"part3-strict", "^Status: 07$", "20", false},
+    {"acr1252u", "^Status: 07$", "20", false},
+    {"omnikey-5422", "^Status: 07$", "20", false},
+    // The SAK by GET DATA.
+    {"feitian-r502", "^Status: 07$", "28", true},
+};
+
+const ReaderExpectations& Expected(const QByteArray& profile) {
+    for (const auto& reader : kReaders) {
+        if (profile == reader.profile) {
+            return reader;
+        }
+    }
+    return kReaders[0];
+}
+
+}  // namespace
+
 class PcscEndToEndTest : public QObject {
     Q_OBJECT
 
@@ -33,6 +69,8 @@ private:
     QStringList m_reports;
     QTemporaryDir m_workDir;
     QString m_startDir;
+    QByteArray m_profile = qEnvironmentVariableIsSet("TELVORIN_TEST_PROFILE") ? qgetenv("TELVORIN_TEST_PROFILE")
+                                                                              : QByteArray("vendor");
 
     void Click(int control) {
         auto* button = qobject_cast<QAbstractButton*>(m_dlg->GetDlgItem(control));
@@ -72,6 +110,8 @@ private slots:
     void initTestCase() {
         pcsc_support::PcscFixtureOptions options;
         options.card = "dual";
+        options.profile = m_profile.toStdString();
+        QVERIFY2(QByteArray(Expected(m_profile).profile) == m_profile, m_profile.constData());
         QVERIFY2(m_fixture.Start(options), m_fixture.Error().c_str());
         qputenv("BRISKOLT_PCSC_READER", QByteArray::fromStdString(m_fixture.ReaderName()));
         QVERIFY(m_workDir.isValid());
@@ -93,28 +133,18 @@ private slots:
     }
 
     void scenario() {
-        // The virtual reader's own firmware text: the window runs on the PC/SC
+        const ReaderExpectations& reader = Expected(m_profile);
+        // The reader's own firmware text: the window runs on the PC/SC
         // library, not on the simulator it was linked with.
-        ClickExpecting(id::kVersion, QStringLiteral("^Firmware Version: Telvorin VR 1.0$"));
-        ClickExpecting(id::kSelect, QStringLiteral("^Serial number: 0x5C 0x73 0x9E 0xB4 \nSAK: 28$"));
+        ClickExpecting(id::kVersion, QString::fromLatin1(reader.firmware));
+        const QString select = QStringLiteral("^Serial number: 0x5C 0x73 0x9E 0xB4 \nSAK: ");
+        ClickExpecting(id::kSelect, select + reader.sak + QStringLiteral("$"));
         Pick(id::kSectorList, QStringLiteral("0x01"));
-        ClickExpecting(id::kLogin, QStringLiteral("^Login success$"));
-
-        const QString data = QStringLiteral("DE AD BE EF 00 11 22 33 44 55 66 77 88 99 AA FF");
-        Pick(id::kWriteBlockList, QStringLiteral("0x06"));
-        Type(id::kWriteDataEdit, data);
-        ClickExpecting(id::kWrite, QStringLiteral("^Write success$"));
-        Pick(id::kReadBlockList, QStringLiteral("0x06"));
-        ClickExpecting(id::kRead, QStringLiteral("^Read Data: ") + data + QStringLiteral(" $"));
-
-        Pick(id::kWriteValueBlockList, QStringLiteral("0x05"));
-        Type(id::kValueDataEdit, QStringLiteral("01 00 00 00"));
-        ClickExpecting(id::kWriteValue, QStringLiteral("^Write success$"));
-        Pick(id::kIncBlockList, QStringLiteral("0x05"));
-        Type(id::kIncDataEdit, QStringLiteral("FF"));
-        ClickExpecting(id::kIncrement, QStringLiteral("^Increment success$"));
-        Pick(id::kReadValueBlockList, QStringLiteral("0x05"));
-        ClickExpecting(id::kReadValue, QStringLiteral("^Read Value: 00 01 00 00 $"));
+        if (reader.classic) {
+            Classic();
+        } else {
+            ClickExpecting(id::kLogin, QStringLiteral("^Status: 07$"));  // BRISKOLT_NOT_SUPPORTED
+        }
 
         // SELECT of the card's application by name, with its FCI.
         Type(id::kApduEdit, QStringLiteral("00A4040009F054454C564F52494E00"));
@@ -135,6 +165,28 @@ private slots:
             QVERIFY2(lines[k].startsWith(QString::asprintf("%03d: ", k)), qPrintable(lines[k]));
             QVERIFY2(body.match(lines[k].mid(5)).hasMatch(), qPrintable(lines[k]));
         }
+    }
+
+private:
+    // Login, Write, Read, Write Value, Increment, Read Value on sector 1.
+    void Classic() {
+        ClickExpecting(id::kLogin, QStringLiteral("^Login success$"));
+
+        const QString data = QStringLiteral("DE AD BE EF 00 11 22 33 44 55 66 77 88 99 AA FF");
+        Pick(id::kWriteBlockList, QStringLiteral("0x06"));
+        Type(id::kWriteDataEdit, data);
+        ClickExpecting(id::kWrite, QStringLiteral("^Write success$"));
+        Pick(id::kReadBlockList, QStringLiteral("0x06"));
+        ClickExpecting(id::kRead, QStringLiteral("^Read Data: ") + data + QStringLiteral(" $"));
+
+        Pick(id::kWriteValueBlockList, QStringLiteral("0x05"));
+        Type(id::kValueDataEdit, QStringLiteral("01 00 00 00"));
+        ClickExpecting(id::kWriteValue, QStringLiteral("^Write success$"));
+        Pick(id::kIncBlockList, QStringLiteral("0x05"));
+        Type(id::kIncDataEdit, QStringLiteral("FF"));
+        ClickExpecting(id::kIncrement, QStringLiteral("^Increment success$"));
+        Pick(id::kReadValueBlockList, QStringLiteral("0x05"));
+        ClickExpecting(id::kReadValue, QStringLiteral("^Read Value: 00 01 00 00 $"));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "tests/pcsc_support/pcsc_fixture.h"
 
+#include "vreader/engine/reader_profile.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 #include <winscard.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -134,6 +137,15 @@ std::string PcscError(LONG rc) {
 
 PcscFixture::~PcscFixture() { Stop(); }
 
+std::vector<std::string> PcscFixture::ReaderNames() const {
+    std::vector<std::string> names;
+    for (const auto& name : friendlyNames_) {
+        names.push_back(name + " 00 00");
+        names.push_back(name + " 00 01");
+    }
+    return names;
+}
+
 bool PcscFixture::Fail(std::string message) {
     error_ = std::move(message);
     Stop();
@@ -203,12 +215,39 @@ bool PcscFixture::Start(const PcscFixtureOptions& options) {
         return Fail("cannot create the fixture's directories in " + tmp.string() + ": " + std::strerror(errno));
     }
 
-    port_ = kVpcdPort;
+    const auto profile = vreader::FindProfile(options_.profile);
+    if (!profile) {
+        return Fail("no reader profile '" + options_.profile + "'");
+    }
+    friendlyNames_ = profile->readers;
+    if (profile->name == vreader::DefaultProfile().name) {
+        friendlyNames_[0] = options_.friendlyName;
+    }
+    ports_.clear();
     std::ofstream conf(workDir_ + "/conf/vpcd");
-    conf << "FRIENDLYNAME \"" << options_.friendlyName << "\"\n"
-         << "DEVICENAME /dev/null:" << port_ << "\n"
-         << "LIBPATH " << options_.vpcdDriverPath << "\n"
-         << "CHANNELID " << port_ << "\n";
+    for (size_t i = 0; i < friendlyNames_.size(); ++i) {
+        // pcscd's network namespace holds nothing else: each entry takes the
+        // next pair of ports (vpcd listens on one per slot).
+        const auto port = static_cast<uint16_t>(kVpcdPort + 2 * i);
+        ports_.push_back(port);
+        // vpcd keeps its slots in one table per loaded driver, indexed by
+        // slot only: a second reader needs a driver of its own, which a copy
+        // under another path is (pcscd shares a driver by its path).
+        std::string driver = options_.vpcdDriverPath;
+        if (i > 0) {
+            driver = workDir_ + "/vpcd-reader" + std::to_string(i) + ".so";
+            std::error_code error;
+            fs::copy_file(options_.vpcdDriverPath, driver, error);
+            if (error) {
+                return Fail("cannot copy the vpcd driver for a second reader: " + error.message());
+            }
+        }
+        conf << "FRIENDLYNAME \"" << friendlyNames_[i] << "\"\n"
+             << "DEVICENAME /dev/null:" << port << "\n"
+             << "LIBPATH " << driver << "\n"
+             << "CHANNELID " << port << "\n\n";
+    }
+    port_ = ports_.front();
     conf.close();
     if (!conf) {
         return Fail("cannot write the vpcd configuration in " + workDir_);
@@ -238,7 +277,10 @@ bool PcscFixture::LaunchPcscd() {
         return Fail(error);
     }
     const auto deadline = Clock::now() + options_.timeout;
-    while (!(fs::exists(SocketPath()) && Listening(pcscd_, port_))) {
+    const auto allListening = [this] {
+        return std::all_of(ports_.begin(), ports_.end(), [this](uint16_t port) { return Listening(pcscd_, port); });
+    };
+    while (!(fs::exists(SocketPath()) && allListening())) {
         if (const auto status = Ended(pcscd_)) {
             pcscd_ = -1;
             const std::string log = Tail(workDir_ + "/pcscd.log");
@@ -277,6 +319,9 @@ bool PcscFixture::LaunchVirtualReader() {
     }
     if (!options_.vendorCommands) {
         args.push_back("--no-vendor");
+    }
+    if (options_.profile != vreader::DefaultProfile().name) {
+        args.insert(args.end(), {"--profile", options_.profile});
     }
     if (options_.hostileAfter >= 0) {
         args.insert(args.end(), {"--hostile-after", std::to_string(options_.hostileAfter)});

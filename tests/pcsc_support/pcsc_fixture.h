@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pcsc_support {
 
@@ -26,9 +27,13 @@ struct PcscFixtureOptions {
     std::string card = "dual";  // classic1k, classic4k, ultralight, dual; none: an empty reader
     std::string uid;            // hex, 4 or 7 bytes; empty: the card's own
     bool vendorCommands = true;
+    // The reader the virtual reader plays (telvorin-vreader --profile): its
+    // readers' names go to pcscd's configuration, one vpcd entry each, the
+    // contactless one first (the others stay empty).
+    std::string profile = "vendor";
     int latencyMs = 0;
     int hostileAfter = -1;  // >= 0: the reader's hostile mode after that many honest answers
-    std::string friendlyName = "Telvorin Virtual PCD";
+    std::string friendlyName = "Telvorin Virtual PCD";  // the vendor profile's reader name
     // Bound of every wait: pcscd ready, the card present or gone.
     std::chrono::milliseconds timeout{5000};
     // Empty: the paths this build was configured with.
@@ -55,8 +60,12 @@ public:
     void Stop();
 
     const std::string& Error() const { return error_; }
-    // "<friendlyName> 00 00", the slot the virtual reader serves.
-    std::string ReaderName() const { return options_.friendlyName + " 00 00"; }
+    // "<name> 00 00", the slot the virtual reader serves.
+    std::string ReaderName() const { return friendlyNames_.empty() ? std::string() : friendlyNames_[0] + " 00 00"; }
+    // Every reader pcscd lists, in its order: vpcd gives each entry two
+    // slots ("<name> 00 00" and "<name> 00 01"), and pcscd numbers each
+    // name from 00.
+    std::vector<std::string> ReaderNames() const;
     std::string SocketPath() const { return runDir_ + "/pcscd.comm"; }
     uint16_t Port() const { return port_; }  // in pcscd's network namespace
     pid_t PcscdPid() const { return pcscd_; }
@@ -86,6 +95,8 @@ private:
     std::string workDir_;  // configuration and logs
     std::string runDir_;   // what pcscd sees as /run/pcscd
     uint16_t port_ = 0;
+    std::vector<std::string> friendlyNames_;
+    std::vector<uint16_t> ports_;  // one vpcd entry per name; port_ is the first
     pid_t pcscd_ = -1;
     pid_t vreader_ = -1;
     bool ownsEnvironment_ = false;

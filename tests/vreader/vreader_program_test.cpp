@@ -17,6 +17,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -68,6 +70,10 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
         {{"--card", "ultralight-c", "--uid", "04112233445566"}, nullptr},
         {{"--port"}, "--port needs a value"},
         {{"--verbose"}, "unknown option '--verbose'"},
+        {{"--profile", "part3-strict", "--card", "ultralight"}, nullptr},
+        {{"--profile", "acr122"}, "--profile: 'acr122' is not one of vendor, basic, acr122u"},
+        {{"--profile", "acr122u", "--no-vendor"}, "--no-vendor: only the vendor profile"},
+        {{"--profile", "basic", "--pty"}, "the PN532 on a pseudo-terminal has no PC/SC profile"},
     };
     for (const Case& c : cases) {
         const auto parsed = ParseOptions(c.args);
@@ -79,6 +85,11 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
             EXPECT_NE(error->find(c.error), std::string::npos) << *error;
         }
     }
+    // The reader the options describe: the named profile, or the default
+    // one without its vendor set.
+    EXPECT_EQ(ChosenProfile(std::get<VreaderOptions>(ParseOptions({"--profile", "acr1252u"}))).name, "acr1252u");
+    EXPECT_EQ(ChosenProfile(std::get<VreaderOptions>(ParseOptions({"--no-vendor"}))).name, "basic");
+    EXPECT_EQ(ChosenProfile(std::get<VreaderOptions>(ParseOptions({}))).name, "vendor");
     const auto all = std::get<VreaderOptions>(ParseOptions(cases[1].args));
     EXPECT_EQ(all.card, sim::CardKind::Ultralight);
     EXPECT_EQ(ToHex(all.uid), "04 A1 B2 C3 D4 E5 F6");
@@ -305,6 +316,33 @@ TEST(VreaderProgram, ExitStatusesSayWhatWentWrong) {
         Program program(c.args);
         EXPECT_EQ(program.Exit(), c.status) << c.args[0];
         EXPECT_NE(program.Output().find(c.output), std::string::npos) << program.Output();
+    }
+}
+
+// --help and the man page name every profile, with its line.
+TEST(VreaderProgram, HelpAndManPageListEveryProfile) {
+    Program program({"--help"});
+    ASSERT_EQ(program.Exit(), 0);
+    std::ifstream manPage(std::string(TELVORIN_SOURCE_DIR) + "/package/telvorin-vreader.1");
+    ASSERT_TRUE(manPage) << "package/telvorin-vreader.1";
+    const std::string man((std::istreambuf_iterator<char>(manPage)), std::istreambuf_iterator<char>());
+    for (const auto& profile : ReaderProfiles()) {
+        // One line: the name, spaces, the summary.
+        bool listed = false;
+        std::istringstream lines(program.Output());
+        for (std::string line; std::getline(lines, line) && !listed;) {
+            const size_t name = line.find_first_not_of(' ');
+            const size_t summary = line.find_first_not_of(' ', name + profile.name.size());
+            listed = name != std::string::npos &&
+                     line.compare(name, profile.name.size() + 1, profile.name + " ") == 0 &&
+                     summary != std::string::npos && line.substr(summary) == profile.summary;
+        }
+        EXPECT_TRUE(listed) << profile.name << "\n" << program.Output();
+        std::string manName = profile.name;
+        for (size_t at = manName.find('-'); at != std::string::npos; at = manName.find('-', at + 2)) {
+            manName.replace(at, 1, "\\-");
+        }
+        EXPECT_NE(man.find(".B " + manName + "\n"), std::string::npos) << profile.name;
     }
 }
 

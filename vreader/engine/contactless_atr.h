@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "card/ats.h"
+#include "reader/pcsc_storage/contactless_atr.h"
 #include "sim/model/card.h"
 
 namespace vreader {
 
-// Card names in the storage-card ATR (bytes C0 C1).
+// Card names in the storage-card ATR (bytes C0 C1). The bytes are the
+// shared codec's (reader/pcsc_storage/contactless_atr.h), which the PC/SC
+// library parses.
 enum class StorageCardName : uint16_t {
-    Classic1K = 0x0001,
-    Classic4K = 0x0002,
-    Ultralight = 0x0003,
+    Classic1K = pcsc_storage::kCardClassic1K,
+    Classic4K = pcsc_storage::kCardClassic4K,
+    Ultralight = pcsc_storage::kCardUltralight,
 };
 
 // 3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 C0 C1 00 00 00 00 TCK.
@@ -25,7 +28,10 @@ std::vector<uint8_t> StorageCardAtr(StorageCardName name);
 std::vector<uint8_t> Iso14443_4Atr(std::span<const uint8_t> historicalBytes);
 // The historical bytes of an ATS (TL T0 [TA] [TB] [TC] historical bytes).
 using card::AtsHistoricalBytes;
-// The ATR for this card; empty for a card this reader cannot name.
-std::vector<uint8_t> AtrFor(const sim::Card& card);
+// The storage-card ATR of a card the reader cannot name: C0 C1 = FF SAK.
+std::vector<uint8_t> UnnamedStorageCardAtr(uint8_t sak);
+// The ATR for this card; for a card this reader cannot name, empty, or with
+// unknownCardNamesSak the SAK in the card name.
+std::vector<uint8_t> AtrFor(const sim::Card& card, bool unknownCardNamesSak = false);
 
 }  // namespace vreader

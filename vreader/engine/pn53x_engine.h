@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "reader/pn53x/answers.h"
 #include "reader/pn53x/pn53x.h"
 #include "sim/model/card.h"
 #include "vreader/engine/card_air.h"
@@ -63,8 +64,8 @@ private:
     // REQA (WUPA with wake) and the cascade levels, tried 1 + retries
     // times; with uid, the select goes to that UID without anticollision.
     // RATS follows for an ISO/IEC 14443-4 card when automatic RATS is on.
-    // The target's data (ATQA, SAK, UID [, ATS]) for InListPassiveTarget.
-    std::optional<Bytes> Activate(std::span<const uint8_t> uid, bool wake, bool rats);
+    // The target as InListPassiveTarget lists it (ATQA, SAK, UID [, ATS]).
+    std::optional<pn53x::TypeATarget> Activate(std::span<const uint8_t> uid, bool wake, bool rats);
     std::optional<uint8_t> SelectCascade(std::span<const uint8_t> uid);
     // A command to a card at layer 3: the status byte, and data in out.
     uint8_t CardCommand(std::span<const uint8_t> command, Bytes& out);

@@ -93,7 +93,7 @@ std::optional<uint8_t> Pn53xEngine::SelectCascade(std::span<const uint8_t> uid) 
     return std::nullopt;  // the UID given is shorter than the card's
 }
 
-std::optional<Bytes> Pn53xEngine::Activate(std::span<const uint8_t> uid, bool wake, bool rats) {
+std::optional<pn53x::TypeATarget> Pn53xEngine::Activate(std::span<const uint8_t> uid, bool wake, bool rats) {
     registers_.SetCrypto1On(false);
     for (int attempt = 0; attempt < ActivationAttempts(); ++attempt) {
         const auto atqa = wake ? card_->WakeUp() : card_->Request();
@@ -104,17 +104,14 @@ std::optional<Bytes> Pn53xEngine::Activate(std::span<const uint8_t> uid, bool wa
         if (!sak) {
             continue;
         }
-        const auto& id = card_->Identity().uid;
-        Bytes data{static_cast<uint8_t>(*atqa >> 8), static_cast<uint8_t>(*atqa & 0xFF), *sak,
-                   static_cast<uint8_t>(id.size())};
-        data.insert(data.end(), id.begin(), id.end());
+        pn53x::TypeATarget target{1, *atqa, *sak, card_->Identity().uid, {}};
         if (rats && (parameters_ & kParamAutomaticRats) != 0 && card_->SpeaksIso14443_4()) {
             Bytes ats;
             if (card_->Rats(ats) == BRISKOLT_OK) {
-                data.insert(data.end(), ats.begin(), ats.end());
+                target.ats = std::move(ats);
             }
         }
-        return data;
+        return target;
     }
     return std::nullopt;
 }
@@ -139,12 +136,12 @@ Bytes Pn53xEngine::InListPassiveTarget(std::span<const uint8_t> args) {
     if (args[1] != kTypeA106 || !CardReachable()) {
         return Answer(kInListPassiveTarget, {0x00});
     }
-    const auto data = Activate(uid, false, true);
-    if (!data) {
+    const auto listed = Activate(uid, false, true);
+    if (!listed) {
         return Answer(kInListPassiveTarget, {0x00});
     }
     target_ = Target{card_->State() == sim::CardState::Protocol, false};
-    return Answer(kInListPassiveTarget, {0x01, 0x01}, *data);
+    return pn53x::InListPassiveTargetAnswer(std::span(&*listed, 1));
 }
 
 // PollNr Period Type1..TypeN: the first type the card answers to, as
@@ -159,13 +156,14 @@ Bytes Pn53xEngine::InAutoPoll(std::span<const uint8_t> args) {
         if (!typeA || !CardReachable() || (type == kPollIso14443_4A && !card_->SpeaksIso14443_4())) {
             continue;
         }
-        const auto data = Activate({}, false, type != kPollMifare);
-        if (!data) {
+        const auto listed = Activate({}, false, type != kPollMifare);
+        if (!listed) {
             continue;
         }
         target_ = Target{card_->State() == sim::CardState::Protocol, false};
-        Bytes found{0x01};
-        found.insert(found.end(), data->begin(), data->end());
+        // The target as InListPassiveTarget lists it (Tg onwards, after D5 4B NbTg).
+        const Bytes answer = pn53x::InListPassiveTargetAnswer(std::span(&*listed, 1));
+        const Bytes found(answer.begin() + 3, answer.end());
         return Answer(kInAutoPoll, {0x01, type, static_cast<uint8_t>(found.size())}, found);
     }
     return Answer(kInAutoPoll, {0x00});
@@ -183,8 +181,7 @@ Bytes Pn53xEngine::InSelect(std::span<const uint8_t> args) {
         return Answer(kInSelect, {lastError_ = kTimeout});
     }
     const auto uid = card_->Identity().uid;
-    const auto data = Activate(uid, true, true);
-    if (!data) {
+    if (!Activate(uid, true, true)) {
         return Answer(kInSelect, {lastError_ = kTimeout});
     }
     *target_ = Target{card_->State() == sim::CardState::Protocol, false};

@@ -11,6 +11,10 @@
 // Each sequence runs in its own process (one ctest each), with fresh cards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "tests/pcsc/live/live_calls.h"
 #include "tests/pcsc/live/live_readers.h"
 #include "reader/reader_status.h"
@@ -36,8 +40,6 @@ struct Sequence {
     bool vendorCommands = true;  // false: a reader that knows only the PC/SC storage-card commands
     std::vector<Difference> nfcDifferences = {};
 };
-
-void PrintTo(const Sequence& s, std::ostream* os) { *os << s.name; }
 
 const char* kData = "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF";
 // Key B B0..B5 under the transport conditions (001: key B readable, key A writes everything).
@@ -153,7 +155,144 @@ std::vector<Sequence> Sequences() {
     };
 }
 
-class PcscDifferentialTest : public ::testing::TestWithParam<Sequence> {};
+// A documented reader's own differences: at that step of that sequence the
+// PC/SC library's outcome on the profile is the listed one. Steps not listed
+// keep the vendor reader's expectation.
+struct ProfileDifference {
+    const char* sequence;
+    size_t step;
+    Outcome outcome;
+    const char* why;
+};
+
+struct ProfileRun {
+    const char* profile;
+    std::vector<ProfileDifference> differences;
+};
+
+// Each documented reader (vreader/README.md, "Reader profiles"), and where
+// the PC/SC library's outcome on it differs from its outcome on this
+// program's own reader.
+std::vector<ProfileRun> ProfileRuns() {
+    const Outcome unsupported{BRISKOLT_NOT_SUPPORTED, ""};
+    const char* noPn53x = "no PN53x behind the reader: no anticollision to read the ATQA from";
+    const char* sakFromAtr = "the SAK from the ATR: an ISO 14443-4 card (no PN53x, no GET DATA for the SAK)";
+    const char* noClassic = "SAK 20 tells of no Classic memory";
+    const char* historical = "the historical bytes (from the ATR or GET DATA), not the whole ATS";
+    const char* noFirmware = "no firmware text this reader gives without escape";
+    const char* noBuzzerLed = "no buzzer or LED command this reader takes without escape";
+    // A reader with no PN53x, no firmware text, no buzzer and no LED command.
+    const auto without = [&](const char* profile, bool ledAndBuzzer, std::vector<ProfileDifference> own) {
+        std::vector<ProfileDifference> d{
+            {"activation_classic1k", 0, unsupported, noPn53x},
+            {"activation_classic1k", 2, unsupported, noPn53x},
+            {"activation_classic1k", 3, {BRISKOLT_OK, ""}, "no PN53x to send HLTA: the library sets the card aside"},
+            {"activation_classic1k", 10, unsupported, noPn53x},
+            {"reader_controls", 0, unsupported, noFirmware},
+        };
+        if (!ledAndBuzzer) {
+            for (size_t step : {1, 3, 4, 6}) {
+                d.push_back({"reader_controls", step, unsupported, noBuzzerLed});
+            }
+        }
+        d.insert(d.end(), own.begin(), own.end());
+        return ProfileRun{profile, d};
+    };
+    // The dual card seen through its ATR alone.
+    const std::vector<ProfileDifference> dualByAtr{
+        {"iso14443_4_exchanges", 0, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, sakFromAtr},
+        {"iso14443_4_exchanges", 1, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
+        {"iso14443_4_exchanges", 2, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
+        {"iso14443_4_exchanges", 3, unsupported, noClassic},
+        {"iso14443_4_exchanges", 13, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, sakFromAtr},
+        {"iso14443_4_exchanges", 14, unsupported, noClassic},
+        {"iso14443_4_exchanges", 15, unsupported, noClassic},
+        {"iso14443_4_exchanges", 17, unsupported, noClassic},
+        {"bad_hex_text", 0, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, sakFromAtr},
+    };
+    const auto with = [](std::vector<ProfileDifference> a, const std::vector<ProfileDifference>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const char* noValue = "no value command documented for this reader";
+    const char* valueUnchanged = "the value stays as the refused command left it";
+    const char* feitianWord = "69 00: the maker names no word for this failure (command not allowed)";
+    return {
+        {"acr122u", {{"reader_controls", 0, {BRISKOLT_OK, "ACR122U201"}, "the reader's own firmware text"}}},
+        {"acr122u-fw1", {{"reader_controls", 0, {BRISKOLT_OK, "ACR122U101"}, "the reader's own firmware text"}}},
+        without("part3-strict", false,
+                with(dualByAtr, {{"login_good_and_bad_keys", 7, {BRISKOLT_NOT_AUTHENTICATED, ""},
+                                  "69 82 for an access the access bits refuse, as for no authentication"}})),
+        without("acr1252u", true, dualByAtr),
+        without("feitian-r502", false,
+                {{"iso14443_4_exchanges", 1, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
+                 {"iso14443_4_exchanges", 2, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
+                 {"login_good_and_bad_keys", 3, unsupported, feitianWord},
+                 {"login_good_and_bad_keys", 4, {BRISKOLT_NOT_AUTHENTICATED, ""}, feitianWord},
+                 {"login_good_and_bad_keys", 7, unsupported, feitianWord},
+                 {"trailers_and_the_bricking_guard", 10, unsupported, feitianWord},
+                 {"ultralight_pages_and_locks", 15, unsupported, feitianWord}}),
+        without("omnikey-5422", false,
+                with(dualByAtr,
+                     {{"value_operations_and_overflow", 4, unsupported, noValue},
+                      {"value_operations_and_overflow", 5, {BRISKOLT_OK, "64 00 00 00"}, valueUnchanged},
+                      {"value_operations_and_overflow", 6, unsupported, noValue},
+                      {"value_operations_and_overflow", 7, {BRISKOLT_OK, "64 00 00 00"}, valueUnchanged},
+                      {"value_operations_and_overflow", 8,
+                       {BRISKOLT_OK, "64 00 00 00 9B FF FF FF 64 00 00 00 05 FA 05 FA"}, valueUnchanged},
+                      {"value_operations_and_overflow", 11, {BRISKOLT_OK, "64 00 00 00"}, valueUnchanged},
+                      {"value_operations_and_overflow", 13, unsupported, noValue},
+                      {"value_operations_and_overflow", 16, unsupported, noValue},
+                      {"value_operations_4k_high_sectors", 3, unsupported, noValue},
+                      {"value_operations_4k_high_sectors", 4, {BRISKOLT_OK, "07 00 00 00"}, valueUnchanged},
+                      {"value_operations_4k_high_sectors", 5,
+                       {BRISKOLT_OK, "07 00 00 00 F8 FF FF FF 07 00 00 00 96 69 96 69"}, valueUnchanged},
+                      {"value_operations_4k_high_sectors", 6, unsupported, noValue},
+                      {"value_operations_4k_high_sectors", 7, {BRISKOLT_OK, "07 00 00 00"}, valueUnchanged}})),
+    };
+}
+
+struct ProfiledSequence {
+    Sequence sequence;
+    const char* profile = "vendor";
+    std::vector<Difference> differences;  // the PC/SC library's, on this profile
+};
+
+void PrintTo(const ProfiledSequence& r, std::ostream* os) { *os << r.profile << "/" << r.sequence.name; }
+
+// The vendor reader with every sequence (and the libnfc library beside it);
+// each documented reader with the sequences a vendor set may serve, its own
+// differences replacing the vendor reader's at their steps.
+std::vector<ProfiledSequence> Runs() {
+    std::vector<ProfiledSequence> runs;
+    for (const Sequence& sequence : Sequences()) {
+        runs.push_back({sequence, "vendor", sequence.differences});
+    }
+    for (const ProfileRun& profile : ProfileRuns()) {
+        for (const Sequence& sequence : Sequences()) {
+            if (!sequence.vendorCommands) {
+                continue;
+            }
+            std::vector<Difference> differences;
+            for (const ProfileDifference& d : profile.differences) {
+                if (std::string(d.sequence) == sequence.name) {
+                    differences.push_back({d.step, d.outcome, d.why});
+                }
+            }
+            for (const Difference& d : sequence.differences) {
+                const bool replaced = std::any_of(differences.begin(), differences.end(),
+                                                  [&d](const Difference& own) { return own.step == d.step; });
+                if (!replaced) {
+                    differences.push_back(d);
+                }
+            }
+            runs.push_back({sequence, profile.profile, differences});
+        }
+    }
+    return runs;
+}
+
+class PcscDifferentialTest : public ::testing::TestWithParam<ProfiledSequence> {};
 
 // One library's outcome at step i against the simulator's.
 void ExpectAsListed(const char* library, const std::vector<Difference>& differences, size_t i, const Call& call,
@@ -171,25 +310,42 @@ void ExpectAsListed(const char* library, const std::vector<Difference>& differen
 }
 
 TEST_P(PcscDifferentialTest, OutcomesAgreeExceptTheListedDifferences) {
-    const Sequence& sequence = GetParam();
+    const ProfiledSequence& run = GetParam();
+    const Sequence& sequence = run.sequence;
     LiveReaders live;
-    const std::string error = live.Start({sequence.card, sequence.vendorCommands});
+    const std::string error = live.Start({sequence.card, sequence.vendorCommands, run.profile});
     ASSERT_TRUE(error.empty()) << error;
+    const bool ownReader = std::string(run.profile) == "vendor";
     // The libnfc library reads BRISKOLT_NFC_DEVICE, set by the PN532's
-    // fixture, at its first call.
-    nfc_test::VirtualPn532 pn532(sequence.card);
-    reader::DynamicLibraryReader nfc(TELVORIN_NFC_LIBRARY, -1);
-    ASSERT_TRUE(nfc.Loaded()) << nfc.Error();
+    // fixture, at its first call; it runs beside this program's own reader only.
+    std::unique_ptr<nfc_test::VirtualPn532> pn532;
+    std::unique_ptr<reader::DynamicLibraryReader> nfc;
+    if (ownReader) {
+        pn532 = std::make_unique<nfc_test::VirtualPn532>(sequence.card);
+        nfc = std::make_unique<reader::DynamicLibraryReader>(TELVORIN_NFC_LIBRARY, -1);
+        ASSERT_TRUE(nfc->Loaded()) << nfc->Error();
+    }
+    const std::string library = std::string("PC/SC on ") + run.profile;
     for (size_t i = 0; i < sequence.calls.size(); ++i) {
         const Call& call = sequence.calls[i];
         const Outcome sim = call.run(live.Sim());
-        ExpectAsListed("PC/SC", sequence.differences, i, call, call.run(live.Pcsc()), sim);
-        ExpectAsListed("libnfc", sequence.nfcDifferences, i, call, call.run(nfc), sim);
+        ExpectAsListed(library.c_str(), run.differences, i, call, call.run(live.Pcsc()), sim);
+        if (nfc) {
+            ExpectAsListed("libnfc", sequence.nfcDifferences, i, call, call.run(*nfc), sim);
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, PcscDifferentialTest, ::testing::ValuesIn(Sequences()),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Names: the sequence's for the vendor reader (as they have always been),
+// profile_sequence for a documented reader.
+INSTANTIATE_TEST_SUITE_P(Sequences, PcscDifferentialTest, ::testing::ValuesIn(Runs()), [](const auto& info) {
+    std::string name = info.param.sequence.name;
+    if (std::string(info.param.profile) != "vendor") {
+        name = std::string(info.param.profile) + "_" + name;
+        std::replace(name.begin(), name.end(), '-', '_');
+    }
+    return name;
+});
 
 }  // namespace
 }  // namespace pcsc_live

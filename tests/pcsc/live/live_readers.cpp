@@ -19,6 +19,7 @@ std::string LiveReaders::Start(const LiveOptions& options) {
     pcsc_support::PcscFixtureOptions fixtureOptions;
     fixtureOptions.card = options.card;
     fixtureOptions.vendorCommands = options.vendorCommands;
+    fixtureOptions.profile = options.profile;
     if (!fixture_.Start(fixtureOptions)) {
         return "the private pcscd with the virtual reader did not start: " + fixture_.Error();
     }

@@ -14,6 +14,7 @@ namespace pcsc_live {
 struct LiveOptions {
     std::string card = "classic1k";
     bool vendorCommands = true;
+    std::string profile = "vendor";  // the reader the virtual reader plays (telvorin-vreader --profile)
 };
 
 class LiveReaders {
