@@ -40,7 +40,8 @@ std::string UsageText() {
            "It connects to vpcd and stays until vpcd closes the connection or it gets SIGTERM/SIGINT;\n"
            "it prints one line on stdout once pcscd holds the card.\n"
            "\n"
-           "  --card KIND       classic1k, classic4k, ultralight, dual (default) or none (an empty reader)\n"
+           "  --card KIND       classic1k, classic4k, ultralight, dual (default),\n"
+           "                    desfire-ev1-2k, desfire-ev1-4k, desfire-ev1-8k or none (an empty reader)\n"
            "  --uid HEX         the card's UID, 4, 7 or 10 bytes (Ultralight: 7); a 4-byte UID\n"
            "                    never begins with the cascade tag 88\n"
            "  --seed N          seed of the card's random source (GET CHALLENGE), 0 to 4294967295\n"
@@ -90,7 +91,7 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
         if (arg == "--card") {
             const auto kind = sim::ParseCardKind(value);
             if (!kind) {
-                return "--card: '" + value + "' is not one of classic1k, classic4k, ultralight, dual, none";
+                return "--card: '" + value + "' is not one of classic1k, classic4k, ultralight, dual, desfire-ev1-2k, desfire-ev1-4k, desfire-ev1-8k, none";
             }
             options.card = *kind;
         } else if (arg == "--uid") {
@@ -132,6 +133,11 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
     }
     if (options.card == sim::CardKind::Ultralight && !options.uid.empty() && options.uid.size() != 7) {
         return "--uid: an Ultralight has a 7-byte UID";
+    }
+    const bool desfire = options.card == sim::CardKind::DesfireEv1_2K || options.card == sim::CardKind::DesfireEv1_4K ||
+                         options.card == sim::CardKind::DesfireEv1_8K;
+    if (desfire && !options.uid.empty() && options.uid.size() != 7) {
+        return "--uid: a DESFire has a 7-byte UID";
     }
     if (options.card == sim::CardKind::None && !options.uid.empty()) {
         return "--uid: an empty reader has no card to give it to";

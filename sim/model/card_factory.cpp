@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "sim/model/classic_card.h"
+#include "sim/model/desfire/desfire_card.h"
 #include "sim/model/dual_card.h"
 #include "sim/model/ultralight_card.h"
 
@@ -18,6 +19,8 @@ struct KindName {
 constexpr KindName kNames[] = {
     {CardKind::Classic1K, "classic1k"}, {CardKind::Classic4K, "classic4k"},
     {CardKind::Ultralight, "ultralight"}, {CardKind::Dual, "dual"},
+    {CardKind::DesfireEv1_2K, "desfire-ev1-2k"}, {CardKind::DesfireEv1_4K, "desfire-ev1-4k"},
+    {CardKind::DesfireEv1_8K, "desfire-ev1-8k"},
     {CardKind::None, "none"},
 };
 
@@ -70,6 +73,10 @@ std::optional<CardIdentity> DefaultIdentity(CardKind kind) {
         return MakeIdentity(kUltralightAtqa, kUltralightSak, kUltralightUid);
     case CardKind::Dual:
         return MakeIdentity(kDualAtqa, kDualSak, kDualUid);
+    case CardKind::DesfireEv1_2K:
+    case CardKind::DesfireEv1_4K:
+    case CardKind::DesfireEv1_8K:
+        return MakeIdentity(kDesfireAtqa, kDesfireSak, kDesfireUid);
     case CardKind::None:
         break;
     }
@@ -86,6 +93,12 @@ std::unique_ptr<Card> MakeCardWith(CardKind kind, CardIdentity identity, uint32_
         return std::make_unique<UltralightCard>(std::move(identity));
     case CardKind::Dual:
         return std::make_unique<DualCard>(std::move(identity), kManufacturerData, seed);
+    case CardKind::DesfireEv1_2K:
+        return std::make_unique<DesfireCard>(std::move(identity), desfire::Storage::k2K, seed);
+    case CardKind::DesfireEv1_4K:
+        return std::make_unique<DesfireCard>(std::move(identity), desfire::Storage::k4K, seed);
+    case CardKind::DesfireEv1_8K:
+        return std::make_unique<DesfireCard>(std::move(identity), desfire::Storage::k8K, seed);
     case CardKind::None:
         break;
     }
@@ -108,7 +121,9 @@ std::unique_ptr<Card> MakeCard(CardKind kind, std::span<const uint8_t> uid, uint
     if (identity && uid.empty()) {
         return MakeCardWith(kind, std::move(*identity), seed);
     }
-    const bool lengthFits = uid.size() == 7 || (uid.size() != 7 && kind != CardKind::Ultralight);
+    const bool sevenOnly = kind == CardKind::Ultralight || kind == CardKind::DesfireEv1_2K ||
+                           kind == CardKind::DesfireEv1_4K || kind == CardKind::DesfireEv1_8K;
+    const bool lengthFits = uid.size() == 7 || !sevenOnly;
     if (!identity || !lengthFits || !ValidUid(uid)) {
         return nullptr;
     }
