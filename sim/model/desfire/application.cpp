@@ -26,11 +26,13 @@ size_t PaddedLength(size_t length, size_t block) { return (length + block - 1) /
 DesfireApp::DesfireApp(Storage storage, std::span<const uint8_t> uid, uint32_t seed)
     : storage_(storage), uid_(uid.begin(), uid.end()), random_(seed) {}
 
+// The user memory of a fresh card: more than the nominal size, as EV1
+// cards report it in FreeMem.
 size_t DesfireApp::Capacity() const {
     switch (storage_) {
-    case Storage::k2K: return 2048;
-    case Storage::k4K: return 4096;
-    case Storage::k8K: return 8192;
+    case Storage::k2K: return 2336;
+    case Storage::k4K: return 4864;
+    case Storage::k8K: return 7936;
     }
     return 0;
 }
