@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 declare -A groups=(
     # The console on the simulated reader: what ./run needs and no more.
-    [console]="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core"
+    [console]="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libssl-dev fonts-dejavu-core"
     # The reader libraries over PC/SC and libnfc, and the service PC/SC needs.
     [pcsc]="libpcsclite-dev pcscd"
     [nfc]="libnfc-dev"
@@ -17,7 +17,7 @@ declare -A groups=(
     # vpcd, and ss to see whether pcscd and vpcd listen.
     [vpcd]="vsmartcard-vpcd iproute2"
     # The test suite and the benchmarks.
-    [test]="qt6-base-private-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev pcsc-tools libnfc-bin libnfc-examples libnfc-pn53x-examples"
+    [test]="qt6-base-private-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev pcsc-tools libnfc-bin libnfc-examples libnfc-pn53x-examples libfreefare-bin"
     # Building and checking the Debian package.
     [package]="dpkg-dev file lintian desktop-file-utils appstream man-db"
 )
