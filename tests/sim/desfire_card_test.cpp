@@ -164,6 +164,26 @@ TEST(DesfireCount, TheTwentyNinthApplicationIsACountError) {
     EXPECT_EQ(f.host.Frame({0x6A}).front(), 0xAF) << "more than 19 AIDs chain";
 }
 
+// ISO file IDs and DF names: GetDFNames gives one application a frame.
+TEST(DesfireIsoNames, DfNamesAndIsoFileIds) {
+    Fixture f;
+    const Bytes nameA = Hex("D2760000850101");
+    const Bytes nameB = Hex("A000000001");
+    ASSERT_EQ(f.host.Status(Cat({CreateApp(1, 0x0F, 0x21), Hex("10E1"), nameA})), 0x00);
+    ASSERT_EQ(f.host.Status(Cat({CreateApp(2, 0x0F, 0x21), Hex("11E1"), nameB})), 0x00);
+    EXPECT_EQ(f.host.Status(Cat({CreateApp(3, 0x0F, 0x21), Hex("12E1"), nameA})), 0xDE) << "the same DF name";
+    EXPECT_EQ(f.host.Status(Cat({CreateApp(3, 0x0F, 0x01), Hex("12E1")})), 0x7E) << "a file ID without the flag";
+    EXPECT_EQ(f.host.Frame({0x6D}), Cat({{0xAF}, Hex("010000 10E1"), nameA}));
+    EXPECT_EQ(f.host.Frame({0xAF}), Cat({{0x00}, Hex("020000 11E1"), nameB}));
+
+    ASSERT_EQ(f.host.Status(Select(1)), 0x00);
+    ASSERT_EQ(f.host.Status(Cat({{0xCD, 0x01}, Hex("03E1"), {0x00}, Le(0xEEEE, 2), Le(15, 3)})), 0x00);
+    ASSERT_EQ(f.host.Status(CreateFile(0xCD, 2, 0, 0xEEEE, 8)), 0x00) << "the file ID is optional";
+    EXPECT_EQ(f.host.Command({0x6F}).second, Hex("01 02"));
+    EXPECT_EQ(f.host.Command({0x61}).second, Hex("03E1"));
+    EXPECT_EQ(f.host.Command({0xF5, 0x01}).second, Cat({{0x00, 0x00}, Le(0xEEEE, 2), Le(15, 3)}));
+}
+
 TEST(DesfireChaining, LongWritesAndReadsGoInFramesOf59) {
     Fixture f;
     ASSERT_EQ(f.host.Status(kApp), 0x00);
