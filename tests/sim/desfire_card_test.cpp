@@ -352,4 +352,21 @@ TEST(DesfireCardModel, KindsIdentitiesAndAts) {
     EXPECT_EQ(*block, Hex("03 04 01 01 01 04 16 05 91 AF"));
 }
 
+// PPS right after the ATS is answered with PPSS; later it is no block the card knows.
+TEST(DesfireCardModel, PpsOnlyFirstAfterTheAts) {
+    auto card = sim::MakeCard(sim::CardKind::DesfireEv1_4K);
+    card->WakeUpAndSelect();
+    Bytes ats;
+    ASSERT_EQ(card->Rats(ats), BRISKOLT_OK);
+    EXPECT_EQ(card->ReceiveBlock(Hex("D0 11 00")), std::optional<Bytes>(Hex("D0")));
+    EXPECT_EQ(card->ReceiveBlock(Hex("D0 11 00")), std::nullopt) << "a second PPS";
+    card->WakeUpAndSelect();
+    ASSERT_EQ(card->Rats(ats), BRISKOLT_OK);
+    EXPECT_EQ(card->ReceiveBlock(Hex("D0 01")), std::optional<Bytes>(Hex("D0"))) << "without PPS1";
+    card->WakeUpAndSelect();
+    ASSERT_EQ(card->Rats(ats), BRISKOLT_OK);
+    ASSERT_TRUE(card->ReceiveBlock(Hex("02 90 60 00 00 00")).has_value());
+    EXPECT_EQ(card->ReceiveBlock(Hex("D0 11 00")), std::nullopt) << "after an I-block";
+}
+
 }  // namespace
