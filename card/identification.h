@@ -22,7 +22,12 @@ namespace card {
 enum class Family : uint8_t {
     Unknown,      // a SAK this project does not know: no memory is offered
     Ultralight,   // SAK 00: Ultralight family, the plain Ultralight's 16 pages
-    UltralightC,  // told apart by means other than the SAK (a PC/SC reader's card name)
+    UltralightC,  // told apart by means other than the SAK (type2_identification.h, a PC/SC card name)
+    UltralightEv1_11,  // MF0UL11, told apart by GET_VERSION (type2_identification.h)
+    UltralightEv1_21,  // MF0UL21
+    Ntag213,
+    Ntag215,
+    Ntag216,
     ClassicMini,
     Classic1K,
     Classic2K,

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "card/commands.h"
+#include "card/type2_identification.h"
 #include "nfc/libnfc_status.h"
 #include "reader/reader_status.h"
 #include "card/value_block.h"
@@ -30,6 +31,54 @@ reader::ReaderCore::Options CoreOptions() {
     options.lockWait = kCallBudget;         // a call queued behind a stuck one still ends in time
     options.lockTimeoutStatus = BRISKOLT_DEVICE_TIMEOUT;
     return options;
+}
+
+// The second stage of the identification for SAK 00, over the chip: the
+// probes go to the chip's target, and the card is selected again with raw
+// frames (WUPA, anticollision, select), as WireSelect does a listed card.
+class ChipProbe : public card::Type2Probe {
+public:
+    ChipProbe(nfc_device& device, FramingState& framing) : device_(device), framing_(framing) {}
+
+    std::optional<std::vector<uint8_t>> Transceive(std::span<const uint8_t> frame) override {
+        std::vector<uint8_t> answer;
+        if (ExchangeThroughChip(device_, framing_, frame, answer) < 0) {
+            return std::nullopt;
+        }
+        return answer;
+    }
+
+    // A card halfway through an authentication takes the first WUPA as
+    // unexpected and falls silent; the second wakes it.
+    bool Reselect() override {
+        bool answered = false;
+        for (int wupa = 0; wupa < 2 && !answered; ++wupa) {
+            uint8_t atqa[2];
+            answered = SendWupa(device_, framing_, atqa) == 2;
+        }
+        std::vector<uint8_t> uid;
+        uint8_t sak = 0;
+        return answered && SelectReadyCard(device_, framing_, uid, sak) >= 0;
+    }
+
+private:
+    nfc_device& device_;
+    FramingState& framing_;
+};
+
+// The family behind SAK 00 written into card; false when the card did not
+// come back after a probe.
+bool IdentifyType2Card(nfc_device& device, FramingState& framing, reader::CardFacts& card) {
+    if (card.sak != 0x00) {
+        return true;
+    }
+    ChipProbe probe(device, framing);
+    const auto type = card::IdentifyType2(probe);
+    if (!type) {
+        return false;
+    }
+    reader::ApplyCardType(card, *type);
+    return true;
 }
 
 }  // namespace
@@ -89,8 +138,13 @@ ReaderStatus NfcReader::WireFirmware(std::string& text) {
         .status;
 }
 
+// A Type 2 card goes back to idle after a NAK; it is selected again at once,
+// as the simulated reader does, so that the card the core holds selected is.
 reader::WireStatus NfcReader::CardCommand(std::span<const uint8_t> command, std::vector<uint8_t>& answer) {
     const int res = ExchangeThroughChip(*device_, framing_, command, answer);
+    if (res < 0 && !IsDeviceError(res) && SelectedCard() && SelectedCard()->memory == reader::Memory::Ultralight) {
+        ChipProbe(*device_, framing_).Reselect();
+    }
     return res < 0 ? Refusal(res) : BRISKOLT_OK;
 }
 
@@ -131,7 +185,7 @@ reader::WireStatus NfcReader::WireSelect(bool wasSelected, reader::CardFacts& ca
             return Refusal(res);
         }
         card = reader::FactsFromSak(uid, sak);
-        return BRISKOLT_OK;
+        return IdentifyType2Card(*device_, framing_, card) ? BRISKOLT_OK : reader::kRefused;
     }
     nfc_target target{};
     const int res = nfc_initiator_select_passive_target(device_, {NMT_ISO14443A, NBR_106}, nullptr, 0, &target);
@@ -147,7 +201,7 @@ reader::WireStatus NfcReader::WireSelect(bool wasSelected, reader::CardFacts& ca
     const auto atqa = static_cast<uint16_t>(info.abtAtqa[0] << 8 | info.abtAtqa[1]);  // most significant first
     card = reader::FactsFromSak(std::span<const uint8_t>(info.abtUid, uidLength), info.btSak, atqa);
     listed_ = true;
-    return BRISKOLT_OK;
+    return IdentifyType2Card(*device_, framing_, card) ? BRISKOLT_OK : reader::kRefused;
 }
 
 // HLTA: a halted card never answers, which is success.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "pcsc/pcsc_reader.h"
+#include "pcsc/type2_probe.h"
 #include "reader/pn53x/pn53x.h"
 #include "reader/reader_status.h"
 
@@ -127,6 +128,13 @@ ReaderStatus PcscReader::LearnCard() {
         }
     }
     card_ = DescribeCard(*atr, target ? std::optional<uint8_t>(target->sak) : std::nullopt);
+    if (target && target->sak == 0x00) {
+        const auto type = ProbeType2Card(conn_);
+        if (!type) {
+            return reader::kRefused;
+        }
+        reader::ApplyCardType(card_, *type);
+    }
     card_.uid = std::move(uid.data);
     if (target) {
         card_.atqa = target->atqa;

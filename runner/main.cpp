@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
         return kUnusable;
     }
     if (options.help) {
-        std::fputs(runner::Usage(), stdout);
+        std::fputs(runner::Usage().c_str(), stdout);
         return kPassed;
     }
     if (options.version) {

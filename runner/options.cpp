@@ -2,10 +2,12 @@
 
 #include <string_view>
 
+#include "sim/model/card_kinds.h"
+
 namespace runner {
 
-const char* Usage() {
-    return "Usage: telvorin-run [--reader sim|pcsc|nfc|PATH] [--against sim|pcsc|nfc|PATH]\n"
+std::string Usage() {
+    return std::string("Usage: telvorin-run [--reader sim|pcsc|nfc|PATH] [--against sim|pcsc|nfc|PATH]\n"
            "                    [--virtual CARD] [--junit FILE] [--keep-going] SCRIPT...\n"
            "       telvorin-run --help | --version\n"
            "\n"
@@ -15,8 +17,8 @@ const char* Usage() {
            "  --reader NAME     the library: sim (default), pcsc, nfc, or a library's path\n"
            "  --against NAME    make every call on this library too and report each\n"
            "                    line where the two answer differently\n"
-           "  --virtual CARD    start the virtual reader holding CARD (classic1k,\n"
-           "                    classic4k, ultralight, dual) for the nfc library\n"
+           "  --virtual CARD    start the virtual reader holding CARD for the nfc library:\n"
+           "                    ") + sim::CardKindChoices() + "\n"
            "  --junit FILE      also write the results as JUnit XML to FILE\n"
            "  --keep-going      run every call even after an expectation failed\n"
            "\n"
@@ -67,6 +69,9 @@ Options ParseOptions(int argc, char** argv, std::string& error) {
         } else {
             error = "unknown option '" + std::string(arg) + "'";
         }
+    }
+    if (error.empty() && !options.virtualCard.empty() && sim::FindCardKind(options.virtualCard) == nullptr) {
+        error = "--virtual: unknown card '" + options.virtualCard + "' (choose " + sim::CardKindChoices() + ")";
     }
     if (error.empty() && !options.help && !options.version && options.scripts.empty()) {
         error = "no script given";

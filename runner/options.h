@@ -21,6 +21,6 @@ struct Options {
 // Empty error on success; otherwise what is wrong with the command line.
 Options ParseOptions(int argc, char** argv, std::string& error);
 
-const char* Usage();
+std::string Usage();
 
 }  // namespace runner

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 declare -A groups=(
     # The console on the simulated reader: what ./run needs and no more.
-    [console]="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libssl-dev fonts-dejavu-core"
+    [console]="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core libssl-dev"
     # The reader libraries over PC/SC and libnfc, and the service PC/SC needs.
     [pcsc]="libpcsclite-dev pcscd"
     [nfc]="libnfc-dev"

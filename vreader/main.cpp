@@ -41,11 +41,18 @@ int main(int argc, char** argv) {
         std::fputs(vreader::UsageText().c_str(), stdout);
         return 0;
     }
+    if (options.listCards) {
+        std::fputs(vreader::CardListText().c_str(), stdout);
+        return 0;
+    }
     if (options.version) {
         std::puts("telvorin-vreader " TELVORIN_VERSION);
         return 0;
     }
     auto card = sim::MakeCard(options.card, options.uid, options.seed);
+    if (card && options.leaveAfterFrames >= 0) {
+        card->LeaveAfterFrames(options.leaveAfterFrames);
+    }
     vreader::ReaderFirmware firmware(std::move(card), options.vendorCommands);
 
     if (options.pty) {

@@ -1,7 +1,13 @@
 # Sourced (POSIX sh) by ./run and by the telvorin launcher: puts
 # telvorin-vreader in front of the PC/SC or the libnfc reader library.
 #
+#   telvorin_virtual_check_card VREADER CARD
 #   telvorin_virtual_start READER VREADER [CARD]
+#
+# telvorin_virtual_check_card succeeds for an empty CARD or one of the kinds
+# VREADER lists (--list-cards, any case); for another CARD it returns 2 with
+# the kinds in telvorin_virtual_choices ("a, b or c", for the caller's
+# message), and 1 (said on stderr) when VREADER cannot list them.
 #
 # READER is pcsc or nfc, VREADER the telvorin-vreader program, CARD its
 # --card (its own default when empty). It starts the virtual reader, waits
@@ -149,6 +155,19 @@ telvorin_virtual_start_nfc() {  # VREADER CARD
     BRISKOLT_NFC_DEVICE="pn532_uart:$pty"
     LIBNFC_AUTO_SCAN=false
     export BRISKOLT_NFC_DEVICE LIBNFC_AUTO_SCAN
+}
+
+telvorin_virtual_check_card() {  # VREADER CARD
+    [ -n "$2" ] || return 0
+    [ -x "$1" ] || telvorin_virtual_fail "the virtual reader is not installed ($1)" || return 1
+    kinds=$("$1" --list-cards | cut -f 1) || telvorin_virtual_fail "$1 --list-cards failed" || return 1
+    wanted=$(printf '%s' "$2" | tr '[:upper:]' '[:lower:]')
+    for kind in $kinds; do
+        [ "$kind" != "$wanted" ] || return 0
+    done
+    # "a, b, c or d", as the programs list them.
+    telvorin_virtual_choices=$(echo $kinds | sed 's/ /, /g; s/\(.*\), /\1 or /')
+    return 2
 }
 
 telvorin_virtual_start() {  # READER VREADER [CARD]

@@ -34,15 +34,23 @@ std::optional<std::vector<uint8_t>> ParseHexBytes(const std::string& text) {
 
 }  // namespace
 
+std::string CardListText() {
+    std::string text;
+    for (const auto& kind : sim::CardKinds()) {
+        text += std::string(kind.name) + "\t" + std::string(kind.description) + "\n";
+    }
+    return text;
+}
+
 std::string UsageText() {
-    return "Usage: telvorin-vreader [options]\n"
+    return std::string("Usage: telvorin-vreader [options]\n"
            "A virtual contactless reader with one simulated card, for pcscd's vpcd driver.\n"
            "It connects to vpcd and stays until vpcd closes the connection or it gets SIGTERM/SIGINT;\n"
            "it prints one line on stdout once pcscd holds the card.\n"
            "\n"
-           "  --card KIND       classic1k, classic4k, ultralight, dual (default),\n"
-           "                    desfire-ev1-2k, desfire-ev1-4k, desfire-ev1-8k or none (an empty reader)\n"
-           "  --uid HEX         the card's UID, 4, 7 or 10 bytes (Ultralight: 7); a 4-byte UID\n"
+           "  --card KIND       the card: ") + sim::CardKindChoices() + "\n"
+           "                    (default dual; none: an empty reader; --list-cards says what each is)\n"
+           "  --uid HEX         the card's UID, 4, 7 or 10 bytes (the Ultralight kinds: 7); a 4-byte UID\n"
            "                    never begins with the cascade tag 88\n"
            "  --seed N          seed of the card's random source (GET CHALLENGE), 0 to 4294967295\n"
            "                    (default 1592594996, the same every run)\n"
@@ -52,8 +60,11 @@ std::string UsageText() {
            "  --no-vendor       no vendor commands: FF 00/D7/B1 answer 6D 00\n"
            "  --hostile-after N answer N APDUs honestly, then only malformed answers:\n"
            "                    cut short, over-long, or with a wrong status word, in turn\n"
+           "  --leave-after-frames N  the card leaves the field after its Nth frame (0 to\n"
+           "                    1000000), e.g. between a value command and its TRANSFER\n"
            "  --pty[=FILE]      no vpcd: play a PN532 on a new pseudo-terminal for libnfc's\n"
            "                    pn532_uart driver; print its path (and write it to FILE)\n"
+           "  --list-cards      the card kinds, one a line: name, a tab, what it is\n"
            "  --help            this text\n"
            "  --version         the version\n";
 }
@@ -70,6 +81,10 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             options.version = true;
             continue;
         }
+        if (arg == "--list-cards") {
+            options.listCards = true;
+            continue;
+        }
         if (arg == "--no-vendor") {
             options.vendorCommands = false;
             continue;
@@ -80,7 +95,8 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             continue;
         }
         const bool takesValue = arg == "--card" || arg == "--uid" || arg == "--host" || arg == "--port" ||
-                                arg == "--latency-ms" || arg == "--hostile-after" || arg == "--seed";
+                                arg == "--latency-ms" || arg == "--hostile-after" || arg == "--seed" ||
+                                arg == "--leave-after-frames";
         if (!takesValue) {
             return "unknown option '" + arg + "'";
         }
@@ -91,7 +107,7 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
         if (arg == "--card") {
             const auto kind = sim::ParseCardKind(value);
             if (!kind) {
-                return "--card: '" + value + "' is not one of classic1k, classic4k, ultralight, dual, desfire-ev1-2k, desfire-ev1-4k, desfire-ev1-8k, none";
+                return "--card: unknown card '" + value + "' (choose " + sim::CardKindChoices() + ")";
             }
             options.card = *kind;
         } else if (arg == "--uid") {
@@ -117,6 +133,12 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
                 return "--seed: '" + value + "' is not a whole number from 0 to 4294967295";
             }
             options.seed = static_cast<uint32_t>(*seed);
+        } else if (arg == "--leave-after-frames") {
+            const auto frames = ParseNumber(value, 0, 1000000);
+            if (!frames) {
+                return "--leave-after-frames: '" + value + "' is not a whole number from 0 to 1000000";
+            }
+            options.leaveAfterFrames = static_cast<int>(*frames);
         } else if (arg == "--hostile-after") {
             const auto honest = ParseNumber(value, 0, 1000000);
             if (!honest) {
@@ -131,16 +153,13 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
             options.latencyMs = static_cast<int>(*latency);
         }
     }
-    if (options.card == sim::CardKind::Ultralight && !options.uid.empty() && options.uid.size() != 7) {
-        return "--uid: an Ultralight has a 7-byte UID";
-    }
-    const bool desfire = options.card == sim::CardKind::DesfireEv1_2K || options.card == sim::CardKind::DesfireEv1_4K ||
-                         options.card == sim::CardKind::DesfireEv1_8K;
-    if (desfire && !options.uid.empty() && options.uid.size() != 7) {
-        return "--uid: a DESFire has a 7-byte UID";
-    }
     if (options.card == sim::CardKind::None && !options.uid.empty()) {
         return "--uid: an empty reader has no card to give it to";
+    }
+    if (const auto* kind = sim::FindCardKind(options.card.Name());
+        kind != nullptr && !options.uid.empty() && !sim::KindTakesUidLength(*kind, options.uid.size())) {
+        return "--uid: a card of kind " + std::string(kind->name) + " cannot have a " +
+               std::to_string(options.uid.size()) + "-byte UID";
     }
     return options;
 }

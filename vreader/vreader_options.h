@@ -19,11 +19,13 @@ struct VreaderOptions {
     uint16_t port = 35963;
     int latencyMs = 0;
     bool vendorCommands = true;
-    int hostileAfter = -1;  // >= 0: malform every APDU answer after that many (hostile_answers.h)
+    int hostileAfter = -1;
+    int leaveAfterFrames = -1;  // >= 0: the card leaves the field after that many frames  // >= 0: malform every APDU answer after that many (hostile_answers.h)
     // --pty[=FILE]: a PN532 on a pseudo-terminal instead of vpcd; the slave's
     // path goes to stdout and, when given, to FILE.
     bool pty = false;
     std::string ptyPathFile;
+    bool listCards = false;  // --list-cards: print the kinds and stop
     bool help = false;
     bool version = false;
 };
@@ -31,5 +33,7 @@ struct VreaderOptions {
 // The options, or the message that says what is wrong with them.
 std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::string>& args);
 std::string UsageText();
+// The card kinds, one a line: name, a tab, the one-line description.
+std::string CardListText();
 
 }  // namespace vreader

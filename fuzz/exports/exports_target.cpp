@@ -4,7 +4,6 @@
 // card is honest, so a few promises of the simulator's own README are held
 // too: value arithmetic, the ATS led by its length byte, SW1 SW2 in answers.
 #include <cstdint>
-#include <iterator>
 
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/operation_sequence.h"
@@ -22,14 +21,12 @@ public:
 #undef FUZZ_EXPORTED_OPERATION
 };
 
-constexpr sim::CardKind kKinds[] = {sim::CardKind::Classic1K, sim::CardKind::Classic4K, sim::CardKind::Ultralight,
-                                    sim::CardKind::Dual, sim::CardKind::None};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
-    sim::ResetProcessSimulator(sim::SimConfig{kKinds[input.Byte() % std::size(kKinds)], {}});
+    const auto kinds = sim::CardKinds();
+    sim::ResetProcessSimulator(sim::SimConfig{sim::CardKind{kinds[input.Byte() % kinds.size()].name}, {}});
     ExportedFunctions exports;
     fuzz::RunOperationSequence(exports, input, fuzz::SequenceOptions{});
     return 0;

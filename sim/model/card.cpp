@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "card/commands.h"
 #include "reader/reader_status.h"
 
 namespace sim {
@@ -30,6 +31,9 @@ std::array<uint8_t, 5> CascadeLevelBytes(std::span<const uint8_t> uid, int level
 }
 
 std::optional<uint16_t> Card::Request() {
+    if (!InField()) {
+        return std::nullopt;
+    }
     switch (state_) {
     case CardState::Idle:
         SetState(CardState::Ready);
@@ -46,6 +50,9 @@ std::optional<uint16_t> Card::Request() {
 }
 
 std::optional<uint16_t> Card::WakeUp() {
+    if (!InField()) {
+        return std::nullopt;
+    }
     if (state_ == CardState::Halt) {
         wokenFromHalt_ = true;
         SetState(CardState::Ready);
@@ -55,7 +62,7 @@ std::optional<uint16_t> Card::WakeUp() {
 }
 
 std::optional<std::array<uint8_t, 5>> Card::Anticollision(int level, std::span<const uint8_t> known, int knownBits) {
-    if (state_ != CardState::Ready || level != levelsSelected_ + 1 || level > CascadeLevels(identity_.uid)) {
+    if (!InField() || state_ != CardState::Ready || level != levelsSelected_ + 1 || level > CascadeLevels(identity_.uid)) {
         return std::nullopt;
     }
     const auto uidCln = CascadeLevelBytes(identity_.uid, level);
@@ -70,7 +77,7 @@ std::optional<std::array<uint8_t, 5>> Card::Anticollision(int level, std::span<c
 }
 
 std::optional<uint8_t> Card::Select(int level, std::span<const uint8_t, 5> uidCln) {
-    if (state_ != CardState::Ready || level != levelsSelected_ + 1 || level > CascadeLevels(identity_.uid)) {
+    if (!InField() || state_ != CardState::Ready || level != levelsSelected_ + 1 || level > CascadeLevels(identity_.uid)) {
         return std::nullopt;
     }
     const auto mine = CascadeLevelBytes(identity_.uid, level);
@@ -83,6 +90,7 @@ std::optional<uint8_t> Card::Select(int level, std::span<const uint8_t, 5> uidCl
     }
     SetState(CardState::Active);
     ResetSession();
+    ++selections_;
     return static_cast<uint8_t>(identity_.sak & ~kSakCascadeBit);
 }
 
@@ -99,6 +107,7 @@ void Card::WakeUpAndSelect() {
     wokenFromHalt_ = state_ == CardState::Halt || (state_ != CardState::Idle && wokenFromHalt_);
     SetState(CardState::Active);
     ResetSession();  // a re-selection starts afresh even from active
+    ++selections_;
 }
 
 ReaderStatus Card::Halt() {
@@ -113,6 +122,7 @@ void Card::FieldReset() {
     wokenFromHalt_ = false;
     SetState(CardState::Idle);
     ResetSession();
+    PowerLost();
 }
 
 bool Card::Iso14443_4Reachable() const {
@@ -135,6 +145,13 @@ ReaderStatus Card::Rats(std::vector<uint8_t>& ats) {
 }
 
 ReaderStatus Card::Exchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response) {
+    if (!CountFrame()) {
+        return BRISKOLT_NO_CARD;
+    }
+    return ExchangeApdu(apdu, response);
+}
+
+ReaderStatus Card::ExchangeApdu(std::span<const uint8_t> apdu, std::vector<uint8_t>& response) {
     if (!Iso14443_4Reachable()) {
         return BRISKOLT_NOT_ISO14443_4;
     }
@@ -155,7 +172,7 @@ std::optional<std::vector<uint8_t>> Card::ReceiveBlock(std::span<const uint8_t> 
     constexpr uint8_t kNadFollows = 0x04;
     constexpr uint8_t kChaining = 0x10;
     constexpr uint8_t kNak = 0x10;
-    if (state_ != CardState::Protocol || block.empty()) {
+    if (!CountFrame() || state_ != CardState::Protocol || block.empty()) {
         return std::nullopt;
     }
     const uint8_t pcb = block[0];
@@ -189,7 +206,7 @@ std::optional<std::vector<uint8_t>> Card::ReceiveBlock(std::span<const uint8_t> 
             return std::nullopt;  // chaining and NAD are not supported: ignored
         }
         std::vector<uint8_t> response;
-        Exchange(inf, response);
+        ExchangeApdu(inf, response);
         lastBlock_ = answer(static_cast<uint8_t>(0x02 | blockNumber_), response);
         return lastBlock_;
     }
@@ -240,11 +257,41 @@ void Card::SetState(CardState state) {
 
 std::vector<uint8_t> Card::ProcessApdu(std::span<const uint8_t>) { return {}; }
 
-ReaderStatus Card::Login(int32_t, card::KeyType, std::span<const uint8_t, 6>) { return BRISKOLT_NOT_SUPPORTED; }
-ReaderStatus Card::ReadValue(int32_t, int32_t&) { return BRISKOLT_NOT_SUPPORTED; }
-ReaderStatus Card::WriteValue(int32_t, int32_t) { return BRISKOLT_NOT_SUPPORTED; }
-ReaderStatus Card::Increment(int32_t, int32_t) { return BRISKOLT_NOT_SUPPORTED; }
-ReaderStatus Card::Decrement(int32_t, int32_t) { return BRISKOLT_NOT_SUPPORTED; }
-ReaderStatus Card::ChangeKeyA(int32_t, std::span<const uint8_t, 6>) { return BRISKOLT_NOT_SUPPORTED; }
+CardReply Card::Answer(std::span<const uint8_t>) { return CardReply::Quiet(); }
+
+bool Card::CountFrame() {
+    if (!framesLeft_) {
+        return true;
+    }
+    if (*framesLeft_ == 0) {
+        return false;
+    }
+    --*framesLeft_;
+    return true;
+}
+
+CardReply Card::Receive(std::span<const uint8_t> frame) {
+    if (!CountFrame() || frame.empty()) {
+        return CardReply::Quiet();
+    }
+    if (state_ != CardState::Active) {
+        UnexpectedFrame();  // only a ready card reacts: it falls back
+        return CardReply::Quiet();
+    }
+    if (std::equal(frame.begin(), frame.end(), card::kHlta.begin(), card::kHlta.end())) {
+        SetState(CardState::Halt);
+        return CardReply::Quiet();  // HLTA is never answered
+    }
+    if (frame.size() == 2 && frame[0] == card::kRats && SpeaksIso14443_4()) {
+        std::vector<uint8_t> ats;
+        Rats(ats);
+        return CardReply::Bytes(std::move(ats));
+    }
+    CardReply reply = Answer(frame);
+    if (reply.kind == CardReply::Kind::Silence || (reply.kind == CardReply::Kind::Nak && FallsSilentOnNak())) {
+        FallSilent();
+    }
+    return reply;
+}
 
 }  // namespace sim

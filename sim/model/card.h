@@ -1,7 +1,9 @@
 // A contactless card in the reader's field: its identity and its ISO/IEC
 // 14443-3 state (idle, ready, active, halt), plus the ISO/IEC 14443-4
-// protocol state for cards that speak it. The memory commands are virtual;
-// a card kind answers NOT_SUPPORTED to those it does not have.
+// protocol state for cards that speak it. Every memory command reaches a
+// card through one entry, Receive: the frame as the reader chip passes it
+// on after CRC, parity and Crypto1, answered by data, an ACK, a NAK or
+// silence.
 #pragma once
 
 #include <array>
@@ -11,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "card/access_conditions.h"
 #include "sim/model/card_capabilities.h"
+#include "sim/model/card_reply.h"
 #include "reader/reader_library.h"
 
 namespace sim {
@@ -52,6 +54,9 @@ public:
 
     const CardIdentity& Identity() const { return identity_; }
     CardState State() const { return state_; }
+    // How many times the card has been selected: a reader that remembers
+    // an authentication knows from it that the card forgot it.
+    uint64_t Selections() const { return selections_; }
 
     // Capabilities (card_capabilities.h): nullptr when the card has none.
     virtual ClassicMemory* Classic() { return nullptr; }
@@ -110,20 +115,20 @@ public:
     // 14443-4 (the last block again, or R(ACK)); S(DESELECT) halts the card.
     std::optional<std::vector<uint8_t>> ReceiveBlock(std::span<const uint8_t> block);
 
-    // CardRead: 16 bytes from a block (Classic) or from four pages (Ultralight).
-    virtual ReaderStatus ReadBlock(int32_t block, std::array<uint8_t, 16>& out) = 0;
-    // CardWrite: count bytes of data (always a 16-byte buffer) to a block or page.
-    virtual ReaderStatus WriteBlock(int32_t block, std::span<const uint8_t, 16> data, int32_t count) = 0;
+    // One frame at ISO/IEC 14443-3 level, after activation: HLTA, RATS (a
+    // card that speaks ISO/IEC 14443-4) and the card's own commands. Only
+    // a selected card answers; a ready one takes any frame as unexpected.
+    // Silence to a command (one the card does not take) sends the card back
+    // to idle (halt when it had been woken from halt) and drops its
+    // authentication; so does a NAK on a card whose datasheet says so
+    // (FallsSilentOnNak).
+    CardReply Receive(std::span<const uint8_t> frame);
 
-    // MIFARE Classic commands.
-    virtual ReaderStatus Login(int32_t sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes);
-    virtual ReaderStatus ReadValue(int32_t block, int32_t& value);
-    virtual ReaderStatus WriteValue(int32_t block, int32_t value);
-    // The card takes the operand as it comes, signed; the reader refuses a
-    // negative amount before it reaches the card.
-    virtual ReaderStatus Increment(int32_t block, int32_t amount);
-    virtual ReaderStatus Decrement(int32_t block, int32_t amount);
-    virtual ReaderStatus ChangeKeyA(int32_t sector, std::span<const uint8_t, 6> key);
+    // Taken out of the field after limit more frames (Receive and
+    // ReceiveBlock count); nothing: it stays. A card out of the field
+    // answers nothing, whatever comes.
+    void LeaveAfterFrames(std::optional<int> limit) { framesLeft_ = limit; }
+    bool InField() const { return !framesLeft_ || *framesLeft_ > 0; }
 
     // The card stops answering (a failed authentication): back to idle, or to
     // halt when it had been woken from halt. Public for readers that run the
@@ -136,13 +141,26 @@ protected:
     // Called on every state change and on every new selection: the card
     // forgets its authentication and its protocol session.
     virtual void ResetSession() {}
+    // The field went off: what the card keeps only while powered goes.
+    virtual void PowerLost() {}
 
     // ISO/IEC 14443-4 cards: the application behind the I-blocks.
     virtual std::vector<uint8_t> ProcessApdu(std::span<const uint8_t> apdu);
+    // The card's own commands, selected at layer 3 (HLTA and RATS are
+    // taken before): the answer, silence for a command it does not have.
+    virtual CardReply Answer(std::span<const uint8_t> frame);
+    // Type 2 cards reset after every NAK. A Classic card here keeps its
+    // authentication after a refused command, as every reader library's
+    // contract has it (a refused read leaves the login).
+    virtual bool FallsSilentOnNak() const { return false; }
 
 private:
     void SetState(CardState state);
     bool Iso14443_4Reachable() const;
+    // Counts one frame towards LeaveAfterFrames: false when the card has
+    // already left.
+    bool CountFrame();
+    ReaderStatus ExchangeApdu(std::span<const uint8_t> apdu, std::vector<uint8_t>& response);
 
     CardIdentity identity_;
     CardState state_ = CardState::Idle;
@@ -152,6 +170,8 @@ private:
     uint8_t blockNumber_ = 1;
     std::vector<uint8_t> lastBlock_;
     bool ppsDone_ = false;  // a PPS is taken only before any other block
+    std::optional<int> framesLeft_;
+    uint64_t selections_ = 0;
 };
 
 }  // namespace sim

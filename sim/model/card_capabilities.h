@@ -11,21 +11,11 @@
 
 namespace sim {
 
-// MIFARE Classic memory: sectors, keys, value blocks. Login, the block
-// commands and the one-step value commands are Card's own members.
+// MIFARE Classic memory: sectors, keys, value blocks, reached by the
+// Classic commands through Card::Receive.
 class ClassicMemory {
 public:
     virtual const card::ClassicLayout& Layout() const = 0;
-
-    // The value commands one step at a time, as they go over the air:
-    // INCREMENT, DECREMENT and RESTORE load the card's transfer buffer from a
-    // value block (RESTORE ignores the amount); TRANSFER writes the buffer to
-    // a value block of the authenticated sector, with the address byte of
-    // the block it was loaded from (WRONG_STATE when nothing was loaded since
-    // the last selection).
-    enum class ValueLoad { Increment, Decrement, Restore };
-    virtual ReaderStatus LoadValue(int32_t block, ValueLoad op, int32_t amount) = 0;
-    virtual ReaderStatus Transfer(int32_t block) = 0;
 
 protected:
     ~ClassicMemory() = default;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "reader/reader_status.h"
+#include "card/commands.h"
 #include "card/value_block.h"
+#include "reader/reader_status.h"
 
 namespace sim {
 
@@ -144,13 +145,7 @@ ReaderStatus ClassicCard::ReadTrailer(int block, Block& out) const {
     return BRISKOLT_OK;
 }
 
-ReaderStatus ClassicCard::WriteBlock(int32_t block, std::span<const uint8_t, 16> data, int32_t count) {
-    if (!layout_.ValidBlock(block)) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    if (count != 16) {
-        return BRISKOLT_BAD_COUNT;
-    }
+ReaderStatus ClassicCard::WriteBlock(int32_t block, std::span<const uint8_t, 16> data) {
     if (const ReaderStatus s = CheckAccess(block); s != BRISKOLT_OK) {
         return s;
     }
@@ -200,63 +195,6 @@ ReaderStatus ClassicCard::CheckValueBlock(int32_t block) {
     return CheckAccess(block);
 }
 
-ReaderStatus ClassicCard::ReadValue(int32_t block, int32_t& value) {
-    if (const ReaderStatus s = CheckValueBlock(block); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (!KeyAllowed(DataRights(block).read, layout_.SectorOf(block))) {
-        return BRISKOLT_ACCESS_DENIED;
-    }
-    const auto decoded = card::DecodeValueBlock(RawBlock(block));
-    if (!decoded) {
-        return BRISKOLT_NOT_VALUE_BLOCK;
-    }
-    value = decoded->value;
-    return BRISKOLT_OK;
-}
-
-ReaderStatus ClassicCard::WriteValue(int32_t block, int32_t value) {
-    if (const ReaderStatus s = CheckValueBlock(block); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (block == 0) {
-        return BRISKOLT_READ_ONLY;
-    }
-    if (!KeyAllowed(DataRights(block).write, layout_.SectorOf(block))) {
-        return BRISKOLT_ACCESS_DENIED;
-    }
-    At(block) = card::EncodeValueBlock(value, static_cast<uint8_t>(block));
-    return BRISKOLT_OK;
-}
-
-ReaderStatus ClassicCard::Increment(int32_t block, int32_t amount) {
-    return ValueOperation(block, amount, ValueLoad::Increment);
-}
-
-ReaderStatus ClassicCard::Decrement(int32_t block, int32_t amount) {
-    return ValueOperation(block, amount, ValueLoad::Decrement);
-}
-
-// Increment or decrement, then transfer the result back to the same block.
-// Increment needs the increment right, and both need the
-// decrement/transfer/restore right for the transfer: both are checked before
-// anything changes. The block keeps its address byte.
-ReaderStatus ClassicCard::ValueOperation(int32_t block, int32_t amount, ValueLoad op) {
-    if (const ReaderStatus s = CheckValueBlock(block); s != BRISKOLT_OK) {
-        return s;
-    }
-    if (block == 0) {
-        return BRISKOLT_READ_ONLY;
-    }
-    if (!KeyAllowed(DataRights(block).decrementTransferRestore, layout_.SectorOf(block))) {
-        return BRISKOLT_ACCESS_DENIED;
-    }
-    if (const ReaderStatus s = LoadValue(block, op, amount); s != BRISKOLT_OK) {
-        return s;
-    }
-    return Transfer(block);
-}
-
 ReaderStatus ClassicCard::LoadValue(int32_t block, ValueLoad op, int32_t amount) {
     if (const ReaderStatus s = CheckValueBlock(block); s != BRISKOLT_OK) {
         return s;
@@ -300,25 +238,100 @@ ReaderStatus ClassicCard::Transfer(int32_t block) {
     return BRISKOLT_OK;
 }
 
-ReaderStatus ClassicCard::ChangeKeyA(int32_t sector, std::span<const uint8_t, 6> key) {
-    if (!layout_.ValidSector(sector)) {
-        return BRISKOLT_BAD_ARGUMENT;
+namespace {
+
+int32_t BlockOf(std::span<const uint8_t> frame) { return frame[1]; }
+
+uint8_t NakFor(ReaderStatus status) {
+    return status == BRISKOLT_BAD_ARGUMENT ? kNakInvalidArgument : kNakNotAllowed;
+}
+
+CardReply Outcome(ReaderStatus status) {
+    return status == BRISKOLT_OK ? CardReply::Acknowledge() : CardReply::Refuse(NakFor(status));
+}
+
+}  // namespace
+
+CardReply ClassicCard::Answer(std::span<const uint8_t> frame) {
+    if (pending_) {
+        return SecondFrame(frame);
     }
-    if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
-        return s;
+    if (frame.size() < 2) {
+        return CardReply::Quiet();
     }
-    if (!auth_ || auth_->sector != sector) {
-        return BRISKOLT_NOT_AUTHENTICATED;
+    const uint8_t command = frame[0];
+    const int32_t block = BlockOf(frame);
+    switch (command) {
+    case card::kAuthKeyA:
+    case card::kAuthKeyB: {
+        constexpr size_t kKeyEnd = 2 + 6;
+        if (frame.size() != kKeyEnd + 4 || !layout_.ValidBlock(block)) {
+            return CardReply::Quiet();
+        }
+        // Crypto1 seeded with another card's UID: the card's answers make no
+        // sense to the reader, as with a wrong key.
+        const auto& uid = Identity().uid;
+        if (!std::equal(uid.end() - 4, uid.end(), frame.begin() + kKeyEnd)) {
+            return CardReply::Quiet();
+        }
+        const auto key = command == card::kAuthKeyA ? card::KeyType::A : card::KeyType::B;
+        const ReaderStatus s = Login(layout_.SectorOf(block), key, frame.subspan<2, 6>());
+        return s == BRISKOLT_OK ? CardReply::Acknowledge() : CardReply::Quiet();
     }
-    if (const ReaderStatus s = RefuseAfterReadableKeyB(); s != BRISKOLT_OK) {
-        return s;
+    case card::kRead: {
+        if (frame.size() != 2) {
+            return CardReply::Quiet();
+        }
+        Block out{};
+        const ReaderStatus s = ReadBlock(block, out);
+        return s == BRISKOLT_OK ? CardReply::Bytes({out.begin(), out.end()}) : CardReply::Refuse(NakFor(s));
     }
-    const auto conditions = SectorConditions(sector);
-    if (!conditions || !KeyAllowed(card::TrailerRightsFor((*conditions)[3]).writeKeyA, sector)) {
-        return BRISKOLT_ACCESS_DENIED;
+    case card::kWrite:
+    case card::kIncrement:
+    case card::kDecrement:
+    case card::kRestore: {
+        if (frame.size() != 2) {
+            return CardReply::Quiet();
+        }
+        const bool write = command == card::kWrite;
+        if (const ReaderStatus s = write ? CheckAccess(block) : CheckValueBlock(block); s != BRISKOLT_OK) {
+            return CardReply::Refuse(NakFor(s));
+        }
+        pending_ = Pending{command, block};
+        return CardReply::Acknowledge();
     }
-    std::copy(key.begin(), key.end(), At(layout_.TrailerBlock(sector)).begin() + kKeyA);
-    return BRISKOLT_OK;
+    case card::kTransfer: {
+        if (frame.size() != 2) {
+            return CardReply::Quiet();
+        }
+        return Outcome(Transfer(block));
+    }
+    case card::kUltralightWrite:
+        return CardReply::Refuse(kNakNotAllowed);  // the Ultralight's WRITE: not a Classic command
+    default:
+        return CardReply::Quiet();
+    }
+}
+
+// The data of a WRITE (16 bytes, answered ACK or NAK) or the operand of a
+// value command (4 bytes, least significant first; not answered when taken).
+CardReply ClassicCard::SecondFrame(std::span<const uint8_t> frame) {
+    const Pending pending = *pending_;
+    pending_.reset();
+    if (pending.command == card::kWrite) {
+        if (frame.size() != 16) {
+            return CardReply::Quiet();
+        }
+        return Outcome(WriteBlock(pending.block, frame.first<16>()));
+    }
+    if (frame.size() != 4) {
+        return CardReply::Quiet();
+    }
+    const ValueLoad op = pending.command == card::kIncrement   ? ValueLoad::Increment
+                         : pending.command == card::kDecrement ? ValueLoad::Decrement
+                                                               : ValueLoad::Restore;
+    const ReaderStatus s = LoadValue(pending.block, op, card::ReadInt32Le(frame.data()));
+    return s == BRISKOLT_OK ? CardReply::Taken() : CardReply::Refuse(NakFor(s));
 }
 
 }  // namespace sim

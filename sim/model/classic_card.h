@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/model/card.h"
+#include "card/access_conditions.h"
 #include "card/classic_layout.h"
 #include "card/value_block.h"
 
@@ -28,24 +29,31 @@ public:
     // The memory as stored, for tests and inspection.
     const Block& RawBlock(int block) const { return blocks_[static_cast<size_t>(block)]; }
 
-    ReaderStatus ReadBlock(int32_t block, Block& out) override;
-    ReaderStatus WriteBlock(int32_t block, std::span<const uint8_t, 16> data, int32_t count) override;
-    ReaderStatus Login(int32_t sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) override;
-    ReaderStatus ReadValue(int32_t block, int32_t& value) override;
-    ReaderStatus WriteValue(int32_t block, int32_t value) override;
-    ReaderStatus Increment(int32_t block, int32_t amount) override;
-    ReaderStatus Decrement(int32_t block, int32_t amount) override;
-    ReaderStatus ChangeKeyA(int32_t sector, std::span<const uint8_t, 6> key) override;
-
-    // The value commands one step at a time (ClassicMemory). Increment and
-    // Decrement above are both steps on one block.
-    ReaderStatus LoadValue(int32_t block, ValueLoad op, int32_t amount) override;
-    ReaderStatus Transfer(int32_t block) override;
+    // The card's commands as it carries them out, each with the status
+    // that names its outcome; Answer turns them into the card's answers.
+    // AUTH with key A or B for a sector.
+    ReaderStatus Login(int32_t sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes);
+    ReaderStatus ReadBlock(int32_t block, Block& out);
+    ReaderStatus WriteBlock(int32_t block, std::span<const uint8_t, 16> data);
+    // INCREMENT, DECREMENT and RESTORE load the card's transfer buffer from
+    // a value block (RESTORE ignores the amount); TRANSFER writes the buffer
+    // to a value block of the authenticated sector, with the address byte
+    // of the block it was loaded from (WRONG_STATE when nothing was loaded
+    // since the last selection).
+    enum class ValueLoad { Increment, Decrement, Restore };
+    ReaderStatus LoadValue(int32_t block, ValueLoad op, int32_t amount);
+    ReaderStatus Transfer(int32_t block);
 
 protected:
+    // AUTH (60/61 block, then the key the reader's Crypto1 unit used and
+    // the UID it was seeded with: the chip runs the three passes), READ,
+    // WRITE (two frames), INCREMENT / DECREMENT / RESTORE (two frames: the
+    // operand is not answered), TRANSFER.
+    CardReply Answer(std::span<const uint8_t> frame) override;
     void ResetSession() override {
         auth_.reset();
         transferBuffer_.reset();
+        pending_.reset();
     }
 
 private:
@@ -72,13 +80,20 @@ private:
     card::DataBlockRights DataRights(int block) const;
     ReaderStatus ReadTrailer(int block, Block& out) const;
     ReaderStatus WriteTrailer(int block, std::span<const uint8_t, 16> data);
-    ReaderStatus ValueOperation(int32_t block, int32_t amount, ValueLoad op);
     ReaderStatus CheckValueBlock(int32_t block);
+    CardReply SecondFrame(std::span<const uint8_t> frame);
+
+    // A WRITE or value command whose second frame is awaited.
+    struct Pending {
+        uint8_t command;
+        int32_t block;
+    };
 
     card::ClassicLayout layout_;
     std::vector<Block> blocks_;
     std::optional<Authentication> auth_;
     std::optional<card::ValueBlock> transferBuffer_;
+    std::optional<Pending> pending_;
 };
 
 }  // namespace sim

@@ -33,7 +33,7 @@ SimConfig ParseConfig(const char* card, const char* latencyMs, std::vector<std::
         } else {
             config.card = CardKind::None;
             warnings.push_back(std::string(kCardVariable) + "=" + card +
-                               " is not a card kind; the field stays empty");
+                               " is not a card kind (choose " + CardKindChoices() + "); the field stays empty");
         }
     }
     if (latencyMs != nullptr && *latencyMs != '\0') {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <thread>
 
+#include "card/commands.h"
+#include "card/type2_identification.h"
+#include "card/value_block.h"
 #include "reader/reader_status.h"
 
 namespace sim {
@@ -21,7 +24,7 @@ ReaderStatus Simulator::BeginCardExchange() {
     if (latency_.count() > 0) {
         std::this_thread::sleep_for(latency_);
     }
-    return card_ ? BRISKOLT_OK : BRISKOLT_NO_CARD;
+    return card_ && card_->InField() ? BRISKOLT_OK : BRISKOLT_NO_CARD;
 }
 
 reader::WireStatus Simulator::WireRequest(uint16_t& atqa) {
@@ -33,25 +36,128 @@ reader::WireStatus Simulator::WireRequest(uint16_t& atqa) {
     return BRISKOLT_OK;
 }
 
-// WUPA, anticollision and select in one: the card ends up selected from any state.
+namespace {
+
+// The second stage of the identification, over the card's own air entry.
+class AirProbe : public card::Type2Probe {
+public:
+    explicit AirProbe(Card& card) : card_(card) {}
+
+    std::optional<std::vector<uint8_t>> Transceive(std::span<const uint8_t> frame) override {
+        CardReply reply = card_.Receive(frame);
+        if (!reply.IsData()) {
+            return std::nullopt;
+        }
+        return std::move(reply.data);
+    }
+    bool Reselect() override {
+        card_.WakeUpAndSelect();
+        return card_.InField() && card_.State() == CardState::Active;
+    }
+
+private:
+    Card& card_;
+};
+
+}  // namespace
+
+// WUPA, anticollision and select in one: the card ends up selected from any
+// state. A card with SAK 00 is then asked which of the Ultralight family it is.
 reader::WireStatus Simulator::WireSelect(bool, reader::CardFacts& card) {
     if (const ReaderStatus s = BeginCardExchange(); s != BRISKOLT_OK) {
         return s;
     }
     card_->WakeUpAndSelect();
+    if (card_->Identity().sak == 0x00) {
+        AirProbe probe(*card_);
+        const auto type = card::IdentifyType2(probe);
+        if (!type) {
+            return BRISKOLT_NO_CARD;
+        }
+        reader::ApplyCardType(facts_, *type);
+    }
     card = facts_;
     return BRISKOLT_OK;
 }
 
-// The card reads only the bytes it takes: an Ultralight page, the first 4.
-reader::WireStatus Simulator::WireWriteBlock(int block, std::span<const uint8_t> data) {
-    std::array<uint8_t, 16> bytes{};
-    std::copy(data.begin(), data.end(), bytes.begin());
-    return card_->WriteBlock(block, bytes, static_cast<int32_t>(data.size()));
+// A card that was not selected when the frame went out: WRONG_STATE. A
+// Type 2 card resets after a NAK; the reader selects it again at once (as
+// readers of these cards do), so that what the reader core holds stays true.
+reader::WireStatus Simulator::Send(std::span<const uint8_t> frame, CardReply::Kind wanted, CardReply* reply) {
+    if (card_->State() != sim::CardState::Active) {
+        return BRISKOLT_WRONG_STATE;
+    }
+    CardReply answer = card_->Receive(frame);
+    if (answer.kind == CardReply::Kind::Nak && card_->State() != sim::CardState::Active && card_->Pages() != nullptr) {
+        card_->WakeUpAndSelect();
+    }
+    const bool ok = answer.kind == wanted;
+    if (reply != nullptr) {
+        *reply = std::move(answer);
+    }
+    return ok ? BRISKOLT_OK : reader::kRefused;
 }
 
+// HLTA is never answered: sent, it is done.
+reader::WireStatus Simulator::WireHalt() {
+    card_->Receive(card::kHlta);
+    return BRISKOLT_OK;
+}
+
+// The reader's Crypto1 unit runs the three passes with the key and the
+// UID's last four bytes; the card acknowledges a matching key.
+reader::WireStatus Simulator::WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) {
+    const auto& uid = card_->Identity().uid;
+    std::vector<uint8_t> frame{key == card::KeyType::A ? card::kAuthKeyA : card::kAuthKeyB,
+                               static_cast<uint8_t>(facts_.layout.FirstBlock(sector))};
+    frame.insert(frame.end(), keyBytes.begin(), keyBytes.end());
+    frame.insert(frame.end(), uid.end() - 4, uid.end());
+    return Send(frame, CardReply::Kind::Ack);
+}
+
+reader::WireStatus Simulator::WireReadBlock(int block, std::array<uint8_t, 16>& out) {
+    const uint8_t frame[] = {card::kRead, static_cast<uint8_t>(block)};
+    CardReply reply;
+    if (const reader::WireStatus s = Send(frame, CardReply::Kind::Data, &reply); s != BRISKOLT_OK) {
+        return s;
+    }
+    if (reply.data.size() != out.size()) {
+        return reader::kRefused;
+    }
+    std::copy(reply.data.begin(), reply.data.end(), out.begin());
+    return BRISKOLT_OK;
+}
+
+// 4 bytes: an Ultralight WRITE; 16: the two frames of a Classic WRITE.
+reader::WireStatus Simulator::WireWriteBlock(int block, std::span<const uint8_t> data) {
+    const auto address = static_cast<uint8_t>(block);
+    if (data.size() == 4) {
+        std::vector<uint8_t> frame{card::kUltralightWrite, address};
+        frame.insert(frame.end(), data.begin(), data.end());
+        return Send(frame, CardReply::Kind::Ack);
+    }
+    const uint8_t command[] = {card::kWrite, address};
+    if (const reader::WireStatus s = Send(command, CardReply::Kind::Ack); s != BRISKOLT_OK) {
+        return s;
+    }
+    return Send(data, CardReply::Kind::Ack);
+}
+
+// INCREMENT or DECREMENT (acknowledged), its operand (taken without an
+// answer), then TRANSFER to the same block (acknowledged).
 reader::WireStatus Simulator::WireValueStep(int block, card::ValueChange change, int32_t amount) {
-    return change == card::ValueChange::Increment ? card_->Increment(block, amount) : card_->Decrement(block, amount);
+    const auto address = static_cast<uint8_t>(block);
+    const uint8_t command[] = {change == card::ValueChange::Increment ? card::kIncrement : card::kDecrement, address};
+    if (const reader::WireStatus s = Send(command, CardReply::Kind::Ack); s != BRISKOLT_OK) {
+        return s;
+    }
+    std::array<uint8_t, 4> operand{};
+    card::WriteInt32Le(amount, operand.data());
+    if (const reader::WireStatus s = Send(operand, CardReply::Kind::Accepted); s != BRISKOLT_OK) {
+        return s;
+    }
+    const uint8_t transfer[] = {card::kTransfer, address};
+    return Send(transfer, CardReply::Kind::Ack);
 }
 
 // Off: the card loses power and comes back idle. Always succeeds.

@@ -47,25 +47,19 @@ private:
     ReaderStatus BeginCardExchange();
 
     ReaderStatus WireReach() override { return BeginCardExchange(); }
-    const reader::CardFacts* WireCardInField() const override { return card_ ? &facts_ : nullptr; }
+    const reader::CardFacts* WireCardInField() const override {
+        return card_ && card_->InField() ? &facts_ : nullptr;
+    }
+    // One frame to the card: OK for the answer wanted, kRefused otherwise.
+    reader::WireStatus Send(std::span<const uint8_t> frame, CardReply::Kind wanted, CardReply* reply = nullptr);
     reader::WireStatus WireRequest(uint16_t& atqa) override;
     reader::WireStatus WireSelect(bool wasSelected, reader::CardFacts& card) override;
-    reader::WireStatus WireHalt() override { return card_->Halt(); }
-    reader::WireStatus WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) override {
-        return card_->Login(sector, key, keyBytes);
-    }
-    reader::WireStatus WireReadBlock(int block, std::array<uint8_t, 16>& out) override {
-        return card_->ReadBlock(block, out);
-    }
+    reader::WireStatus WireHalt() override;
+    // The memory commands go to the card as frames, through its one entry.
+    reader::WireStatus WireAuthenticate(int sector, card::KeyType key, std::span<const uint8_t, 6> keyBytes) override;
+    reader::WireStatus WireReadBlock(int block, std::array<uint8_t, 16>& out) override;
     reader::WireStatus WireWriteBlock(int block, std::span<const uint8_t> data) override;
     reader::WireStatus WireValueStep(int block, card::ValueChange change, int32_t amount) override;
-    // The card checks the rights, the format and the range itself, in its order.
-    reader::WireStatus WireValueChange(int block, card::ValueChange change, int32_t amount) override {
-        return WireValueStep(block, change, amount);
-    }
-    reader::WireStatus WireChangeKeyA(int sector, std::span<const uint8_t, 6> key) override {
-        return card_->ChangeKeyA(sector, key);
-    }
     reader::WireStatus WireActivate(std::vector<uint8_t>& ats) override { return card_->Rats(ats); }
     reader::WireStatus WireExchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response) override {
         return card_->Exchange(apdu, response);

@@ -96,6 +96,32 @@ private slots:
         QCOMPARE(m_reports[1], QStringLiteral("Response: 0401010100180591AF"));
         QCOMPARE(m_reports[2], QStringLiteral("Response: 0401010104180591AF"));
     }
+
+    // Run once per Type 2 kind (NTAG21x, Ultralight EV1 and C): Select puts
+    // the form in Ultralight mode, and pages read and write as on a plain
+    // Ultralight.
+    void type2Card() {
+        const QString report = SelectReport();
+        QVERIFY2(report.startsWith(QStringLiteral("Serial number: 0x04 ")) && report.endsWith(QStringLiteral("\nSAK: 00")),
+                 qPrintable(report));
+        QVERIFY(!m_dlg->GetDlgItem(id::kLogin)->isEnabled());
+        auto* pages = qobject_cast<QComboBox*>(m_dlg->GetDlgItem(id::kReadBlockList));
+        QCOMPARE(pages->count(), 16);
+
+        Click(id::kRead);  // page 0: UID0-2 and BCC0
+        QCOMPARE(m_reports.size(), size_t{1});
+        QVERIFY2(m_reports[0].startsWith(QStringLiteral("Read Data: 04 ")), qPrintable(m_reports[0]));
+
+        auto* writePages = qobject_cast<QComboBox*>(m_dlg->GetDlgItem(id::kWriteBlockList));
+        writePages->setCurrentIndex(writePages->findText(QStringLiteral("0x04")));
+        QTest::keyClicks(m_dlg->GetDlgItem(id::kWriteDataEdit), QStringLiteral("DE AD BE EF"));
+        Click(id::kWrite);
+        pages->setCurrentIndex(pages->findText(QStringLiteral("0x04")));
+        Click(id::kRead);
+        QCOMPARE(m_reports.size(), size_t{3});
+        QCOMPARE(m_reports[1], QStringLiteral("Write success"));
+        QVERIFY2(m_reports[2].startsWith(QStringLiteral("Read Data: DE AD BE EF ")), qPrintable(m_reports[2]));
+    }
 };
 
 QTEST_MAIN(SimulatedReaderTest)

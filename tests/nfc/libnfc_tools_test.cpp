@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <ostream>
 
 #include "sim/model/card_factory.h"
+#include "sim/model/card_kinds.h"
 #include "sim/model/classic_card.h"
 #include "tests/nfc/tool_output.h"
 #include "tests/nfc/virtual_pn532.h"
@@ -37,10 +39,25 @@ TEST_P(NfcList, ShowsTheSimulatedCardsIdentity) {
     EXPECT_NE(output.find("SAK (SEL_RES): " + Spaced({id.sak})), std::string::npos) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, NfcList,
-                         ::testing::Values(sim::CardKind::Classic1K, sim::CardKind::Classic4K,
-                                           sim::CardKind::Ultralight, sim::CardKind::Dual),
-                         [](const auto& info) { return std::string(sim::CardKindName(info.param)); });
+// Every kind of the registry that puts a card in the field.
+std::vector<sim::CardKind> KindsWithACard() {
+    std::vector<sim::CardKind> kinds;
+    for (const auto& kind : sim::CardKinds()) {
+        if (kind.make != nullptr) {
+            kinds.emplace_back(kind.name);
+        }
+    }
+    return kinds;
+}
+
+std::string TestName(sim::CardKind kind) {
+    std::string name(kind.Name());
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, NfcList, ::testing::ValuesIn(KindsWithACard()),
+                         [](const auto& info) { return TestName(info.param); });
 
 class NfcMfclassic : public ::testing::TestWithParam<sim::CardKind> {
 protected:

@@ -15,6 +15,7 @@
 
 #include "sim/model/card.h"
 #include "sim/model/card_factory.h"
+#include "sim/model/type2_card.h"
 #include "tests/nfc/tool_output.h"
 #include "tests/nfc/virtual_pn532.h"
 
@@ -63,6 +64,12 @@ const Card kCards[] = {
     {"classic4k", sim::CardKind::Classic4K, {}, {}},
     {"ultralight", sim::CardKind::Ultralight, {}, {}},
     {"dual", sim::CardKind::Dual, {}, {}},
+    {"ultralight_c", sim::CardKind{"ultralight-c"}, {}, {}},
+    {"ultralight_ev1_11", sim::CardKind{"ultralight-ev1-11"}, {}, {}},
+    {"ultralight_ev1_21", sim::CardKind{"ultralight-ev1-21"}, {}, {}},
+    {"ntag213", sim::CardKind{"ntag213"}, {}, {}},
+    {"ntag215", sim::CardKind{"ntag215"}, {}, {}},
+    {"ntag216", sim::CardKind{"ntag216"}, {}, {}},
     {"classic1k_triple_size_uid", sim::CardKind::Classic1K, {"--uid", "04112233445566771234"},
      {0x04, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x12, 0x34}},
 };
@@ -159,6 +166,103 @@ TEST(NfcMfultralight, ReadsAndWritesTheUserPages) {
     output = RunTool("nfc-mfultralight r " + files.Path("again.mfd"));
     ASSERT_TRUE(Has(output, "Done, 16 of 16 pages read (0 pages failed).")) << output;
     EXPECT_EQ(files.Load("again.mfd").substr(0, 64), dump.substr(0, 64));
+}
+
+// nfc-mfultralight sizes a card from GET_VERSION's storage byte (no answer:
+// a plain Ultralight's 16 pages), reads every page, and writes back every
+// page but the UID, lock, OTP/CC and dynamic lock pages when told no to
+// each question. The user pages come back as written.
+struct Type2ToolCard {
+    const char* name;
+    const char* kind;
+    int pages;      // as the datasheet has them
+    int userLast;   // the last user page
+    int skipped;    // pages 0-3, and the dynamic lock page where there is one
+};
+
+class NfcMfultralightOnType2 : public ::testing::TestWithParam<Type2ToolCard> {};
+
+TEST_P(NfcMfultralightOnType2, ReadsEveryPageAndWritesTheUserPages) {
+    const Type2ToolCard& c = GetParam();
+    VirtualPn532 pn532(c.kind);
+    const auto card = sim::MakeCard(sim::CardKind{c.kind});
+    ToolFiles files;
+    const std::string pages = std::to_string(c.pages);
+    std::string output = RunTool("nfc-mfultralight r " + files.Path("dump.mfd"));
+    ASSERT_TRUE(Has(output, "Done, " + pages + " of " + pages + " pages read (0 pages failed).")) << output;
+    std::string dump = files.Load("dump.mfd");
+    ASSERT_GE(dump.size(), static_cast<size_t>(c.pages) * 4);
+    EXPECT_EQ(card->Pages()->PageCount(), c.pages);
+    const auto& fresh = dynamic_cast<const sim::Type2Card&>(*card);
+    for (int page = 0; page < 4; ++page) {  // UID, check bytes, lock bytes, CC or OTP as delivered
+        const auto& bytes = fresh.RawPage(page);
+        EXPECT_EQ(dump.substr(static_cast<size_t>(page) * 4, 4), std::string(bytes.begin(), bytes.end()))
+            << "page " << page;
+    }
+    for (int page = 4; page <= c.userLast; ++page) {
+        for (int i = 0; i < 4; ++i) {
+            dump[static_cast<size_t>(page) * 4 + static_cast<size_t>(i)] = static_cast<char>(page + i);
+        }
+    }
+    files.Save("new.mfd", dump);
+    files.Save("answers", "n\nn\nn\nn\n");
+    output = RunTool("nfc-mfultralight w " + files.Path("new.mfd") + " < " + files.Path("answers"));
+    EXPECT_TRUE(Has(output, "Done, " + std::to_string(c.pages - c.skipped) + " of " + pages + " pages written (" +
+                                std::to_string(c.skipped) + " pages skipped, 0 pages failed)."))
+        << output;
+    output = RunTool("nfc-mfultralight r " + files.Path("again.mfd"));
+    ASSERT_TRUE(Has(output, "Done, " + pages + " of " + pages + " pages read (0 pages failed).")) << output;
+    const size_t user = static_cast<size_t>(c.userLast - 3) * 4;
+    EXPECT_EQ(files.Load("again.mfd").substr(16, user), dump.substr(16, user));
+}
+
+// Memory maps: NTAG213/215/216 Rev 3.2 section 8.5; MF0ULX1 Rev 3.3 section 8.5.
+const Type2ToolCard kType2ToolCards[] = {
+    {"ntag213", "ntag213", 45, 0x27, 5},
+    {"ntag215", "ntag215", 135, 0x81, 5},
+    {"ntag216", "ntag216", 231, 0xE1, 5},
+    {"ultralight_ev1_11", "ultralight-ev1-11", 20, 0x0F, 4},
+    {"ultralight_ev1_21", "ultralight-ev1-21", 41, 0x23, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cards, NfcMfultralightOnType2, ::testing::ValuesIn(kType2ToolCards),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An NTAG213 whose pages from 4 on need the password for reads too (PWD
+// and PACK set, ACCESS.PROT, then AUTH0 = 04, written through
+// pn53x-tamashell): without --pw only the first READ answers; with it the
+// tool authenticates, prints the PACK and reads every page.
+TEST(NfcMfultralight, ReadsAProtectedNtagOnlyWithThePassword) {
+    VirtualPn532 pn532("ntag213");
+    ToolFiles files;
+    files.Save("protect", "4A 01 00\n40 01 A2 2B 12 34 56 78\n40 01 A2 2C AB CD 00 00\n"
+                          "40 01 A2 2A 80 00 00 00\n40 01 A2 29 04 00 00 04\n");
+    std::string output = RunTool("pn53x-tamashell " + files.Path("protect"));
+    // Each WRITE answered with InDataExchange's status 00, none with 01 (no answer: a NAK).
+    EXPECT_FALSE(Has(output, "Rx: 01  \n")) << output;
+    output = RunTool("nfc-mfultralight r " + files.Path("without.mfd"));
+    EXPECT_TRUE(Has(output, "Done, 4 of 45 pages read (41 pages failed).")) << output;
+    output = RunTool("nfc-mfultralight r " + files.Path("with.mfd") + " --pw 12345678");
+    EXPECT_TRUE(Has(output, "Success - PACK: abcd")) << output;
+    EXPECT_TRUE(Has(output, "Done, 45 of 45 pages read (0 pages failed).")) << output;
+}
+
+// libfreefare's tool tells an Ultralight C by its answer to 1A 00 and
+// authenticates with the default key (the datasheet's "BREAKMEIFYOUCAN!"
+// pages); a plain Ultralight stays silent to 1A and is no Ultralight C.
+TEST(MifareUltralightInfo, AuthenticatesTheUltralightCWithTheDefaultKey) {
+    {
+        VirtualPn532 pn532("ultralight-c");
+        const std::string output = RunTool("timeout 20 mifare-ultralight-info");
+        EXPECT_TRUE(Has(output, "Tag with UID 04c0013c4d5e85 is a Mifare UltraLightC")) << output;
+        EXPECT_TRUE(Has(output, "Authentication with default key: success")) << output;
+    }
+    {
+        VirtualPn532 pn532("ultralight");
+        const std::string output = RunTool("timeout 20 mifare-ultralight-info");
+        EXPECT_TRUE(Has(output, "is a Mifare UltraLight\n")) << output;
+        EXPECT_FALSE(Has(output, "UltraLightC")) << output;
+    }
 }
 
 // A genuine card has no backdoor: the unlock command (40, 7 bits, after

@@ -48,7 +48,17 @@ std::vector<Step> SelectSteps(ReaderKind reader, CardKind card) {
                                    : card == CardKind::Ultralight ? "00 44 00 07"
                                                                   : "00 04 28 04";
         const std::string ats = card == CardKind::Dual ? " 0D 78 80 81 02 54 45 4C 56 4F 52 49 4E" : "";
-        steps.push_back(S("FF 00 00 00 04 D4 4A 01 00", "D5 4B 01 01 " + target + " " + uid + ats + " 90 00"));
+        const std::string listed = "D5 4B 01 01 " + target + " " + uid + ats + " 90 00";
+        steps.push_back(S("FF 00 00 00 04 D4 4A 01 00", listed));
+        if (card == CardKind::Ultralight) {
+            // SAK 00: a plain Ultralight is silent (D5 41 01) to GET_VERSION
+            // and to the Ultralight C's authenticate, and is listed again
+            // after each.
+            steps.push_back(S("FF 00 00 00 04 D4 40 01 60", "D5 41 01 90 00"));
+            steps.push_back(S("FF 00 00 00 04 D4 4A 01 00", listed));
+            steps.push_back(S("FF 00 00 00 05 D4 40 01 1A 00", "D5 41 01 90 00"));
+            steps.push_back(S("FF 00 00 00 04 D4 4A 01 00", listed));
+        }
     }
     return steps;
 }

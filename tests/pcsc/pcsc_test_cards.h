@@ -20,7 +20,8 @@ enum class CardKind { Classic1K, Classic4K, Ultralight, Dual };
 std::vector<uint8_t> AtrOf(CardKind card);
 std::string UidOf(CardKind card);  // hex
 
-// Connection probe, GET DATA UID and, on a vendor reader, InListPassiveTarget.
+// Connection probe, GET DATA UID and, on a vendor reader, InListPassiveTarget
+// (and for SAK 00 the probes that tell the Ultralight family apart).
 std::vector<Step> SelectSteps(ReaderKind reader, CardKind card);
 
 // The fresh trailer with key A read as zeros: 00.. | FF 07 80 69 | FF..

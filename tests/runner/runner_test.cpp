@@ -109,6 +109,10 @@ TEST(TelvorinRun, UnusableLibrariesAndCommandLines) {
     EXPECT_EQ(RunProgram({"--bogus", script}).status, 2);
     EXPECT_EQ(RunProgram({}).status, 2);
     EXPECT_EQ(RunProgram({(dir.Path() / "absent.tvs").string()}).status, 2);
+    // An unknown card is refused before any virtual reader starts.
+    const auto card = RunProgram({"--reader", "nfc", "--virtual", "classic2k", script});
+    EXPECT_EQ(card.status, 2) << card.out;
+    EXPECT_NE(card.out.find("--virtual: unknown card 'classic2k' (choose classic1k, "), std::string::npos) << card.out;
     const auto help = RunProgram({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: telvorin-run"), std::string::npos);

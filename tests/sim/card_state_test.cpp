@@ -155,7 +155,6 @@ TEST(FailedAuthentication, CardMustBeSelectedAgain) {
 // (as a PN53x does) leaves it in the same state as the one-step select: a
 // card woken from halt goes back to halt when it falls silent.
 TEST(FailedAuthentication, AfterWupaThenSelectFallsBackAsAfterSelect) {
-    const Key wrong{1, 2, 3, 4, 5, 6};
     for (bool fromHalt : {false, true}) {
         SCOPED_TRACE(fromHalt ? "woken from halt" : "from idle");
         TestReader reader(CardKind::Classic1K);
@@ -168,7 +167,9 @@ TEST(FailedAuthentication, AfterWupaThenSelectFallsBackAsAfterSelect) {
         // of it did not select it.
         ASSERT_TRUE(card.WakeUp().has_value());
         card.WakeUpAndSelect();
-        EXPECT_EQ(card.Login(1, card::KeyType::A, wrong), BRISKOLT_AUTH_FAILED);
+        // AUTH for block 4 with a wrong key: the card does not answer.
+        const std::vector<uint8_t> auth{0x60, 0x04, 1, 2, 3, 4, 5, 6, 0x3A, 0x51, 0x7C, 0x92};
+        EXPECT_EQ(card.Receive(auth).kind, CardReply::Kind::Silence);
         EXPECT_EQ(reader.State(), fromHalt ? CardState::Halt : CardState::Idle);
     }
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/sim/sim_test_reader.h"
-#include "sim/model/ultralight_card.h"
+#include "sim/model/type2_card.h"
 
 namespace sim::test {
 namespace {
@@ -20,7 +20,7 @@ protected:
         std::copy(bytes.begin(), bytes.end(), data.begin());
         return reader.Write(page, data, count);
     }
-    Page PageAt(int page) { return dynamic_cast<UltralightCard&>(*reader.sim.CardInField()).RawPage(page); }
+    Page PageAt(int page) { return dynamic_cast<Type2Card&>(*reader.sim.CardInField()).RawPage(page); }
 
     TestReader reader{CardKind::Ultralight};
 };
@@ -117,7 +117,7 @@ TEST_F(Ultralight, BlockLockBitsFreezeTheirLockBits) {
         const uint8_t blockLock[4] = {0, 0, c.blockLock, 0};
         ASSERT_EQ(fresh.sim.CardWrite(2, blockLock, 4), BRISKOLT_OK);
         ASSERT_EQ(fresh.sim.CardWrite(2, c.attempt.data(), 4), BRISKOLT_OK);
-        EXPECT_EQ(dynamic_cast<UltralightCard&>(*fresh.sim.CardInField()).RawPage(2), c.result)
+        EXPECT_EQ(dynamic_cast<Type2Card&>(*fresh.sim.CardInField()).RawPage(2), c.result)
             << "block lock " << int{c.blockLock};
     }
 }

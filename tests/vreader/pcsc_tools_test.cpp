@@ -1,9 +1,11 @@
 // pcsc-tools, made for real PC/SC readers, against the virtual reader in a
 // private pcscd: pcsc_scan sees the card with its ATR (or the empty
-// reader), and scriptor talks to each card kind, an ISO/IEC 7816-4 case 3
+// reader), and scriptor talks to each card kind (the pages of a Type 2
+// card through READ BINARY), an ISO/IEC 7816-4 case 3
 // command getting no response data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "sim/model/card_factory.h"
+#include "sim/model/type2_card.h"
 #include "tests/nfc/tool_output.h"
 #include "tests/pcsc_support/pcsc_fixture.h"
 #include "vreader/engine/contactless_atr.h"
@@ -67,6 +70,16 @@ TEST_P(PcscTools, PcscScanAndScriptorSeeTheCard) {
     const std::string uid = UpperHex(card->Identity().uid);
     std::string output = Scriptor(fixture, "FF CA 00 00 00\n");
     EXPECT_TRUE(Has(output, "< " + uid + " 90 00 : Normal processing.")) << output;
+    if (const auto* type2 = dynamic_cast<const sim::Type2Card*>(card.get())) {
+        // READ BINARY of pages 0-3: UID, check and lock bytes, CC or OTP
+        // as delivered.
+        std::vector<uint8_t> first;
+        for (int page = 0; page < 4; ++page) {
+            first.insert(first.end(), type2->RawPage(page).begin(), type2->RawPage(page).end());
+        }
+        output = Scriptor(fixture, "FF B0 00 00 10\n");
+        EXPECT_TRUE(Has(output, "< " + UpperHex(first) + " 90 00 : Normal processing.")) << output;
+    }
     if (card->SpeaksIso14443_4()) {
         // SELECT of the application: case 3 (no Le) gets the status word
         // alone; case 4 gets the FCI.
@@ -84,8 +97,18 @@ INSTANTIATE_TEST_SUITE_P(Cards, PcscTools,
                          ::testing::Values(Kind{"classic1k", sim::CardKind::Classic1K},
                                            Kind{"classic4k", sim::CardKind::Classic4K},
                                            Kind{"ultralight", sim::CardKind::Ultralight},
+                                           Kind{"ultralight-c", sim::CardKind{"ultralight-c"}},
+                                           Kind{"ultralight-ev1-11", sim::CardKind{"ultralight-ev1-11"}},
+                                           Kind{"ultralight-ev1-21", sim::CardKind{"ultralight-ev1-21"}},
+                                           Kind{"ntag213", sim::CardKind{"ntag213"}},
+                                           Kind{"ntag215", sim::CardKind{"ntag215"}},
+                                           Kind{"ntag216", sim::CardKind{"ntag216"}},
                                            Kind{"dual", sim::CardKind::Dual}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // A DESFire EV1 behind the virtual PC/SC reader: its ATR built from the
 // ATS, and a session of wrapped commands through scriptor (version frames,

@@ -138,7 +138,7 @@ const Script kScripts[] = {
         {kList, kClassicListed},
         {kAuthSector1, "D5 41 00"},
         {"D4 40 01 A0 04 64000000 9BFFFFFF 64000000 04FB04FB", "D5 41 00"},  // 100
-        {"D4 40 01 B0 05", "D5 41 01"},                  // nothing loaded
+        {"D4 40 01 B0 05", "D5 41 14"},                  // nothing loaded: refused
         {"D4 40 01 C1 04 05000000", "D5 41 00"},
         {"D4 40 01 B0 05", "D5 41 00"},
         {"D4 40 01 30 05", "D5 41 00 69000000 96FFFFFF 69000000 04FB04FB"},  // 105, address of block 4
@@ -159,10 +159,14 @@ const Script kScripts[] = {
         {"D4 40 01 A0 05 0102030405060708090A0B0C0D0E0F10", "D5 41 00"},  // compatibility write
         {"D4 40 01 30 04", "D5 41 00 DEADBEEF 01020304 00000000 00000000"},
         {"D4 40 01 30 0F", "D5 41 00 00000000 04 2F 6A C9 81 C5 3D 90 E9 48 00 00"},  // rolls over
-        {"D4 40 01 A2 00 00000000", "D5 41 14"},  // UID page
+        {"D4 40 01 A2 00 00000000", "D5 41 14"},  // UID page: a NAK, and the card goes idle
+        {"D4 40 01 30 04", "D5 41 01"},            // so the next command finds no card
+        {kList, "D5 4B 01 01 00 44 00 07 04 2F 6A 81 C5 3D 90"},
         {"D4 40 01 30 10", "D5 41 14"},
-        {"D4 40 01 60 04 FFFFFFFFFFFF C53D9081", "D5 41 14"},
-        {"D4 40 01 C1 04 01000000", "D5 41 14"},
+        {kList, "D5 4B 01 01 00 44 00 07 04 2F 6A 81 C5 3D 90"},
+        {"D4 40 01 60 04 FFFFFFFFFFFF C53D9081", "D5 41 14"},  // no AUTH on a Type 2 card: silence
+        {kList, "D5 4B 01 01 00 44 00 07 04 2F 6A 81 C5 3D 90"},
+        {"D4 40 01 C1 04 01000000", "D5 41 01"},
         {"D4 40 01 00 A4 04 00", "D5 41 01"},  // not an ISO/IEC 14443-4 card
     }},
     {"RawFramesReachTheCardAtLayer3", sim::CardKind::Classic1K, {

@@ -43,7 +43,7 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
          nullptr},
         {{"--card", "none"}, nullptr},  // an empty reader, on vpcd as on the pty
         {{"--card", "none", "--uid", "01020304"}, "an empty reader has no card"},
-        {{"--card", "classic2k"}, "--card: 'classic2k'"},
+        {{"--card", "classic2k"}, "--card: unknown card 'classic2k' (choose classic1k, classic4k, ultralight"},
         {{"--uid", "0102030"}, "--uid: '0102030' is not 4, 7 or 10 bytes"},
         {{"--uid", "0102030405"}, "is not 4, 7 or 10 bytes"},
         {{"--uid", "01020G04"}, "is not 4, 7 or 10 bytes"},
@@ -51,7 +51,7 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
         {{"--uid", "88112233"}, "--uid: '88112233' begins a cascade level with the cascade tag 88"},
         {{"--uid", "04112288334455"}, "cascade tag 88"},  // the second level's first byte
         {{"--uid", "88112233445566"}, nullptr},          // a double-size UID's first byte may be 88
-        {{"--card", "ultralight", "--uid", "01020304"}, "an Ultralight has a 7-byte UID"},
+        {{"--card", "ultralight", "--uid", "01020304"}, "a card of kind ultralight cannot have a 4-byte UID"},
         {{"--seed", "4294967296"}, "--seed: '4294967296' is not a whole number"},
         {{"--seed", "-1"}, "is not a whole number"},
         {{"--port", "0"}, "--port: '0' is not a port number"},
@@ -289,7 +289,8 @@ TEST(VreaderProgram, ExitStatusesSayWhatWentWrong) {
     };
     const Case cases[] = {
         {{"--port", std::to_string(unusedPort)}, 1, "cannot connect to vpcd at 127.0.0.1:"},
-        {{"--card", "classic2k"}, 2, "--card: 'classic2k'"},
+        {{"--card", "classic2k"}, 2, "--card: unknown card 'classic2k' (choose classic1k"},
+        {{"--list-cards"}, 0, "classic1k\tMIFARE Classic 1K"},
         {{"--help"}, 0, "--no-vendor"},
         {{"--version"}, 0, "telvorin-vreader " TELVORIN_VERSION "\n"},
     };

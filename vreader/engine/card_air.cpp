@@ -1,7 +1,6 @@
 #include "vreader/engine/card_air.h"
 
 #include <algorithm>
-#include <array>
 
 #include "card/commands.h"
 #include "reader/reader_status.h"
@@ -10,18 +9,11 @@ namespace vreader {
 
 namespace {
 
-using card::kRats;
-using card::kRead;
 using card::kReqa;
-using card::kUltralightWrite;
-using card::kWrite;
 using card::kWupa;
 constexpr uint8_t kSelectCl1 = card::kSelectCascadeLevel[0];
 constexpr uint8_t kSelectCl3 = card::kSelectCascadeLevel[2];
 constexpr uint8_t kNvbWholeUid = card::kNvbSelect;  // SELECT: 7 bytes, the whole UID CLn and its BCC
-// 4-bit answers of MIFARE cards.
-constexpr uint8_t kAck = 0x0A;
-constexpr uint8_t kNak = 0x04;  // not allowed
 
 AirAnswer Nibble(uint8_t value) { return AirAnswer{{value}, 4, false}; }
 
@@ -29,9 +21,23 @@ AirAnswer WithCrc(std::vector<uint8_t> bytes) { return AirAnswer{std::move(bytes
 
 }  // namespace
 
+std::optional<AirAnswer> CardAir::OnAir(const sim::CardReply& reply) {
+    switch (reply.kind) {
+    case sim::CardReply::Kind::Data:
+        return WithCrc(reply.data);
+    case sim::CardReply::Kind::Ack:
+        return Nibble(sim::kAck);
+    case sim::CardReply::Kind::Nak:
+        return Nibble(reply.nak);
+    case sim::CardReply::Kind::Silence:
+    case sim::CardReply::Kind::Accepted:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::optional<AirAnswer> CardAir::Silent() {
     card_->UnexpectedFrame();
-    pendingWrite_.reset();
     return std::nullopt;
 }
 
@@ -44,7 +50,6 @@ std::optional<AirAnswer> CardAir::Transmit(const AirFrame& frame) {
         if (command != kReqa && command != kWupa) {
             return Silent();
         }
-        pendingWrite_.reset();
         const auto atqa = command == kReqa ? card_->Request() : card_->WakeUp();
         if (!atqa) {
             return std::nullopt;
@@ -66,10 +71,10 @@ std::optional<AirAnswer> CardAir::Transmit(const AirFrame& frame) {
         }
         return WithCrc(std::move(*block));
     }
-    if (card_->State() != sim::CardState::Active || !frame.crc || frame.lastBits != 8) {
+    if (!frame.crc || frame.lastBits != 8) {
         return Silent();
     }
-    return Memory(frame);
+    return OnAir(card_->Receive(frame.bytes));
 }
 
 // SEL NVB [UID CLn bits]: anticollision while NVB is below 70, select at 70.
@@ -105,51 +110,6 @@ std::optional<AirAnswer> CardAir::Activation(const AirFrame& frame) {
     std::vector<uint8_t> rest(uidCln->begin() + static_cast<std::ptrdiff_t>(from), uidCln->end());
     rest[0] = static_cast<uint8_t>(rest[0] & (0xFF << (knownBits % 8)));
     return AirAnswer{std::move(rest), 8, false};
-}
-
-std::optional<AirAnswer> CardAir::Memory(const AirFrame& frame) {
-    const auto& bytes = frame.bytes;
-    if (pendingWrite_) {
-        const int32_t block = *pendingWrite_;
-        pendingWrite_.reset();
-        if (bytes.size() != 16) {
-            return Silent();
-        }
-        std::array<uint8_t, 16> data{};
-        std::copy(bytes.begin(), bytes.end(), data.begin());
-        return Nibble(card_->WriteBlock(block, data, 16) == BRISKOLT_OK ? kAck : kNak);
-    }
-    if (std::equal(bytes.begin(), bytes.end(), card::kHlta.begin(), card::kHlta.end())) {
-        card_->Halt();
-        return std::nullopt;  // HLTA is never answered
-    }
-    if (bytes.size() == 2 && bytes[0] == kRats && card_->SpeaksIso14443_4()) {
-        std::vector<uint8_t> ats;
-        if (card_->Rats(ats) != BRISKOLT_OK) {
-            return Silent();
-        }
-        return WithCrc(std::move(ats));
-    }
-    if (bytes.size() == 2 && bytes[0] == kRead) {
-        std::array<uint8_t, 16> data{};
-        const ReaderStatus status = card_->ReadBlock(bytes[1], data);
-        if (status != BRISKOLT_OK) {
-            return Nibble(kNak);
-        }
-        return WithCrc(std::vector<uint8_t>(data.begin(), data.end()));
-    }
-    if (bytes.size() == 6 && bytes[0] == kUltralightWrite) {
-        std::array<uint8_t, 16> data{};
-        std::copy(bytes.begin() + 2, bytes.end(), data.begin());
-        return Nibble(card_->WriteBlock(bytes[1], data, 4) == BRISKOLT_OK ? kAck : kNak);
-    }
-    if (bytes.size() == 2 && bytes[0] == kWrite) {
-        pendingWrite_ = bytes[1];  // WRITE and COMPATIBILITY WRITE: the data follow
-        return Nibble(kAck);
-    }
-    // Authentication and the value commands need Crypto1 on the host's
-    // side, which raw frames do not carry here: the card stays silent.
-    return Silent();
 }
 
 }  // namespace vreader

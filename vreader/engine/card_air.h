@@ -1,6 +1,7 @@
 // What the card in the field makes of one raw frame (InCommunicateThru): the
 // ISO/IEC 14443-3 activation frames (REQA, WUPA, anticollision and select at
-// each cascade level, HLTA), RATS, the MIFARE memory commands, and ISO/IEC
+// each cascade level), the frames a selected card takes through its one
+// entry (Card::Receive: HLTA, RATS, its memory commands), and ISO/IEC
 // 14443-4 blocks. The card model keeps the states; this only reads frames
 // and writes answers. A frame the card does not expect sends an active or
 // ready card back to idle (or halt), as ISO/IEC 14443-3 says.
@@ -33,16 +34,14 @@ public:
 
     // Nothing when the card stays silent.
     std::optional<AirAnswer> Transmit(const AirFrame& frame);
-    // A new activation: no half-done WRITE.
-    void Reset() { pendingWrite_.reset(); }
+    // The card's answer to a frame at layer 3 as it goes over the air.
+    static std::optional<AirAnswer> OnAir(const sim::CardReply& reply);
 
 private:
     std::optional<AirAnswer> Activation(const AirFrame& frame);
-    std::optional<AirAnswer> Memory(const AirFrame& frame);
     std::optional<AirAnswer> Silent();
 
     sim::Card* card_;
-    std::optional<int32_t> pendingWrite_;  // block or page of a WRITE's first step
 };
 
 }  // namespace vreader

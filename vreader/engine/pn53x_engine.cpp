@@ -37,7 +37,6 @@ Pn53xEngine::Pn53xEngine(sim::Card* card) : card_(card), air_(card) {}
 void Pn53xEngine::SetField(bool on) {
     if (!on && card_ != nullptr) {
         card_->FieldReset();
-        air_.Reset();
         target_.reset();
         registers_.SetCrypto1On(false);
     }

@@ -66,10 +66,10 @@ private:
     // The target's data (ATQA, SAK, UID [, ATS]) for InListPassiveTarget.
     std::optional<Bytes> Activate(std::span<const uint8_t> uid, bool wake, bool rats);
     std::optional<uint8_t> SelectCascade(std::span<const uint8_t> uid);
-    // A MIFARE command to a card at layer 3: the status byte, and data in out.
-    uint8_t MifareCommand(std::span<const uint8_t> command, Bytes& out);
+    // A command to a card at layer 3: the status byte, and data in out.
+    uint8_t CardCommand(std::span<const uint8_t> command, Bytes& out);
     // Whether the field is on and holds a card.
-    bool CardReachable() const { return fieldOn_ && card_ != nullptr; }
+    bool CardReachable() const { return fieldOn_ && card_ != nullptr && card_->InField(); }
     // The host cleared the Crypto1 flag while the card was authenticated:
     // its next frame reaches the card unciphered, and the card falls silent.
     void CheckCipher();

@@ -7,7 +7,6 @@
 #include "vreader/engine/air_frames.h"
 #include "vreader/engine/pn53x_engine.h"
 #include "reader/reader_status.h"
-#include "card/value_block.h"
 
 namespace vreader {
 
@@ -15,32 +14,20 @@ using namespace pn53x;
 
 namespace {
 
-// MIFARE commands the chip sends inside InDataExchange.
-enum Mifare : uint8_t {
-    kAuthA = card::kAuthKeyA,
-    kAuthB = card::kAuthKeyB,
-    kRead = card::kRead,
-    kWrite = card::kWrite,
-    kUltralightWrite = card::kUltralightWrite,
-    kDecrement = card::kDecrement,
-    kIncrement = card::kIncrement,
-    kRestore = card::kRestore,
-    kTransfer = card::kTransfer,
-};
-
-bool IsMifareCommand(uint8_t code) {
+// MIFARE commands whose data the chip sends as a second frame.
+bool IsTwoFrameCommand(uint8_t code) {
     switch (code) {
-    case kAuthA: case kAuthB: case kRead: case kWrite: case kUltralightWrite:
-    case kDecrement: case kIncrement: case kRestore: case kTransfer:
+    case card::kWrite: case card::kDecrement: case card::kIncrement: case card::kRestore:
         return true;
     default:
         return false;
     }
 }
 
-// What the chip reports for the card model's answer: a card that is not
-// there or not in the state to answer stays silent (timeout); one that
-// refuses answers NAK, which the chip reports as a MIFARE error.
+bool IsAuthentication(uint8_t code) { return code == card::kAuthKeyA || code == card::kAuthKeyB; }
+
+// What the chip reports for an ISO/IEC 14443-4 exchange: a card that is not
+// there or not in the state to answer stays silent (timeout).
 uint8_t ChipStatus(ReaderStatus status) {
     switch (status) {
     case BRISKOLT_OK:
@@ -107,7 +94,6 @@ std::optional<uint8_t> Pn53xEngine::SelectCascade(std::span<const uint8_t> uid) 
 }
 
 std::optional<Bytes> Pn53xEngine::Activate(std::span<const uint8_t> uid, bool wake, bool rats) {
-    air_.Reset();
     registers_.SetCrypto1On(false);
     for (int attempt = 0; attempt < ActivationAttempts(); ++attempt) {
         const auto atqa = wake ? card_->WakeUp() : card_->Request();
@@ -252,15 +238,8 @@ Bytes Pn53xEngine::InDataExchange(std::span<const uint8_t> args) {
     if (card_->State() == sim::CardState::Protocol) {
         // The chip frames the data as an I-block and handles the block numbers.
         status = ChipStatus(card_->Exchange(payload, data));
-    } else if (IsMifareCommand(payload[0])) {
-        status = MifareCommand(payload, data);
     } else {
-        // Anything else goes to a layer 3 card as it is, with a CRC.
-        const auto answer = air_.Transmit(AirFrame{Bytes(payload.begin(), payload.end()), 8, true});
-        status = answer && answer->crc ? kOk : kTimeout;
-        if (status == kOk) {
-            data = answer->bytes;
-        }
+        status = CardCommand(payload, data);
     }
     if (status != kOk) {
         data.clear();
@@ -269,73 +248,43 @@ Bytes Pn53xEngine::InDataExchange(std::span<const uint8_t> args) {
     return Answer(kInDataExchange, {status}, data);
 }
 
-uint8_t Pn53xEngine::MifareCommand(std::span<const uint8_t> command, Bytes& out) {
-    if (command.size() < 2) {
-        return kTimeout;  // a frame the card cannot take: it stays silent
-    }
+// A command to a card at layer 3, through the card's one entry. The chip
+// runs Crypto1 for AUTH (the key and the UID it was given travel with the
+// command) and sends the data of WRITE and of the value commands as a
+// second frame. An answer of data or an ACK is success; a NAK the chip
+// reports as a MIFARE error, silence as a timeout (an AUTH that goes
+// unanswered failed).
+uint8_t Pn53xEngine::CardCommand(std::span<const uint8_t> command, Bytes& out) {
     const uint8_t code = command[0];
-    const int32_t block = command[1];
-    const auto operand = command.subspan(2);
-    sim::ClassicMemory* classic = card_->Classic();
-    switch (code) {
-    case kAuthA:
-    case kAuthB: {
-        if (operand.size() != 10) {
-            return kTimeout;
+    sim::CardReply reply;
+    if (IsTwoFrameCommand(code) && command.size() > 2) {
+        const size_t operand = code == card::kWrite ? 16 : 4;
+        if (command.size() != 2 + operand) {
+            return kTimeout;  // a frame the card cannot take: it stays silent
         }
-        if (classic == nullptr || !classic->Layout().ValidBlock(block)) {
-            return kMifareAuthenticationError;
+        reply = card_->Receive(command.first(2));
+        if (reply.IsAck()) {
+            reply = card_->Receive(command.subspan(2));
         }
-        // The chip seeds Crypto1 with the UID the host gives: with another
-        // card's UID the card's answer makes no sense, as with a wrong key.
-        const auto& uid = card_->Identity().uid;
-        if (!std::equal(uid.end() - 4, uid.end(), operand.begin() + 6) && card_->State() == sim::CardState::Active) {
-            card_->FallSilent();
-            return kMifareAuthenticationError;
-        }
-        const auto key = code == kAuthA ? card::KeyType::A : card::KeyType::B;
-        const uint8_t status = ChipStatus(card_->Login(classic->Layout().SectorOf(block), key, operand.first<6>()));
-        registers_.SetCrypto1On(status == kOk);
-        return status;
+    } else {
+        reply = card_->Receive(command);
     }
-    case kRead: {
-        std::array<uint8_t, 16> data{};
-        const ReaderStatus status = card_->ReadBlock(block, data);
-        if (status == BRISKOLT_OK) {
-            out.assign(data.begin(), data.end());
-        }
-        return ChipStatus(status);
+    if (IsAuthentication(code)) {
+        registers_.SetCrypto1On(reply.IsAck());
     }
-    case kWrite:
-    case kUltralightWrite: {
-        const size_t count = code == kWrite ? 16 : 4;
-        if (operand.size() != count) {
-            return kTimeout;
-        }
-        std::array<uint8_t, 16> data{};
-        std::copy(operand.begin(), operand.end(), data.begin());
-        return ChipStatus(card_->WriteBlock(block, data, static_cast<int32_t>(count)));
+    switch (reply.kind) {
+    case sim::CardReply::Kind::Data:
+        out = std::move(reply.data);
+        return kOk;
+    case sim::CardReply::Kind::Ack:
+    case sim::CardReply::Kind::Accepted:
+        return kOk;
+    case sim::CardReply::Kind::Nak:
+        return kMifareAuthenticationError;
+    case sim::CardReply::Kind::Silence:
+        break;
     }
-    case kIncrement:
-    case kDecrement:
-    case kRestore: {
-        if (classic == nullptr) {
-            return kMifareAuthenticationError;
-        }
-        if (operand.size() != 4 && !(code == kRestore && operand.empty())) {
-            return kTimeout;
-        }
-        const int32_t amount = operand.empty() ? 0 : card::ReadInt32Le(operand.data());  // on air: LSB first
-        const auto op = code == kIncrement   ? sim::ClassicMemory::ValueLoad::Increment
-                        : code == kDecrement ? sim::ClassicMemory::ValueLoad::Decrement
-                                             : sim::ClassicMemory::ValueLoad::Restore;
-        return ChipStatus(classic->LoadValue(block, op, amount));
-    }
-    case kTransfer:
-        return classic == nullptr ? uint8_t{kMifareAuthenticationError} : ChipStatus(classic->Transfer(block));
-    default:
-        return kTimeout;
-    }
+    return IsAuthentication(code) ? kMifareAuthenticationError : kTimeout;
 }
 
 // Raw frames, framed as the CIU registers say: TxLastBits for short frames,

@@ -223,8 +223,8 @@ Bytes ReaderFirmware::Authenticate(int32_t block, uint8_t keyType, uint8_t slot)
         return Response(kSwMemoryFailure);
     }
     SelectIfNeeded();
-    const ReaderStatus status = card_->Login(classic->Layout().SectorOf(block),
-                                               keyType == kKeyTypeA ? card::KeyType::A : card::KeyType::B, *keys_[slot]);
+    const ReaderStatus status =
+        link_.Authenticate(block, keyType == kKeyTypeA ? card::KeyType::A : card::KeyType::B, *keys_[slot]);
     return Response(status == BRISKOLT_OK ? kSwOk : kSwFailed);
 }
 
@@ -239,7 +239,7 @@ Bytes ReaderFirmware::ReadBinary(const CommandApdu& apdu) {
         SelectIfNeeded();
     }
     std::array<uint8_t, 16> block{};
-    const ReaderStatus status = card_->ReadBlock(apdu.p1 << 8 | apdu.p2, block);
+    const ReaderStatus status = link_.Read(apdu.p1 << 8 | apdu.p2, block);
     if (status != BRISKOLT_OK) {
         return Response(CardStatusWord(status));
     }
@@ -262,17 +262,13 @@ Bytes ReaderFirmware::UpdateBinary(const CommandApdu& apdu) {
     if (card_->Classic() == nullptr) {
         SelectIfNeeded();
     }
-    std::array<uint8_t, 16> data{};
-    std::copy(apdu.data.begin(), apdu.data.end(), data.begin());
-    return Response(
-        CardStatusWord(card_->WriteBlock(apdu.p1 << 8 | apdu.p2, data, static_cast<int32_t>(apdu.data.size()))));
+    return Response(CardStatusWord(link_.Write(apdu.p1 << 8 | apdu.p2, apdu.data)));
 }
 
 // FF D7 00 BB 05 OP V3..V0 (store 00, increment 01, decrement 02), or
 // FF D7 00 SRC 02 03 DST (restore). Every failure is 63 00.
 Bytes ReaderFirmware::ValueCommand(const CommandApdu& apdu) {
-    sim::ClassicMemory* classic = card_ ? card_->Classic() : nullptr;
-    if (!CardReachable() || classic == nullptr || apdu.data.empty()) {
+    if (!CardReachable() || card_->Classic() == nullptr || apdu.data.empty()) {
         return Response(kSwFailed);
     }
     const int32_t block = apdu.p1 << 8 | apdu.p2;
@@ -280,14 +276,11 @@ Bytes ReaderFirmware::ValueCommand(const CommandApdu& apdu) {
     ReaderStatus status = BRISKOLT_BAD_ARGUMENT;
     if (apdu.data.size() == 5 && op <= 0x02) {
         const int32_t value = ReadInt32Be(apdu.data.subspan(1));
-        status = op == 0x00   ? card_->WriteValue(block, value)
-                 : op == 0x01 ? card_->Increment(block, value)
-                              : card_->Decrement(block, value);
+        status = op == 0x00   ? link_.WriteValue(block, value)
+                 : op == 0x01 ? link_.ChangeValue(block, card::ValueChange::Increment, value)
+                              : link_.ChangeValue(block, card::ValueChange::Decrement, value);
     } else if (apdu.data.size() == 2 && op == 0x03) {
-        status = classic->LoadValue(block, sim::ClassicMemory::ValueLoad::Restore, 0);
-        if (status == BRISKOLT_OK) {
-            status = classic->Transfer(apdu.data[1]);
-        }
+        status = link_.RestoreTransfer(block, apdu.data[1]);
     }
     return Response(status == BRISKOLT_OK ? kSwOk : kSwFailed);
 }
@@ -296,7 +289,7 @@ Bytes ReaderFirmware::ValueCommand(const CommandApdu& apdu) {
 Bytes ReaderFirmware::ReadValue(const CommandApdu& apdu) {
     int32_t value = 0;
     const bool valid = CardReachable() && apdu.data.empty() && (apdu.le == 4 || apdu.le == 256);
-    if (!valid || card_->ReadValue(apdu.p1 << 8 | apdu.p2, value) != BRISKOLT_OK) {
+    if (!valid || link_.ReadValue(apdu.p1 << 8 | apdu.p2, value) != BRISKOLT_OK) {
         return Response(kSwFailed);
     }
     const auto v = static_cast<uint32_t>(value);

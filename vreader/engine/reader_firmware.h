@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vreader/engine/apdu.h"
+#include "vreader/engine/card_link.h"
 #include "sim/model/card.h"
 #include "vreader/engine/pn53x_engine.h"
 
@@ -63,6 +64,7 @@ private:
     void SelectIfNeeded();
 
     std::unique_ptr<sim::Card> card_;
+    CardLink link_{card_.get()};
     Pn53xEngine engine_;
     bool vendorCommands_;
     std::array<std::optional<std::array<uint8_t, 6>>, kKeySlots> keys_{};

@@ -1,0 +1,60 @@
+#include "card/type2_identification.h"
+
+namespace card {
+
+namespace {
+
+constexpr uint8_t kVendorNxp = 0x04;
+constexpr uint8_t kProductUltralight = 0x03;
+constexpr uint8_t kProductNtag = 0x04;
+constexpr size_t kVersionLength = 8;
+constexpr size_t kAuthenticateAnswerLength = 9;
+
+}  // namespace
+
+std::optional<Family> FamilyFromGetVersion(std::span<const uint8_t> answer) {
+    if (answer.size() != kVersionLength || answer[1] != kVendorNxp) {
+        return std::nullopt;
+    }
+    const uint8_t storage = answer[6];
+    if (answer[2] == kProductUltralight) {
+        switch (storage) {
+        case 0x0B: return Family::UltralightEv1_11;
+        case 0x0E: return Family::UltralightEv1_21;
+        default: return std::nullopt;
+        }
+    }
+    if (answer[2] == kProductNtag) {
+        switch (storage) {
+        case 0x0F: return Family::Ntag213;
+        case 0x11: return Family::Ntag215;
+        case 0x13: return Family::Ntag216;
+        default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<CardType> IdentifyType2(Type2Probe& probe) {
+    const uint8_t getVersion[] = {kGetVersion};
+    if (const auto version = probe.Transceive(getVersion)) {
+        // The card answered and is still selected.
+        const auto family = FamilyFromGetVersion(*version);
+        return Describe(family.value_or(Family::Ultralight));
+    }
+    // No GET_VERSION: the card went back to idle.
+    if (!probe.Reselect()) {
+        return std::nullopt;
+    }
+    const uint8_t authenticate[] = {kUltralightCAuthenticate, 0x00};
+    const auto challenge = probe.Transceive(authenticate);
+    const bool ultralightC = challenge && challenge->size() == kAuthenticateAnswerLength &&
+                             (*challenge)[0] == kUltralightCAuthenticateAnswer;
+    // Either halfway through an authentication or idle again.
+    if (!probe.Reselect()) {
+        return std::nullopt;
+    }
+    return Describe(ultralightC ? Family::UltralightC : Family::Ultralight);
+}
+
+}  // namespace card

@@ -1,0 +1,46 @@
+// The second stage of the MIFARE type identification procedure for a card
+// whose SAK is 00: the whole Ultralight family (Ultralight, Ultralight C,
+// Ultralight EV1, NTAG21x) shares that SAK and its ATQA, so a reader asks
+// the card. GET_VERSION first (EV1 and NTAG answer it with 8 bytes: product
+// type and storage size name the family), then the Ultralight C's
+// authenticate (1A 00 answered with AF and 8 bytes), else a plain
+// Ultralight, which answers neither. Every library runs it over its own
+// wire through Type2Probe.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "card/identification.h"
+
+namespace card {
+
+inline constexpr uint8_t kGetVersion = 0x60;
+inline constexpr uint8_t kUltralightCAuthenticate = 0x1A;
+inline constexpr uint8_t kUltralightCAuthenticateAnswer = 0xAF;  // then ek(RndB), 8 bytes
+
+// A reader's way to the selected card.
+class Type2Probe {
+public:
+    virtual ~Type2Probe() = default;
+    // One frame to the card (the reader adds and checks the CRC): its
+    // answer; nothing for silence, a NAK or a frame that did not arrive.
+    virtual std::optional<std::vector<uint8_t>> Transceive(std::span<const uint8_t> frame) = 0;
+    // The card selected again, after a probe that left it idle (silence or
+    // a NAK) or halfway through an authentication; false: it did not answer.
+    virtual bool Reselect() = 0;
+};
+
+// The family a GET_VERSION answer names: vendor 04 (NXP), product type 03
+// (Ultralight EV1) or 04 (NTAG), storage size byte 0B/0E or 0F/11/13;
+// nothing for any other answer. Subtype and version bytes do not matter.
+std::optional<Family> FamilyFromGetVersion(std::span<const uint8_t> answer);
+
+// The card behind SAK 00, told apart by asking it. A GET_VERSION answer
+// that names no family here gives the Ultralight family's 16 pages, as the
+// SAK alone does. Nothing when the card did not come back after a probe.
+std::optional<CardType> IdentifyType2(Type2Probe& probe);
+
+}  // namespace card
