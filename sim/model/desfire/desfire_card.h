@@ -1,6 +1,6 @@
 // A MIFARE DESFire EV1 (2K, 4K or 8K): a 7-byte UID, ATQA 0344, SAK 20,
 // and the DESFire application behind ISO/IEC 14443-4. It has no memory a
-// MIFARE read or write reaches.
+// MIFARE read or write reaches: frames at layer 3 get the base card's answer.
 #pragma once
 
 #include "sim/model/card.h"
@@ -14,9 +14,6 @@ public:
 
     const desfire::DesfireApp& App() const { return app_; }
     std::span<const uint8_t> Ats() const override { return app_.Ats(); }
-
-    ReaderStatus ReadBlock(int32_t block, std::array<uint8_t, 16>& out) override;
-    ReaderStatus WriteBlock(int32_t block, std::span<const uint8_t, 16> data, int32_t count) override;
 
 protected:
     void ResetSession() override { app_.Reset(); }
