@@ -136,6 +136,7 @@ ReaderStatus Card::Rats(std::vector<uint8_t>& ats) {
     if (state_ != CardState::Protocol) {
         blockNumber_ = 1;  // ISO/IEC 14443-4: the card's block number after activation
         lastBlock_.clear();
+        ppsDone_ = false;
     }
     SetState(CardState::Protocol);
     const auto answer = Ats();
@@ -175,6 +176,16 @@ std::optional<std::vector<uint8_t>> Card::ReceiveBlock(std::span<const uint8_t> 
         return std::nullopt;
     }
     const uint8_t pcb = block[0];
+    // PPS request (PPSS D0 for CID 0, PPS0, optional PPS1), taken only as
+    // the first block after the ATS: answered with PPSS. The bit rate stays
+    // 106 kbit/s, the only one simulated.
+    constexpr uint8_t kPpss = 0xD0;
+    if (pcb == kPpss && lastBlock_.empty() && !ppsDone_ && block.size() >= 2 &&
+        block.size() == ((block[1] & 0x10) != 0 ? 3u : 2u)) {
+        ppsDone_ = true;
+        return std::vector<uint8_t>{kPpss};
+    }
+    ppsDone_ = true;
     const bool cid = (pcb & kCidFollows) != 0;
     if (cid && (block.size() < 2 || block[1] != 0)) {
         return std::nullopt;  // addressed to another card (this one has CID 0)

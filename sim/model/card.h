@@ -169,6 +169,7 @@ private:
     // ISO/IEC 14443-4: the card's block number (1 after RATS) and its last block.
     uint8_t blockNumber_ = 1;
     std::vector<uint8_t> lastBlock_;
+    bool ppsDone_ = false;  // a PPS is taken only before any other block
     std::optional<int> framesLeft_;
     uint64_t selections_ = 0;
 };

@@ -31,6 +31,9 @@ public:
     static const CardKind Ntag213;
     static const CardKind Ntag215;
     static const CardKind Ntag216;
+    static const CardKind DesfireEv1_2K;
+    static const CardKind DesfireEv1_4K;
+    static const CardKind DesfireEv1_8K;
     static const CardKind None;  // an empty reader
 
 private:
@@ -47,6 +50,9 @@ inline constexpr CardKind CardKind::UltralightEv1_21{"ultralight-ev1-21"};
 inline constexpr CardKind CardKind::Ntag213{"ntag213"};
 inline constexpr CardKind CardKind::Ntag215{"ntag215"};
 inline constexpr CardKind CardKind::Ntag216{"ntag216"};
+inline constexpr CardKind CardKind::DesfireEv1_2K{"desfire-ev1-2k"};
+inline constexpr CardKind CardKind::DesfireEv1_4K{"desfire-ev1-4k"};
+inline constexpr CardKind CardKind::DesfireEv1_8K{"desfire-ev1-8k"};
 inline constexpr CardKind CardKind::None{"none"};
 
 // Its name, for test output.

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "sim/model/classic_card.h"
+#include "sim/model/desfire/desfire_card.h"
 #include "sim/model/dual_card.h"
 #include "sim/model/iso7816_app.h"
 #include "sim/model/type2_card.h"
@@ -24,6 +25,7 @@ constexpr std::array<uint8_t, 7> kNtag216Uid{0x04, 0x16, 0x21, 0x5A, 0x6B, 0x7C,
 constexpr std::array<uint8_t, 7> kUltralightEv1_11Uid{0x04, 0xE1, 0x11, 0x3C, 0x4D, 0x5E, 0x83};
 constexpr std::array<uint8_t, 7> kUltralightEv1_21Uid{0x04, 0xE1, 0x21, 0x3C, 0x4D, 0x5E, 0x84};
 constexpr std::array<uint8_t, 7> kUltralightCUid{0x04, 0xC0, 0x01, 0x3C, 0x4D, 0x5E, 0x85};
+constexpr std::array<uint8_t, 7> kDesfireUid{0x04, 0x52, 0x7B, 0x1A, 0xE2, 0x4C, 0x80};
 
 // Bytes 8-15 of a Classic card's block 0.
 constexpr std::array<uint8_t, 8> kManufacturerData{'T', 'L', 'V', 'S', 'I', 'M', '0', '1'};
@@ -40,6 +42,11 @@ std::unique_ptr<Card> MakeType2(CardIdentity identity, uint32_t) {
 }
 std::unique_ptr<Card> MakeDual(CardIdentity identity, uint32_t seed) {
     return std::make_unique<DualCard>(std::move(identity), kManufacturerData, seed);
+}
+
+template <desfire::Storage storage>
+std::unique_ptr<Card> MakeDesfire(CardIdentity identity, uint32_t seed) {
+    return std::make_unique<DesfireCard>(std::move(identity), storage, seed);
 }
 
 const CardKindEntry kKinds[] = {
@@ -63,6 +70,12 @@ const CardKindEntry kKinds[] = {
      kUid7, MakeType2<card::Type2Family::Ntag216>},
     {"dual", "Classic 1K memory and ISO/IEC 14443-4 with an APDU application", 0x0004, 0x28, kDualUid,
      kAnyUid, MakeDual},
+    {"desfire-ev1-2k", "MIFARE DESFire EV1 2K as delivered: PICC master key 16 x 00, no applications", 0x0344, 0x20,
+     kDesfireUid, kUid7, MakeDesfire<desfire::Storage::k2K>},
+    {"desfire-ev1-4k", "MIFARE DESFire EV1 4K as delivered", 0x0344, 0x20, kDesfireUid, kUid7,
+     MakeDesfire<desfire::Storage::k4K>},
+    {"desfire-ev1-8k", "MIFARE DESFire EV1 8K as delivered", 0x0344, 0x20, kDesfireUid, kUid7,
+     MakeDesfire<desfire::Storage::k8K>},
     {"none", "no card: an empty reader", 0, 0, {}, 0, nullptr},
 };
 

@@ -26,6 +26,12 @@ private:
     std::vector<QString> m_reports;
 
     void Click(int controlId) { qobject_cast<QPushButton*>(m_dlg->GetDlgItem(controlId))->click(); }
+    void Type(int controlId, const QString& text) {
+        auto* edit = qobject_cast<QLineEdit*>(m_dlg->GetDlgItem(controlId));
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
 
     // Clicks Select and reads its report from the real message box.
     QString SelectReport() {
@@ -74,6 +80,21 @@ private slots:
         Click(id::kRead);
         QCOMPARE(m_reports.size(), size_t{1});
         QVERIFY2(m_reports[0].startsWith(QStringLiteral("Read Data: 04 2F 6A ")), qPrintable(m_reports[0]));
+    }
+
+    // A DESFire EV1: Select shows it, "ATS" its ATS, and "Send" exchanges
+    // wrapped commands (GetVersion's first frame, then the next).
+    void desfire() {
+        QCOMPARE(SelectReport(), QStringLiteral("Serial number: 0x04 0x52 0x7B 0x1A 0xE2 0x4C 0x80 \nSAK: 20"));
+        Click(id::kGetAts);
+        Type(id::kApduEdit, QStringLiteral("90 60 00 00 00"));
+        Click(id::kSend);
+        Type(id::kApduEdit, QStringLiteral("90AF000000"));
+        Click(id::kSend);
+        QCOMPARE(m_reports.size(), size_t{3});
+        QCOMPARE(m_reports[0], QStringLiteral("ATS: 06 75 77 81 02 80 \nLength: 6 bytes"));
+        QCOMPARE(m_reports[1], QStringLiteral("Response: 0401010100180591AF"));
+        QCOMPARE(m_reports[2], QStringLiteral("Response: 0401010104180591AF"));
     }
 
     // Run once per Type 2 kind (NTAG21x, Ultralight EV1 and C): Select puts

@@ -16,7 +16,7 @@ namespace nfc_test {
 
 class VirtualPn532 {
 public:
-    // card: classic1k, classic4k, ultralight, dual, none. Throws
+    // card: a kind sim::ParseCardKind takes (classic1k, dual, desfire-ev1-4k, none...). Throws
     // std::runtime_error, with the reason, when it does not come up.
     // options: more of the program's options (--uid, --seed).
     explicit VirtualPn532(const std::string& card, const std::vector<std::string>& options = {});

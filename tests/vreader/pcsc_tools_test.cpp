@@ -111,6 +111,43 @@ INSTANTIATE_TEST_SUITE_P(Cards, PcscTools,
                              return name;
                          });
 
+// A DESFire EV1 behind the virtual PC/SC reader: its ATR built from the
+// ATS, and a session of wrapped commands through scriptor (version frames,
+// an application with a plain file written and read back).
+TEST(PcscToolsDesfire, ScriptorExchangesWrappedCommands) {
+    PcscFixture fixture;
+    PcscFixtureOptions options;
+    options.card = "desfire-ev1-4k";
+    ASSERT_TRUE(fixture.Start(options)) << fixture.Error();
+    const std::string scan = nfc_test::RunTool("timeout 10 pcsc_scan -c -n");
+    EXPECT_TRUE(Has(scan, "ATR: 3B 81 80 01 80 80\n")) << scan;
+
+    const std::string output = Scriptor(fixture,
+                                        "90 60 00 00 00\n"
+                                        "90 AF 00 00 00\n"
+                                        "90 AF 00 00 00\n"
+                                        "90 CA 00 00 05 01 00 00 0F 01 00\n"
+                                        "90 5A 00 00 03 01 00 00 00\n"
+                                        "90 CD 00 00 07 01 00 EE EE 10 00 00 00\n"
+                                        "90 3D 00 00 0B 01 00 00 00 04 00 00 DE AD BE EF 00\n"
+                                        "90 BD 00 00 07 01 00 00 00 04 00 00 00\n"
+                                        "90 BD 00 00 07 01 10 00 00 01 00 00 00\n");
+    const auto step = [&](size_t from, const std::string& answer) {
+        const size_t at = output.find("< " + answer, from);
+        EXPECT_NE(at, std::string::npos) << answer << "\n" << output;
+        return at == std::string::npos ? from : at + 1;
+    };
+    size_t at = step(0, "04 01 01 01 00 18 05 91 AF");
+    at = step(at, "04 01 01 01 04 18 05 91 AF");
+    at = step(at, "04 52 7B 1A E2 4C 80 54 4C 56 52 4E 12 26 91 00");
+    at = step(at, "91 00");  // CreateApplication
+    at = step(at, "91 00");  // SelectApplication
+    at = step(at, "91 00");  // CreateStdDataFile
+    at = step(at, "91 00");  // WriteData
+    at = step(at, "DE AD BE EF 91 00");
+    step(at, "91 BE");  // past the end of the file
+}
+
 // --card none: the reader is there and empty, as a real one with no card.
 TEST(PcscToolsEmptyReader, PcscScanSeesNoCard) {
     PcscFixture fixture;

@@ -1,5 +1,7 @@
 #include "vreader/engine/air_frames.h"
 
+#include "card/crc.h"
+
 #include <array>
 #include <bit>
 
@@ -33,15 +35,7 @@ bool OddParity(uint8_t byte) { return std::popcount(byte) % 2 == 0; }
 
 }  // namespace
 
-std::array<uint8_t, 2> CrcA(std::span<const uint8_t> data) {
-    uint16_t crc = 0x6363;
-    for (uint8_t b : data) {
-        b = static_cast<uint8_t>(b ^ (crc & 0xFF));
-        b = static_cast<uint8_t>(b ^ (b << 4));
-        crc = static_cast<uint16_t>((crc >> 8) ^ (b << 8) ^ (b << 3) ^ (b >> 4));
-    }
-    return {static_cast<uint8_t>(crc & 0xFF), static_cast<uint8_t>(crc >> 8)};
-}
+std::array<uint8_t, 2> CrcA(std::span<const uint8_t> data) { return card::CrcA(data); }
 
 void AppendCrcA(std::vector<uint8_t>& data) {
     const auto crc = CrcA(data);

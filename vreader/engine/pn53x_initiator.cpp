@@ -136,7 +136,10 @@ Bytes Pn53xEngine::InListPassiveTarget(std::span<const uint8_t> args) {
     if (args[1] != kTypeA106 || !CardReachable()) {
         return Answer(kInListPassiveTarget, {0x00});
     }
-    const auto listed = Activate(uid, false, true);
+    // A host that names the UID selects a card it already knows, which an
+    // earlier S(DESELECT) may have halted: the chip wakes it (WUPA). A
+    // search without a UID asks only idle cards (REQA).
+    const auto listed = Activate(uid, !uid.empty(), true);
     if (!listed) {
         return Answer(kInListPassiveTarget, {0x00});
     }

@@ -1,0 +1,43 @@
+// The block ciphers and the CMAC of DESFire secure messaging, over
+// OpenSSL's libcrypto. Every DES variant runs as three-key DES-EDE3 (a
+// single DES key k as k k k, two-key k1 k2 as k1 k2 k1), so that none needs
+// OpenSSL's legacy provider.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sim::desfire {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class CipherKind : uint8_t { Des, TwoKey3Des, ThreeKey3Des, Aes };
+
+class Cipher {
+public:
+    // key: 8 bytes (DES), 16 (two-key 3DES or AES), 24 (three-key 3DES).
+    Cipher(CipherKind kind, std::span<const uint8_t> key);
+
+    CipherKind Kind() const { return kind_; }
+    size_t BlockSize() const { return kind_ == CipherKind::Aes ? 16 : 8; }
+
+    // Whole blocks only. The IV is replaced by the last ciphertext block.
+    Bytes EncryptCbc(std::span<const uint8_t> data, Bytes& iv) const;
+    Bytes DecryptCbc(std::span<const uint8_t> data, Bytes& iv) const;
+    Bytes EncryptEcb(std::span<const uint8_t> data) const;
+    Bytes DecryptEcb(std::span<const uint8_t> data) const;
+
+    // The CMAC of non-empty data with the chaining value started from iv
+    // instead of zero, as DESFire EV1 runs it; the whole last block (which
+    // becomes the new IV).
+    Bytes Cmac(std::span<const uint8_t> data, Bytes& iv) const;
+
+private:
+    Bytes Run(std::span<const uint8_t> data, const Bytes& iv, bool encrypt, bool cbc) const;
+
+    CipherKind kind_;
+    Bytes key_;  // as OpenSSL takes it: 24 bytes for DES-EDE3, 16 for AES-128
+};
+
+}  // namespace sim::desfire

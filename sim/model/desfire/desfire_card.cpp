@@ -1,0 +1,8 @@
+#include "sim/model/desfire/desfire_card.h"
+
+namespace sim {
+
+DesfireCard::DesfireCard(CardIdentity identity, desfire::Storage storage, uint32_t seed)
+    : Card(identity), app_(storage, identity.uid, seed) {}
+
+}  // namespace sim
