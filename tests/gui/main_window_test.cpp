@@ -714,9 +714,14 @@ private slots:
             QTest::keyClick(Button(id::kSelect), Qt::Key_F10, Qt::ShiftModifier);
         }
         QCOMPARE(menu.Seen(), 1);
-        // About stays the last entry, the session log just before it.
+        // The form's rule: the menu ends with a separator followed by the
+        // About entry; whatever is added goes before that separator.
+        QVERIFY(menuTexts.size() >= 2);
+        QCOMPARE(menuTexts.sliced(menuTexts.size() - 2),
+                 (QStringList{QStringLiteral("-"), QStringLiteral("&About Telvorin...")}));
         QCOMPARE(menuTexts, (QStringList{QStringLiteral("&Close\tAlt+F4"), QStringLiteral("-"),
-                                         QStringLiteral("&Session log..."), QStringLiteral("&About Telvorin...")}));
+                                         QStringLiteral("&Session log..."), QStringLiteral("-"),
+                                         QStringLiteral("&About Telvorin...")}));
         QCOMPARE(about.Seen(), 1);
         QVERIFY(m_dlg->isVisible());
     }
