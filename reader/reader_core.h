@@ -21,9 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "reader/card_facts.h"
 #include "card/classic_rules.h"
+#include "reader/card_facts.h"
 #include "reader/reader_api.h"
+#include "reader/reader_status.h"
 
 namespace reader {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "card/ultralight.h"
+#include "reader/card_rule_statuses.h"
 #include "reader/reader_status.h"
 
 namespace sim {
@@ -15,7 +16,7 @@ UltralightCard::UltralightCard(CardIdentity identity) : Card(std::move(identity)
 }
 
 ReaderStatus UltralightCard::ReadBlock(int32_t page, std::array<uint8_t, 16>& out) {
-    if (const ReaderStatus s = card::CheckUltralightPage(page, kPageCount); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = reader::UltralightPageStatus(page, kPageCount); s != BRISKOLT_OK) {
         return s;
     }
     if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
@@ -29,17 +30,17 @@ ReaderStatus UltralightCard::ReadBlock(int32_t page, std::array<uint8_t, 16>& ou
 }
 
 ReaderStatus UltralightCard::WriteBlock(int32_t page, std::span<const uint8_t, 16> data, int32_t count) {
-    if (const ReaderStatus s = card::CheckUltralightPage(page, kPageCount); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = reader::UltralightPageStatus(page, kPageCount); s != BRISKOLT_OK) {
         return s;
     }
-    if (const ReaderStatus s = card::CheckUltralightWriteCount(count); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = reader::UltralightWriteCountStatus(count); s != BRISKOLT_OK) {
         return s;
     }
     if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
         return s;
     }
-    return card::ApplyUltralightWrite(page, pages_[card::kUltralightLockPage], data.first<4>(),
-                                      pages_[static_cast<size_t>(page)]);
+    return reader::StatusOf(card::ApplyUltralightWrite(page, pages_[card::kUltralightLockPage], data.first<4>(),
+                                                       pages_[static_cast<size_t>(page)]));
 }
 
 }  // namespace sim
