@@ -11,8 +11,9 @@
 
 #include "console/control_ids.h"
 #include "reader/library_reader.h"
-#include "tests/gui/modal_watch.h"
 #include "app/telvorin_dlg.h"
+#include "tests/gui/modal_watch.h"
+#include "tests/gui/window_driver.h"
 
 namespace id = console::ids;
 
@@ -24,7 +25,7 @@ private:
     std::unique_ptr<CTelvorinDlg> m_dlg;
     std::vector<QString> m_reports;
 
-    void Click(int controlId) { qobject_cast<QPushButton*>(m_dlg->GetDlgItem(controlId))->click(); }
+    void Click(int control) { window_driver::Click(*m_dlg, control); }
 
     // Clicks Select and reads its report from the real message box.
     QString SelectReport() {
