@@ -63,7 +63,7 @@ void ReaderCore::CardDropped() {
 
 const CardFacts* ReaderCore::Known() const { return selected_ ? &*selected_ : WireCardInField(); }
 
-// ---- The checks, in the order of sim/README.md ----
+// ---- The checks, in the order of reader/README.md ----
 
 ReaderStatus ReaderCore::Reach() {
     if (!fieldOn_) {
