@@ -53,8 +53,8 @@ constexpr std::array kExchangeOut{Reported("response", BRISKOLT_RESPONSE_SIZE, 1
                                   Length("responseLength", BRISKOLT_RESPONSE_SIZE)};
 constexpr std::array kExchangeHexIn{Text("command", 0, true)};
 constexpr std::array kExchangeHexOut{Text("response", BRISKOLT_HEX_RESPONSE_SIZE)};
-// The EEPROM's size: no library reads more for one write.
-constexpr std::size_t kEepromSize = 1024;
+// No library reads more of one write's data than the EEPROM holds.
+constexpr std::size_t kEepromSize = BRISKOLT_EEPROM_SIZE;
 constexpr std::array kEepromWriteIn{
     FieldSpec{"address", FieldKind::kNumber, 0, 65535}, Int32("length"),
     FieldSpec{"data", FieldKind::kBytes, 0, 0, kEepromSize, ByteCount::kInputLength, 1, false, true}};

@@ -5,15 +5,16 @@
 
 #include "card/classic_layout.h"
 #include "card/value_block.h"
+#include "reader/reader_library.h"
 #include "trace/trace_text.h"
 
 namespace trace {
 
 namespace {
 
-// The EEPROM's size: no library reads more than this for one write, so the
-// trace reads no more either.
-constexpr int32_t kEepromSize = 1024;
+// No library reads more of one EEPROM write's data than the EEPROM holds,
+// so the trace reads no more either.
+constexpr int32_t kEepromSize = BRISKOLT_EEPROM_SIZE;
 
 // A MIFARE Classic sector trailer, whose bytes 0-5 are key A and 10-15 key
 // B. The 4K's layout: the 1K's blocks lie where the 4K's first ones do.
