@@ -16,7 +16,7 @@
 #include "reader/reader_api.h"
 #include "app/session_log_dlg.h"
 #include "console/telvorin_console.h"
-#include "script/recording_reader.h"
+#include "session_script/recording_reader.h"
 
 class QMenu;
 

@@ -18,8 +18,8 @@
 #include "reader/library_reader.h"
 #include "reader/reader_library.h"
 #include "runner/run_scripts.h"
-#include "script/parser.h"
-#include "script/recording_reader.h"
+#include "session_script/parser.h"
+#include "session_script/recording_reader.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "fuzz/support/fuzz_check.h"
 #include "reader/unsupported_reader.h"
-#include "script/execution.h"
-#include "script/parser.h"
+#include "session_script/execution.h"
+#include "session_script/parser.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "script/operations.h"
+#include "session_script/operations.h"
 
 namespace script {
 

@@ -1,4 +1,4 @@
-#include "script/parser.h"
+#include "session_script/parser.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "script/execution.h"
+#include "session_script/execution.h"
 
 #include <algorithm>
 #include <array>

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <set>
 
-#include "script/execution.h"
-#include "tests/script/filling_reader.h"
-#include "script/parser.h"
+#include "session_script/execution.h"
+#include "tests/session_script/filling_reader.h"
+#include "session_script/parser.h"
 #include "tests/trace/trace_lines.h"
 #include "trace/tracing_reader.h"
 

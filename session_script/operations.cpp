@@ -1,4 +1,4 @@
-#include "script/operations.h"
+#include "session_script/operations.h"
 
 #include <array>
 #include <limits>
