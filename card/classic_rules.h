@@ -14,15 +14,12 @@
 #include <span>
 
 #include "card/access_conditions.h"
+#include "card/classic_layout.h"
 
 namespace card {
 
 using TrailerBytes = std::array<uint8_t, 16>;
 
-// Byte offsets inside a sector trailer.
-inline constexpr size_t kTrailerKeyA = 0;
-inline constexpr size_t kTrailerAccessBits = 6;
-inline constexpr size_t kTrailerKeyB = 10;
 
 // Whether the trailer's access bits agree with their inverted copies; a
 // trailer written without it blocks the sector for good.

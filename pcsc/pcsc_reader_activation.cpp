@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "card/uid.h"
 #include "pcsc/pcsc_reader.h"
 #include "reader/pn53x/pn53x.h"
 #include "reader/reader_status.h"
@@ -17,7 +18,7 @@ constexpr std::array<uint8_t, 4> kHlta{pn53x::kHostFrame, pn53x::kInCommunicateT
 constexpr std::array<uint8_t, 4> kFieldOff{pn53x::kHostFrame, pn53x::kRfConfiguration, pn53x::kRfField, 0x00};
 constexpr std::array<uint8_t, 4> kFieldOn{pn53x::kHostFrame, pn53x::kRfConfiguration, pn53x::kRfField, 0x01};
 
-bool ValidUidLength(size_t n) { return n == 4 || n == 7 || n == 10; }
+using card::ValidUidLength;
 
 // InListPassiveTarget's answer: D5 4B NbTg [Tg ATQA(2, MSB first) SAK
 // UIDlen UID.. [ATS, TL first]].

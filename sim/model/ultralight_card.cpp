@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "card/uid.h"
 #include "card/ultralight.h"
 #include "reader/card_rule_statuses.h"
 #include "reader/reader_status.h"
@@ -10,9 +11,10 @@ namespace sim {
 
 UltralightCard::UltralightCard(CardIdentity identity) : Card(std::move(identity)) {
     const auto& uid = Identity().uid;
-    pages_[0] = {uid[0], uid[1], uid[2], static_cast<uint8_t>(0x88 ^ uid[0] ^ uid[1] ^ uid[2])};
+    const auto level1 = card::CascadeLevelBytes(uid, 1);  // 88, UID0-2, BCC0
+    pages_[0] = {uid[0], uid[1], uid[2], level1[4]};
     pages_[1] = {uid[3], uid[4], uid[5], uid[6]};
-    pages_[2] = {static_cast<uint8_t>(uid[3] ^ uid[4] ^ uid[5] ^ uid[6]), kInternalByte, 0x00, 0x00};
+    pages_[2] = {card::Bcc(std::span(uid).subspan(3, 4)), kInternalByte, 0x00, 0x00};
 }
 
 ReaderStatus UltralightCard::ReadBlock(int32_t page, std::array<uint8_t, 16>& out) {
