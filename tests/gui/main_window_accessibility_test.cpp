@@ -4,14 +4,10 @@
 
 using namespace main_window_test;
 
-class MainWindowAccessibilityTest : public QObject, protected MainWindowFixture {
+class MainWindowAccessibilityTest : public MainWindowFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { StartProgram(); }
-    void init() { OpenWindow(); }
-    void cleanup() { CloseWindow(); }
-
     void accessibleNames_data() {
         QTest::addColumn<int>("controlId");
         QTest::addColumn<QString>("name");

@@ -4,14 +4,10 @@
 
 using namespace main_window_test;
 
-class MainWindowClosingTest : public QObject, protected MainWindowFixture {
+class MainWindowClosingTest : public MainWindowFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { StartProgram(); }
-    void init() { OpenWindow(); }
-    void cleanup() { CloseWindow(); }
-
     void enterWithInvalidFieldStaysOpen_data() {
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("text");

@@ -44,7 +44,7 @@ Q_DECLARE_METATYPE(std::vector<int>)
 namespace main_window_test {
 
 // The controls Tab visits, in template order: visible, enabled tab stops.
-bool IsTabStop(const ControlTemplate& row) {
+inline bool IsTabStop(const ControlTemplate& row) {
     switch (row.kind) {
     case ControlKind::Push:
     case ControlKind::DefaultPush:
@@ -57,13 +57,13 @@ bool IsTabStop(const ControlTemplate& row) {
     }
 }
 
-QStringList Items(const QComboBox* list) {
+inline QStringList Items(const QComboBox* list) {
     QStringList items;
     for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
     return items;
 }
 
-QStringList Labels(int first, int count) {
+inline QStringList Labels(int first, int count) {
     QStringList labels;
     for (int n = first; n < first + count; ++n) {
         labels << QStringLiteral("0x") + QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0')).toUpper();
@@ -72,7 +72,7 @@ QStringList Labels(int first, int count) {
 }
 
 // Every list's items, to see that nothing refilled them.
-std::map<int, QStringList> ListSnapshot(const CTelvorinDlg& dlg) {
+inline std::map<int, QStringList> ListSnapshot(const CTelvorinDlg& dlg) {
     std::map<int, QStringList> lists;
     for (const ControlTemplate& row : MainFormTemplate()) {
         if (auto* list = qobject_cast<QComboBox*>(dlg.GetDlgItem(row.id))) lists[row.id] = Items(list);
@@ -91,8 +91,13 @@ QRect DrawnRect(QWidget* widget) {
     return widget->geometry();
 }
 
-class MainWindowFixture {
+// Each concern's test class derives from it and adds only its test
+// functions: the slots below run around each of them.
+class MainWindowFixture : public QObject {
+    Q_OBJECT
+
 protected:
+    std::unique_ptr<RecordingReader> m_reader;
     std::unique_ptr<CTelvorinDlg> m_dlg;
     std::vector<std::string> m_reports;
     std::vector<console::ReportIcon> m_icons;
@@ -119,15 +124,15 @@ protected:
         }
     }
 
-
-    // initTestCase: as the program does at start-up.
-    void StartProgram() {
+private slots:
+    // As the program does at start-up.
+    void initTestCase() {
         QVERIFY(m_workDir.isValid());
         InstallNamedListAccessibility();
     }
 
-    // init: a fresh window over a fresh recording reader.
-    void OpenWindow() {
+    // A fresh window over a fresh recording reader.
+    void init() {
         m_reader = std::make_unique<RecordingReader>();
         // The soak test writes its log into a folder of the test's own.
         m_dlg = std::make_unique<CTelvorinDlg>(*m_reader, console::SteadyTickCount, m_workDir.path().toStdString());
@@ -139,8 +144,7 @@ protected:
         });
     }
 
-    // cleanup
-    void CloseWindow() {
+    void cleanup() {
         m_dlg.reset();
         m_reader.reset();
     }

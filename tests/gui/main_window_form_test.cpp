@@ -4,14 +4,10 @@
 
 using namespace main_window_test;
 
-class MainWindowFormTest : public QObject, protected MainWindowFixture {
+class MainWindowFormTest : public MainWindowFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { StartProgram(); }
-    void init() { OpenWindow(); }
-    void cleanup() { CloseWindow(); }
-
     // ---- The opened form ----
 
     void window() {

@@ -94,14 +94,10 @@ QStringList LayoutProblems(QWidget* window, const std::vector<QWidget*>& control
 
 }  // namespace
 
-class MainWindowLayoutTest : public QObject, protected MainWindowFixture {
+class MainWindowLayoutTest : public MainWindowFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { StartProgram(); }
-    void init() { OpenWindow(); }
-    void cleanup() { CloseWindow(); }
-
     void layoutShowsEveryCaptionWhole() {
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));

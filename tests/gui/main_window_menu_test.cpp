@@ -4,14 +4,10 @@
 
 using namespace main_window_test;
 
-class MainWindowMenuTest : public QObject, protected MainWindowFixture {
+class MainWindowMenuTest : public MainWindowFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { StartProgram(); }
-    void init() { OpenWindow(); }
-    void cleanup() { CloseWindow(); }
-
     // ---- Window menu and About box ----
 
     void windowMenuCommands_data() {

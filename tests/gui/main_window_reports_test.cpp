@@ -4,14 +4,10 @@
 
 using namespace main_window_test;
 
-class MainWindowReportsTest : public QObject, protected MainWindowFixture {
+class MainWindowReportsTest : public MainWindowFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { StartProgram(); }
-    void init() { OpenWindow(); }
-    void cleanup() { CloseWindow(); }
-
     void reportBoxes_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("noIcon");

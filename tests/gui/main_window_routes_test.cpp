@@ -4,14 +4,10 @@
 
 using namespace main_window_test;
 
-class MainWindowRoutesTest : public QObject, protected MainWindowFixture {
+class MainWindowRoutesTest : public MainWindowFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { StartProgram(); }
-    void init() { OpenWindow(); }
-    void cleanup() { CloseWindow(); }
-
     // ---- Routing ----
 
     void routes_data() {
