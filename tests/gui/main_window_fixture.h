@@ -80,17 +80,6 @@ inline std::map<int, QStringList> ListSnapshot(const CTelvorinDlg& dlg) {
     return lists;
 }
 
-// Where a control draws: a label only as far as its wrapped text reaches.
-QRect DrawnRect(QWidget* widget) {
-    if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !label->text().isEmpty()) {
-        const QRect text = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000),
-                                                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                                                             label->text().trimmed());
-        return text.translated(label->pos());
-    }
-    return widget->geometry();
-}
-
 // Each concern's test class derives from it and adds only its test
 // functions: the slots below run around each of them.
 class MainWindowFixture : public QObject {

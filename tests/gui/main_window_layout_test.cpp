@@ -6,6 +6,17 @@ using namespace main_window_test;
 
 namespace {
 
+// Where a control draws: a label only as far as its wrapped text reaches.
+QRect DrawnRect(QWidget* widget) {
+    if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !label->text().isEmpty()) {
+        const QRect text = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000),
+                                                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                                             label->text().trimmed());
+        return text.translated(label->pos());
+    }
+    return widget->geometry();
+}
+
 // What a control needs to show its caption whole, or an empty string.
 QString CaptionProblem(QWidget* widget) {
     const QFontMetrics metrics = widget->fontMetrics();
