@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(shownDetail, detail);
         QCOMPARE(detailsButton, !detail.isEmpty());
         // The application's title: this executable's name.
-        QCOMPARE(title, QStringLiteral("telvorin_gui_tests"));
+        QCOMPARE(title, QStringLiteral("telvorin_gui_reports_tests"));
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(owner, m_dlg.get());
         QVERIFY(m_dlg->isVisible());
