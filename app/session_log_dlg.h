@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "script/recording_reader.h"
+#include "session_script/recording_reader.h"
 
 class QCheckBox;
 class QPlainTextEdit;

@@ -142,14 +142,15 @@ void CTelvorinDlg::ConnectRoutes() {
 
 bool CTelvorinDlg::OnInitDialog() {
     // The window menu of the X11 window managers cannot be extended, so the
-    // window keeps its own: Close, then a separator, the session log and the
-    // About entry, which stays the last.
+    // window keeps its own: Close, a separator, the session log, and last a
+    // separator followed by the About entry, as the form ends it.
     m_systemMenu = new QMenu(this);
     m_systemMenu->addAction(QStringLiteral("&Close\tAlt+F4"))->setData(SC_CLOSE);
     m_systemMenu->addSeparator();
     m_systemMenu->addAction(QStringLiteral("&Session log..."))->setData(IDM_SESSIONLOG);
     const QString about = LoadResourceString(IDS_ABOUTBOX);
     if (!about.isEmpty()) {
+        m_systemMenu->addSeparator();
         m_systemMenu->addAction(about)->setData(IDM_ABOUTBOX);
     }
 

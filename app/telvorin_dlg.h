@@ -16,7 +16,7 @@
 #include "reader/reader_api.h"
 #include "app/session_log_dlg.h"
 #include "console/telvorin_console.h"
-#include "script/recording_reader.h"
+#include "session_script/recording_reader.h"
 
 class QMenu;
 
@@ -43,8 +43,8 @@ public:
     // The controls in template order: Controls()[n - 1] is the control # n.
     const std::vector<QWidget*>& Controls() const { return m_controls; }
 
-    // The window menu: Close, a separator, the Session log entry and the
-    // About entry, the last. It opens on a right click on the form, Shift+F10
+    // The window menu: Close, a separator, the Session log entry, then a
+    // separator and the About entry, the last. It opens on a right click on the form, Shift+F10
     // or the Menu key.
     QMenu* GetSystemMenu() const { return m_systemMenu; }
     // A command of the window menu. Its low four bits belong to the window

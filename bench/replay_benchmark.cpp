@@ -19,8 +19,8 @@
 #include "reader/reader_library.h"
 #include "bench/spread.h"
 #include "runner/run_scripts.h"
-#include "script/parser.h"
-#include "script/recording_reader.h"
+#include "session_script/parser.h"
+#include "session_script/recording_reader.h"
 
 namespace {
 

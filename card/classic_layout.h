@@ -3,9 +3,16 @@
 // 16 blocks (128-255). The last block of every sector is its trailer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace card {
+
+// Byte offsets inside a sector trailer: key A (0-5), the access bits (6-8,
+// then the general purpose byte 9), key B (10-15).
+inline constexpr size_t kTrailerKeyA = 0;
+inline constexpr size_t kTrailerAccessBits = 6;
+inline constexpr size_t kTrailerKeyB = 10;
 
 enum class ClassicSize { kMini, k1K, k2K, k4K };
 

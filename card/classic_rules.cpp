@@ -7,42 +7,45 @@
 
 namespace card {
 
-ReaderStatus CheckTrailerWrite(std::span<const uint8_t, 16> trailer) {
-    return DecodeAccessBits(trailer.subspan<kTrailerAccessBits, 3>()) ? BRISKOLT_OK : BRISKOLT_INVALID_ACCESS_BITS;
+bool TrailerAccessBitsConsistent(std::span<const uint8_t, 16> trailer) {
+    return DecodeAccessBits(trailer.subspan<kTrailerAccessBits, 3>()).has_value();
 }
 
-ReaderStatus ComposeKeyAChange(std::span<const uint8_t, 16> trailerAsRead, const ClassicLogin& login,
-                               std::span<const uint8_t, 6> newKeyA, TrailerBytes& out) {
+KeyAChange ComposeKeyAChange(std::span<const uint8_t, 16> trailerAsRead, const ClassicLogin& login,
+                             std::span<const uint8_t, 6> newKeyA, TrailerBytes& out) {
     const auto conditions = DecodeAccessBits(trailerAsRead.subspan<kTrailerAccessBits, 3>());
     if (!conditions) {
-        return BRISKOLT_KEY_B_UNKNOWN;  // unreadable access bits read as zeros
+        return KeyAChange::KeyBUnknown;  // unreadable access bits read as zeros
     }
     const AccessCondition trailerCondition = (*conditions)[3];
     if (!Accepts(TrailerRightsFor(trailerCondition).writeKeyA, login.key)) {
-        return BRISKOLT_ACCESS_DENIED;
+        return KeyAChange::WriteDenied;
     }
     std::copy(trailerAsRead.begin(), trailerAsRead.end(), out.begin());
     if (login.key == KeyType::B) {
         std::copy(login.keyBytes.begin(), login.keyBytes.end(), out.begin() + kTrailerKeyB);
     } else if (!KeyBReadable(trailerCondition)) {
-        return BRISKOLT_KEY_B_UNKNOWN;
+        return KeyAChange::KeyBUnknown;
     }
+    // The access bits are copied as read, and read consistent.
     std::copy(newKeyA.begin(), newKeyA.end(), out.begin() + kTrailerKeyA);
-    return CheckTrailerWrite(out);
+    return KeyAChange::Composed;
 }
 
-ReaderStatus CheckValueAmount(const uint8_t* data, int32_t& amount) {
-    amount = ReadInt32Le(data);
-    return amount < 0 ? BRISKOLT_BAD_ARGUMENT : BRISKOLT_OK;
+std::optional<int32_t> ValueAmount(const uint8_t* data) {
+    const int32_t amount = ReadInt32Le(data);
+    if (amount < 0) {
+        return std::nullopt;
+    }
+    return amount;
 }
 
-ReaderStatus ApplyValueChange(int32_t value, int32_t amount, ValueChange change, int32_t& result) {
+std::optional<int32_t> ApplyValueChange(int32_t value, int32_t amount, ValueChange change) {
     const int64_t wide = change == ValueChange::Increment ? int64_t{value} + amount : int64_t{value} - amount;
     if (wide < INT32_MIN || wide > INT32_MAX) {
-        return BRISKOLT_VALUE_OVERFLOW;
+        return std::nullopt;
     }
-    result = static_cast<int32_t>(wide);
-    return BRISKOLT_OK;
+    return static_cast<int32_t>(wide);
 }
 
 }  // namespace card

@@ -14,21 +14,16 @@
 #include <span>
 
 #include "card/access_conditions.h"
-#include "reader/reader_library.h"
-#include "reader/reader_status.h"
+#include "card/classic_layout.h"
 
 namespace card {
 
 using TrailerBytes = std::array<uint8_t, 16>;
 
-// Byte offsets inside a sector trailer.
-inline constexpr size_t kTrailerKeyA = 0;
-inline constexpr size_t kTrailerAccessBits = 6;
-inline constexpr size_t kTrailerKeyB = 10;
 
-// OK, or INVALID_ACCESS_BITS when an inverted copy of the access bits
-// disagrees (the card would block the sector for good).
-ReaderStatus CheckTrailerWrite(std::span<const uint8_t, 16> trailer);
+// Whether the trailer's access bits agree with their inverted copies; a
+// trailer written without it blocks the sector for good.
+bool TrailerAccessBitsConsistent(std::span<const uint8_t, 16> trailer);
 
 // The login a key change relies on: the sector and key the reader
 // authenticated with, and the key's bytes (a successful login with key B
@@ -39,23 +34,29 @@ struct ClassicLogin {
     std::array<uint8_t, 6> keyBytes;
 };
 
+enum class KeyAChange {
+    Composed,
+    // The access bits read forbid the login's key to write key A.
+    WriteDenied,
+    // The access bits read inconsistent (they were not readable, so they
+    // read as zeros), or key B is neither readable nor the login's key:
+    // writing would lose them.
+    KeyBUnknown,
+};
+
 // The trailer to write so that key A becomes newKeyA and nothing else
-// changes, from the trailer as read with the login's key. Refuses, writing
-// nothing:
-//  - ACCESS_DENIED when the read access bits forbid the login's key to write key A;
-//  - KEY_B_UNKNOWN when the access bits read inconsistent (they were
-//    not readable, so they read as zeros) or key B is neither readable nor
-//    the login's key: writing would lose them.
-ReaderStatus ComposeKeyAChange(std::span<const uint8_t, 16> trailerAsRead, const ClassicLogin& login,
-                               std::span<const uint8_t, 6> newKeyA, TrailerBytes& out);
+// changes, from the trailer as read with the login's key. out is complete
+// only when the answer is Composed.
+KeyAChange ComposeKeyAChange(std::span<const uint8_t, 16> trailerAsRead, const ClassicLogin& login,
+                             std::span<const uint8_t, 6> newKeyA, TrailerBytes& out);
 
 enum class ValueChange { Increment, Decrement };
 
 // The amount of an increment or decrement, data[0..3] least significant
-// first: BAD_ARGUMENT when it is negative (bit 31 set).
-ReaderStatus CheckValueAmount(const uint8_t* data, int32_t& amount);
+// first; none when it is negative (bit 31 set): the amount is a magnitude.
+std::optional<int32_t> ValueAmount(const uint8_t* data);
 
-// value +/- amount, or VALUE_OVERFLOW when the result leaves int32.
-ReaderStatus ApplyValueChange(int32_t value, int32_t amount, ValueChange change, int32_t& result);
+// value +/- amount; none when the result leaves int32.
+std::optional<int32_t> ApplyValueChange(int32_t value, int32_t amount, ValueChange change);
 
 }  // namespace card

@@ -18,8 +18,7 @@ inline constexpr int kShortFrameBits = 7;
 inline constexpr std::array<uint8_t, 3> kSelectCascadeLevel{0x93, 0x95, 0x97};
 inline constexpr uint8_t kNvbAnticollision = 0x20;
 inline constexpr uint8_t kNvbSelect = 0x70;
-// The first UID byte of a cascade level that is not the last.
-inline constexpr uint8_t kCascadeTag = 0x88;
+// The cascade tag and the UID's levels: card/uid.h.
 // HLTA: 50 00 and a CRC; a card never answers it.
 inline constexpr std::array<uint8_t, 2> kHlta{0x50, 0x00};
 

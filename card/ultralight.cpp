@@ -28,14 +28,6 @@ std::array<uint8_t, 2> FrozenLockBits(uint8_t lockByte0) {
 
 }  // namespace
 
-ReaderStatus CheckUltralightPage(int32_t page, int pages) {
-    return page >= 0 && page < pages ? BRISKOLT_OK : BRISKOLT_BAD_ARGUMENT;
-}
-
-ReaderStatus CheckUltralightWriteCount(int32_t count) {
-    return count == 4 || count == 16 ? BRISKOLT_OK : BRISKOLT_BAD_COUNT;
-}
-
 bool UltralightPageLocked(const UltralightPage& lockPage, int page) {
     if (page >= 3 && page <= 7) {
         return (lockPage[2] >> page & 1u) != 0;
@@ -46,24 +38,24 @@ bool UltralightPageLocked(const UltralightPage& lockPage, int page) {
     return false;
 }
 
-ReaderStatus ApplyUltralightWrite(int page, const UltralightPage& lockPage, std::span<const uint8_t, 4> data,
-                                  UltralightPage& target) {
+PageWrite ApplyUltralightWrite(int page, const UltralightPage& lockPage, std::span<const uint8_t, 4> data,
+                               UltralightPage& target) {
     if (IsUltralightUidPage(page)) {
-        return BRISKOLT_READ_ONLY;
+        return PageWrite::ReadOnly;
     }
     if (page == kUltralightLockPage) {
         const auto frozen = FrozenLockBits(lockPage[2]);
         target[2] |= static_cast<uint8_t>(data[2] & ~frozen[0]);
         target[3] |= static_cast<uint8_t>(data[3] & ~frozen[1]);
-        return BRISKOLT_OK;
+        return PageWrite::Written;
     }
     if (UltralightPageLocked(lockPage, page)) {
-        return BRISKOLT_READ_ONLY;
+        return PageWrite::ReadOnly;
     }
     for (size_t i = 0; i < target.size(); ++i) {
         target[i] = page == kUltralightOtpPage ? static_cast<uint8_t>(target[i] | data[i]) : data[i];
     }
-    return BRISKOLT_OK;
+    return PageWrite::Written;
 }
 
 }  // namespace card

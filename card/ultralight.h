@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <span>
 
-#include "reader/reader_library.h"
-#include "reader/reader_status.h"
 
 namespace card {
 
@@ -21,11 +19,11 @@ using UltralightPage = std::array<uint8_t, 4>;
 inline constexpr int kUltralightLockPage = 2;
 inline constexpr int kUltralightOtpPage = 3;
 
-// BAD_ARGUMENT for a page outside the card's pages (READ and WRITE).
-ReaderStatus CheckUltralightPage(int32_t page, int pages);
-// BAD_COUNT for a write of anything but 4 bytes (WRITE) or 16
-// (COMPATIBILITY WRITE, of which the card keeps the first 4).
-ReaderStatus CheckUltralightWriteCount(int32_t count);
+// Whether READ and WRITE may name this page of a card of that many pages.
+constexpr bool UltralightPageExists(int32_t page, int pages) { return page >= 0 && page < pages; }
+// A write takes 4 bytes (WRITE) or 16 (COMPATIBILITY WRITE, of which the
+// card keeps the first 4).
+constexpr bool UltralightWriteCountValid(int32_t count) { return count == 4 || count == 16; }
 // The UID pages: a write is READ_ONLY whatever the lock bits say.
 constexpr bool IsUltralightUidPage(int32_t page) { return page >= 0 && page < 2; }
 
@@ -33,12 +31,14 @@ constexpr bool IsUltralightUidPage(int32_t page) { return page >= 0 && page < 2;
 // Lock byte 0: bits 3-7 lock pages 3-7; byte 1: bits 0-7 pages 8-15.
 bool UltralightPageLocked(const UltralightPage& lockPage, int page);
 
-// A WRITE of data to page, over the card's current pages: READ_ONLY (and
+enum class PageWrite { Written, ReadOnly };
+
+// A WRITE of data to page, over the card's current pages: ReadOnly (and
 // target unchanged) for a UID page or a locked page; else target becomes
 // what the card keeps: the lock page ORs in the lock bits no block-lock bit
 // has frozen (its bytes 0-1 stay), the OTP page ORs in its bits, any other
 // page takes the four bytes.
-ReaderStatus ApplyUltralightWrite(int page, const UltralightPage& lockPage, std::span<const uint8_t, 4> data,
-                                  UltralightPage& target);
+PageWrite ApplyUltralightWrite(int page, const UltralightPage& lockPage, std::span<const uint8_t, 4> data,
+                               UltralightPage& target);
 
 }  // namespace card

@@ -1,8 +1,8 @@
 // ISO/IEC 14443-4: the ATS, APDUs passed through SCardTransmit, DESELECT.
 #include <array>
 
-#include "card/classic_rules.h"
 #include "pcsc/pcsc_reader.h"
+#include "reader/card_rule_statuses.h"
 #include "reader/pcsc_storage/storage_apdu.h"
 #include "reader/pn53x/pn53x.h"
 #include "reader/reader_status.h"
@@ -28,7 +28,7 @@ ReaderStatus PcscReader::GuardPassThrough(std::span<const uint8_t> apdu) const {
     if (!card->layout.ValidBlock(block) || !card->layout.IsTrailer(block)) {
         return BRISKOLT_OK;
     }
-    return card::CheckTrailerWrite(std::span<const uint8_t, 16>(apdu.data() + kHeader, 16));
+    return reader::TrailerWriteStatus(std::span<const uint8_t, 16>(apdu.data() + kHeader, 16));
 }
 
 // The ATS as the PN53x received it at selection (TL first). Without direct

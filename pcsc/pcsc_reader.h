@@ -1,7 +1,7 @@
 // The PC/SC library as a wire under the reader core: the core checks the
 // arguments, keeps the card's state (selected, halted, ISO/IEC 14443-4, the
-// sector and key logged in to) and runs the checks in the simulated reader's
-// order, so that what a card would refuse is refused before anything is
+// sector and key logged in to) and runs the checks in its order
+// (reader/README.md), so that what a card would refuse is refused before anything is
 // sent. This class sends the commands, split by subject:
 //   pcsc_reader_activation.cpp  select, request, halt, field power
 //   classic_ops.cpp             login, block and page read and write, value steps

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "card/uid.h"
 #include "pcsc/pcsc_reader.h"
 #include "pcsc/type2_probe.h"
 #include "reader/pcsc_storage/storage_apdu.h"
@@ -21,7 +22,7 @@ constexpr std::array<uint8_t, 4> kHlta{pn53x::kHostFrame, pn53x::kInCommunicateT
 constexpr std::array<uint8_t, 4> kFieldOff{pn53x::kHostFrame, pn53x::kRfConfiguration, pn53x::kRfField, 0x00};
 constexpr std::array<uint8_t, 4> kFieldOn{pn53x::kHostFrame, pn53x::kRfConfiguration, pn53x::kRfField, 0x01};
 
-bool ValidUidLength(size_t n) { return n == 4 || n == 7 || n == 10; }
+using card::ValidUidLength;
 
 // InListPassiveTarget's one target, or none in the field; a malformed
 // answer is a transport error.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "card/ultralight.h"
+#include "reader/card_rule_statuses.h"
 #include "reader/exchange_buffers.h"
 #include "reader/hex_text.h"
 #include "reader/reader_status.h"
@@ -61,7 +63,7 @@ void ReaderCore::CardDropped() {
 
 const CardFacts* ReaderCore::Known() const { return selected_ ? &*selected_ : WireCardInField(); }
 
-// ---- The checks, in the order of sim/README.md ----
+// ---- The checks, in the order of reader/README.md ----
 
 ReaderStatus ReaderCore::Reach() {
     if (!fieldOn_) {
@@ -347,7 +349,7 @@ ReaderStatus ReaderCore::Read(int32_t block, std::array<uint8_t, 16>& out) {
             return s;
         }
     } else if (card->memory == Memory::Ultralight) {
-        if (const ReaderStatus s = card::CheckUltralightPage(block, card->ultralightPages); s != BRISKOLT_OK) {
+        if (const ReaderStatus s = UltralightPageStatus(block, card->ultralightPages); s != BRISKOLT_OK) {
             return s;
         }
         if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
@@ -402,10 +404,10 @@ ReaderStatus ReaderCore::DoCardWrite(int32_t block, const uint8_t data[BRISKOLT_
             return s;
         }
         if (card->memory == Memory::Ultralight) {
-            if (const ReaderStatus s = card::CheckUltralightPage(block, card->ultralightPages); s != BRISKOLT_OK) {
+            if (const ReaderStatus s = UltralightPageStatus(block, card->ultralightPages); s != BRISKOLT_OK) {
                 return s;
             }
-            if (const ReaderStatus s = card::CheckUltralightWriteCount(count); s != BRISKOLT_OK) {
+            if (const ReaderStatus s = UltralightWriteCountStatus(count); s != BRISKOLT_OK) {
                 return s;
             }
             if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
@@ -438,7 +440,7 @@ ReaderStatus ReaderCore::DoCardWrite(int32_t block, const uint8_t data[BRISKOLT_
         const bool trailer = card->layout.IsTrailer(block);
         if (trailer) {
             // A trailer with inconsistent access bits blocks the sector for good.
-            if (const ReaderStatus s = card::CheckTrailerWrite(bytes); s != BRISKOLT_OK) {
+            if (const ReaderStatus s = TrailerWriteStatus(bytes); s != BRISKOLT_OK) {
                 return s;
             }
         }
@@ -483,7 +485,7 @@ WireStatus ReaderCore::WireChangeKeyA(int sector, std::span<const uint8_t, 6> ke
         return s;
     }
     card::TrailerBytes next{};
-    if (const ReaderStatus s = card::ComposeKeyAChange(current, *login_, key, next); s != BRISKOLT_OK) {
+    if (const ReaderStatus s = StatusOf(card::ComposeKeyAChange(current, *login_, key, next)); s != BRISKOLT_OK) {
         return s;
     }
     return WireWriteBlock(trailer, next);
@@ -534,9 +536,9 @@ ReaderStatus ReaderCore::ChangeValue(int32_t block, const uint8_t* data, card::V
     if (data == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
-    int32_t amount = 0;
-    if (const ReaderStatus s = card::CheckValueAmount(data, amount); s != BRISKOLT_OK) {
-        return s;
+    const std::optional<int32_t> amount = card::ValueAmount(data);
+    if (!amount) {
+        return BRISKOLT_BAD_ARGUMENT;
     }
     return CardOperation([&]() -> ReaderStatus {
         if (const ReaderStatus s = ValueBlockChecks(block, true); s != BRISKOLT_OK) {
@@ -545,7 +547,7 @@ ReaderStatus ReaderCore::ChangeValue(int32_t block, const uint8_t* data, card::V
         if (!WireOffersValueStep()) {
             return BRISKOLT_NOT_SUPPORTED;
         }
-        return Named(WireValueChange(block, change, amount), BRISKOLT_ACCESS_DENIED);
+        return Named(WireValueChange(block, change, *amount), BRISKOLT_ACCESS_DENIED);
     });
 }
 
@@ -558,9 +560,8 @@ WireStatus ReaderCore::WireValueChange(int block, card::ValueChange change, int3
     if (!decoded) {
         return BRISKOLT_NOT_VALUE_BLOCK;
     }
-    int32_t result = 0;
-    if (const ReaderStatus s = card::ApplyValueChange(decoded->value, amount, change, result); s != BRISKOLT_OK) {
-        return s;
+    if (!card::ApplyValueChange(decoded->value, amount, change)) {
+        return BRISKOLT_VALUE_OVERFLOW;
     }
     return WireValueStep(block, change, amount);
 }

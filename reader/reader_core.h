@@ -1,8 +1,8 @@
 // The one reader core every reader library derives from. It holds, once for
 // all of them: the argument checks of the 25 operations, what the reader
 // knows of the card (field, selected / halted / ISO/IEC 14443-4, the sector
-// and key logged in to), the order of the checks (sim/README.md, "Order of
-// the checks"), the operations derived from others, and the locking: one
+// and key logged in to), the order of the checks (reader/README.md, "The
+// order of the checks"), the operations derived from others, and the locking: one
 // call at a time.
 //
 // A library implements only the wire below: the commands that go to its
@@ -21,9 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "reader/card_facts.h"
 #include "card/classic_rules.h"
+#include "reader/card_facts.h"
 #include "reader/reader_api.h"
+#include "reader/reader_status.h"
 
 namespace reader {
 

@@ -37,6 +37,11 @@
 #define BRISKOLT_HEX_RESPONSE_SIZE 508 /* ProExchangeHex: text with its terminating zero */
 #define BRISKOLT_EEPROM_READ_SIZE 20   /* EepromRead */
 
+/* The reader's EEPROM: addresses 0 to BRISKOLT_EEPROM_SIZE - 1. A write
+ * past its end is ADDRESS_RANGE, so no library reads more than this many
+ * bytes of one EepromWrite's data. */
+#define BRISKOLT_EEPROM_SIZE 1024
+
 /* The most a one-byte length can report: ProExchange's response. */
 #define BRISKOLT_MAX_RESPONSE_LENGTH 255
 

@@ -2,7 +2,9 @@
 // checks and messages that want more than the number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "reader/reader_status.h"
@@ -33,5 +35,35 @@ constexpr std::string_view StatusMeaning(int32_t code) {
 }
 
 constexpr bool IsKnownStatus(int32_t code) { return !StatusName(code).empty(); }
+
+// Codes are appended, never renumbered: the list runs from 0 with no gap,
+// and each code says what it means. (Two entries with one code do not
+// compile: the switches above would repeat a case.)
+namespace status_list {
+
+inline constexpr int32_t kCodes[] = {
+#define TELVORIN_STATUS_CODE(name, value, meaning) value,
+    BRISKOLT_STATUSES(TELVORIN_STATUS_CODE)
+#undef TELVORIN_STATUS_CODE
+};
+
+constexpr bool RunsFromZeroWithoutAGap() {
+    for (size_t i = 0; i < std::size(kCodes); ++i) {
+        if (kCodes[i] != static_cast<int32_t>(i)) return false;
+    }
+    return true;
+}
+
+constexpr bool EachCodeExplained() {
+    for (const int32_t code : kCodes) {
+        if (StatusMeaning(code).empty()) return false;
+    }
+    return true;
+}
+
+static_assert(RunsFromZeroWithoutAGap(), "a status code was skipped or renumbered");
+static_assert(EachCodeExplained(), "a status code has no meaning");
+
+}  // namespace status_list
 
 }  // namespace reader

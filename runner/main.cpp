@@ -15,7 +15,7 @@
 #include "runner/junit_report.h"
 #include "runner/library_paths.h"
 #include "runner/options.h"
-#include "script/parser.h"
+#include "session_script/parser.h"
 #include "runner/text_report.h"
 #include "runner/virtual_reader.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "script/execution.h"
+#include "session_script/execution.h"
 #include "reader/reader_api.h"
-#include "script/script.h"
+#include "session_script/script.h"
 
 namespace runner {
 

@@ -5,18 +5,18 @@
 
 #include "card/classic_layout.h"
 #include "card/value_block.h"
+#include "reader/reader_library.h"
 #include "trace/trace_text.h"
 
 namespace trace {
 
 namespace {
 
-// The EEPROM's size: no library reads more than this for one write, so the
-// trace reads no more either.
-constexpr int32_t kEepromSize = 1024;
+// No library reads more of one EEPROM write's data than the EEPROM holds,
+// so the trace reads no more either.
+constexpr int32_t kEepromSize = BRISKOLT_EEPROM_SIZE;
 
-// A MIFARE Classic sector trailer, whose bytes 0-5 are key A and 10-15 key
-// B. The 4K's layout: the 1K's blocks lie where the 4K's first ones do.
+// A MIFARE Classic sector trailer, which holds key A and key B. The 4K's layout: the 1K's blocks lie where the 4K's first ones do.
 bool IsClassicTrailer(int32_t block) {
     const card::ClassicLayout layout(card::ClassicSize::k4K);
     return layout.ValidBlock(block) && layout.IsTrailer(block);
@@ -240,7 +240,9 @@ void CallDescription::CardWrite(int32_t block, const uint8_t data[BRISKOLT_BLOCK
     } else {
         bool masked[BRISKOLT_BLOCK_SIZE] = {};
         if (!options_.showKeys && IsClassicTrailer(block)) {
-            for (int i = 0; i < BRISKOLT_BLOCK_SIZE; ++i) masked[i] = i < 6 || i >= 10;
+            for (int i = 0; i < BRISKOLT_BLOCK_SIZE; ++i) {
+                masked[i] = i < static_cast<int>(card::kTrailerAccessBits) || i >= static_cast<int>(card::kTrailerKeyB);
+            }
         }
         std::string value;
         AppendBytes(value, data, shown, masked);

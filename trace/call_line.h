@@ -2,7 +2,7 @@
 //   MifareLogin(sector=1, keyType=0xAA, key=[** ** ** ** ** **]) -> 0x00 BRISKOLT_OK
 // The trace library's lines are this text between their time stamp and
 // duration; the console's session log and telvorin-run write it as it is,
-// and the script parser (script/) reads it back.
+// and the script parser (session_script/) reads it back.
 #pragma once
 
 #include <string>

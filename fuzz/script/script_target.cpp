@@ -11,8 +11,8 @@
 
 #include "fuzz/support/fuzz_check.h"
 #include "reader/unsupported_reader.h"
-#include "script/execution.h"
-#include "script/parser.h"
+#include "session_script/execution.h"
+#include "session_script/parser.h"
 
 namespace {
 
@@ -26,12 +26,12 @@ std::size_t LineLength(std::string_view text, std::size_t line) {
 }
 
 void CheckCall(const script::Call& call) {
-    const script::OperationSpec& spec = script::Spec(call.operation);
-    FUZZ_CHECK(call.inputs.size() == spec.inputs.size(), "one value per input");
-    FUZZ_CHECK(call.outputs.size() == spec.outputs.size(), "one value per output");
-    for (std::size_t i = 0; i < spec.inputs.size(); ++i) {
+    const script::OperationSignature& signature = script::SignatureOf(call.operation);
+    FUZZ_CHECK(call.inputs.size() == signature.inputs.size(), "one value per input");
+    FUZZ_CHECK(call.outputs.size() == signature.outputs.size(), "one value per output");
+    for (std::size_t i = 0; i < signature.inputs.size(); ++i) {
         const script::Value& value = call.inputs[i];
-        const script::FieldSpec& field = spec.inputs[i];
+        const script::FieldShape& field = signature.inputs[i];
         if (field.kind == script::FieldKind::kBytes || field.kind == script::FieldKind::kKey) {
             FUZZ_CHECK(value.bytes.size() == value.size, "the bytes read are the bytes given");
             FUZZ_CHECK(value.size <= field.capacity, "no more bytes than the buffer holds");

@@ -7,29 +7,6 @@
 
 namespace sim {
 
-int CascadeLevels(std::span<const uint8_t> uid) { return uid.size() == 4 ? 1 : uid.size() == 7 ? 2 : 3; }
-
-bool ValidUid(std::span<const uint8_t> uid) {
-    if (uid.size() != 4 && uid.size() != 7 && uid.size() != 10) {
-        return false;
-    }
-    return uid[uid.size() - 4] != kCascadeTag;
-}
-
-std::array<uint8_t, 5> CascadeLevelBytes(std::span<const uint8_t> uid, int level) {
-    std::array<uint8_t, 5> bytes{};
-    const bool last = level == CascadeLevels(uid);
-    const size_t from = static_cast<size_t>(level - 1) * 3;
-    if (last) {
-        std::copy_n(uid.begin() + static_cast<std::ptrdiff_t>(from), 4, bytes.begin());
-    } else {
-        bytes[0] = kCascadeTag;
-        std::copy_n(uid.begin() + static_cast<std::ptrdiff_t>(from), 3, bytes.begin() + 1);
-    }
-    bytes[4] = static_cast<uint8_t>(bytes[0] ^ bytes[1] ^ bytes[2] ^ bytes[3]);
-    return bytes;
-}
-
 std::optional<uint16_t> Card::Request() {
     if (!InField()) {
         return std::nullopt;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "card/access_conditions.h"
+#include "card/uid.h"
 #include "sim/model/card_capabilities.h"
 #include "sim/model/card_reply.h"
 #include "reader/reader_library.h"
@@ -33,17 +35,12 @@ struct CardIdentity {
     std::vector<uint8_t> uid;  // 4, 7 or 10 bytes
 };
 
-// ISO/IEC 14443-3: the cascade tag that opens a cascade level's UID bytes
-// when more levels follow, and the SAK bit that says so.
-inline constexpr uint8_t kCascadeTag = 0x88;
-inline constexpr uint8_t kSakCascadeBit = 0x04;
-// A UID a type A card can have: 4, 7 or 10 bytes, and the first byte of the
-// last cascade level never the cascade tag (a reader would take it for one).
-bool ValidUid(std::span<const uint8_t> uid);
-// UID CLn of a cascade level (1 to 3): four bytes (the cascade tag and three
-// UID bytes when more levels follow) and their BCC.
-std::array<uint8_t, 5> CascadeLevelBytes(std::span<const uint8_t> uid, int level);
-int CascadeLevels(std::span<const uint8_t> uid);
+// ISO/IEC 14443-3's UID levels, as every reader sees them (card/uid.h).
+using card::CascadeLevelBytes;
+using card::CascadeLevels;
+using card::kCascadeTag;
+using card::kSakCascadeBit;
+using card::ValidUid;
 
 class Card {
 public:

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "card/classic_layout.h"
 #include "card/commands.h"
+#include "card/uid.h"
 #include "card/value_block.h"
 #include "reader/reader_status.h"
 
@@ -11,9 +13,9 @@ namespace sim {
 
 namespace {
 
-constexpr size_t kKeyA = 0;        // trailer bytes 0-5
-constexpr size_t kAccessBits = 6;  // bytes 6-8, then the general purpose byte 9
-constexpr size_t kKeyB = 10;       // bytes 10-15
+constexpr size_t kKeyA = card::kTrailerKeyA;
+constexpr size_t kAccessBits = card::kTrailerAccessBits;
+constexpr size_t kKeyB = card::kTrailerKeyB;
 
 bool PartDiffers(const Block& stored, std::span<const uint8_t, 16> data, size_t from, size_t to) {
     return !std::equal(stored.begin() + from, stored.begin() + to, data.begin() + from);
@@ -31,7 +33,7 @@ ClassicCard::ClassicCard(CardIdentity identity, card::ClassicSize size,
         block0[i++] = b;
     }
     if (id.uid.size() == 4) {
-        block0[i++] = static_cast<uint8_t>(id.uid[0] ^ id.uid[1] ^ id.uid[2] ^ id.uid[3]);  // BCC
+        block0[i++] = card::Bcc(id.uid);
     }
     block0[i++] = id.sak;
     block0[i++] = static_cast<uint8_t>(id.atqa & 0xFF);

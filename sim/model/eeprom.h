@@ -1,4 +1,4 @@
-// The reader's own EEPROM: 1024 bytes, all zero at start, kept for the life
+// The reader's own EEPROM: BRISKOLT_EEPROM_SIZE bytes, all zero at start, kept for the life
 // of the process.
 #pragma once
 
@@ -12,7 +12,7 @@ namespace sim {
 
 class Eeprom {
 public:
-    static constexpr size_t kSize = 1024;
+    static constexpr size_t kSize = BRISKOLT_EEPROM_SIZE;
     static constexpr size_t kMaxRead = BRISKOLT_EEPROM_READ_SIZE;  // the caller's read buffer
 
     // null data or negative length: BAD_ARGUMENT; past the end: ADDRESS_RANGE.

@@ -11,17 +11,12 @@
 #include <vector>
 
 #include "card/identification.h"
+#include "tests/support/hex_bytes.h"
 
 namespace card {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& hex) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 3) {
-        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-    return out;
-}
+using testing_support::Bytes;
 
 struct Row {
     uint8_t sak;

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,8 +19,9 @@
 
 #include "console/control_ids.h"
 #include "reader/library_reader.h"
-#include "tests/pcsc_support/pcsc_fixture.h"
 #include "app/telvorin_dlg.h"
+#include "tests/gui/window_driver.h"
+#include "tests/pcsc_support/pcsc_fixture.h"
 
 namespace id = console::ids;
 
@@ -72,31 +72,9 @@ private:
     QByteArray m_profile = qEnvironmentVariableIsSet("TELVORIN_TEST_PROFILE") ? qgetenv("TELVORIN_TEST_PROFILE")
                                                                               : QByteArray("vendor");
 
-    void Click(int control) {
-        auto* button = qobject_cast<QAbstractButton*>(m_dlg->GetDlgItem(control));
-        QVERIFY(button != nullptr);
-        QVERIFY2(button->isEnabled(), qPrintable(button->text()));
-        button->click();
-    }
-
-    void Type(int control, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(m_dlg->GetDlgItem(control));
-        QVERIFY(edit != nullptr);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-        QCOMPARE(edit->text(), text);
-    }
-
-    void Pick(int control, const QString& label) {
-        auto* list = qobject_cast<QComboBox*>(m_dlg->GetDlgItem(control));
-        QVERIFY(list != nullptr);
-        const int index = list->findText(label);
-        QVERIFY2(index >= 0, qPrintable(label));
-        QTest::keyClick(list, Qt::Key_Home);
-        for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(list->currentIndex(), index);
-    }
+    void Click(int control) { window_driver::Click(*m_dlg, control); }
+    void Type(int control, const QString& text) { window_driver::Type(*m_dlg, control, text); }
+    void Pick(int control, const QString& label) { window_driver::Pick(*m_dlg, control, label); }
 
     // One click, whose one report must match pattern.
     void ClickExpecting(int button, const QString& pattern) {

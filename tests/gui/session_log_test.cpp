@@ -24,6 +24,7 @@
 #include "console/control_ids.h"
 #include "reader/library_reader.h"
 #include "tests/gui/modal_watch.h"
+#include "tests/gui/window_driver.h"
 
 namespace id = console::ids;
 
@@ -63,26 +64,9 @@ private:
     QTemporaryDir m_dir;
     QStringList m_reports;
 
-    void Click(int control) {
-        auto* button = qobject_cast<QPushButton*>(m_dlg->GetDlgItem(control));
-        QVERIFY(button != nullptr && button->isEnabled());
-        button->click();
-    }
-
-    void Pick(int control, const QString& label) {
-        auto* list = qobject_cast<QComboBox*>(m_dlg->GetDlgItem(control));
-        QVERIFY(list != nullptr);
-        const int index = list->findText(label);
-        QVERIFY2(index >= 0, qPrintable(label));
-        QTest::keyClick(list, Qt::Key_Home);
-        for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
-    }
-
-    void Type(int control, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(m_dlg->GetDlgItem(control));
-        QVERIFY(edit != nullptr);
-        edit->setText(text);
-    }
+    void Click(int control) { window_driver::Click(*m_dlg, control); }
+    void Type(int control, const QString& text) { window_driver::Type(*m_dlg, control, text); }
+    void Pick(int control, const QString& label) { window_driver::Pick(*m_dlg, control, label); }
 
     CSessionLogDlg* OpenLog() {
         m_dlg->OnSysCommand(IDM_SESSIONLOG);

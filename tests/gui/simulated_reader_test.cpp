@@ -12,8 +12,9 @@
 
 #include "console/control_ids.h"
 #include "reader/library_reader.h"
-#include "tests/gui/modal_watch.h"
 #include "app/telvorin_dlg.h"
+#include "tests/gui/modal_watch.h"
+#include "tests/gui/window_driver.h"
 
 namespace id = console::ids;
 
@@ -25,13 +26,8 @@ private:
     std::unique_ptr<CTelvorinDlg> m_dlg;
     std::vector<QString> m_reports;
 
-    void Click(int controlId) { qobject_cast<QPushButton*>(m_dlg->GetDlgItem(controlId))->click(); }
-    void Type(int controlId, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(m_dlg->GetDlgItem(controlId));
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-    }
+    void Click(int control) { window_driver::Click(*m_dlg, control); }
+    void Type(int control, const QString& text) { window_driver::Type(*m_dlg, control, text); }
 
     // Clicks Select and reads its report from the real message box.
     QString SelectReport() {

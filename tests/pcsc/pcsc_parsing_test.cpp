@@ -1,11 +1,9 @@
-// Parsing what the reader hands over: ATRs, status words, settings; and
-// the shared Classic rules the library applies before it writes.
+// Parsing what the reader hands over: ATRs, status words, settings.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "pcsc/card_info.h"
-#include "card/classic_rules.h"
 #include "pcsc/pcsc_config.h"
 #include "reader/reader_status.h"
 #include "tests/pcsc/scripted_transport.h"
@@ -134,34 +132,6 @@ TEST(PcscConfig, SettingsComeFromTheEnvironmentWithDefaults) {
     }
     unsetenv("BRISKOLT_PCSC_KEY_SLOT");
     unsetenv("BRISKOLT_PCSC_KEY_STRUCTURE");
-}
-
-TEST(ClassicRules, KeyChangeKeepsWhatItCannotSeeOrRefuses) {
-    const std::array<uint8_t, 6> newKey{1, 2, 3, 4, 5, 6};
-    const auto fresh = Bytes("00 00 00 00 00 00 FF 07 80 69 FF FF FF FF FF FF");
-    const card::ClassicLogin keyA{1, card::KeyType::A, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
-    card::TrailerBytes out{};
-    ASSERT_EQ(card::ComposeKeyAChange(std::span<const uint8_t, 16>(fresh.data(), 16), keyA, newKey, out), BRISKOLT_OK);
-    EXPECT_EQ(Hex(out), "01 02 03 04 05 06 FF 07 80 69 FF FF FF FF FF FF");
-
-    // Access bits that read as zeros, or are inconsistent: nothing to keep them by.
-    auto unreadable = fresh;
-    unreadable[7] = 0x00;
-    EXPECT_EQ(card::ComposeKeyAChange(std::span<const uint8_t, 16>(unreadable.data(), 16), keyA, newKey, out),
-              BRISKOLT_KEY_B_UNKNOWN);
-}
-
-TEST(ClassicRules, AmountsAndResults) {
-    int32_t amount = 0;
-    const uint8_t negative[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    const uint8_t positive[4] = {0x05, 0x00, 0x00, 0x00};
-    EXPECT_EQ(card::CheckValueAmount(negative, amount), BRISKOLT_BAD_ARGUMENT);
-    EXPECT_EQ(card::CheckValueAmount(positive, amount), BRISKOLT_OK);
-    EXPECT_EQ(amount, 5);
-    int32_t result = 0;
-    EXPECT_EQ(card::ApplyValueChange(INT32_MIN + 4, 5, card::ValueChange::Decrement, result), BRISKOLT_VALUE_OVERFLOW);
-    EXPECT_EQ(card::ApplyValueChange(INT32_MAX - 5, 5, card::ValueChange::Increment, result), BRISKOLT_OK);
-    EXPECT_EQ(result, INT32_MAX);
 }
 
 }  // namespace

@@ -9,26 +9,6 @@ namespace pcsc_test {
 
 using pcsc::PcscResult;
 
-std::vector<uint8_t> Bytes(const std::string& hex) {
-    std::vector<uint8_t> out;
-    std::istringstream in(hex);
-    std::string token;
-    while (in >> token) {
-        out.push_back(static_cast<uint8_t>(std::stoul(token, nullptr, 16)));
-    }
-    return out;
-}
-
-std::string Hex(std::span<const uint8_t> bytes) {
-    std::string out;
-    char two[4];
-    for (const uint8_t b : bytes) {
-        std::snprintf(two, sizeof two, out.empty() ? "%02X" : " %02X", b);
-        out += two;
-    }
-    return out;
-}
-
 Step S(const std::string& command, const std::string& response, PcscResult result) {
     return Step{Bytes(command), Bytes(response), result};
 }

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "pcsc/transport.h"
+#include "tests/support/hex_bytes.h"
 
 namespace pcsc_test {
 
-std::vector<uint8_t> Bytes(const std::string& hex);  // "FF CA 00 00 00"
-std::string Hex(std::span<const uint8_t> bytes);
+using testing_support::Bytes;  // "FF CA 00 00 00"
+using testing_support::Hex;
 
 struct Step {
     std::vector<uint8_t> command;

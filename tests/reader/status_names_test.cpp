@@ -2,25 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
-
-// Codes are appended, never renumbered: the list runs from 0 with no gap,
-// each code named as listed and with a meaning. (Two entries with one code
-// would not compile: the name and meaning switches would repeat a case.)
-TEST(StatusNames, CodesRunFromZeroWithoutAGapEachNamedAndExplained) {
-    std::vector<int32_t> codes;
-#define TELVORIN_CHECK_STATUS(name, value, meaning)              \
-    codes.push_back(value);                                      \
-    EXPECT_EQ(reader::StatusName(value), "BRISKOLT_" #name);     \
-    EXPECT_FALSE(reader::StatusMeaning(value).empty()) << #name;
-    BRISKOLT_STATUSES(TELVORIN_CHECK_STATUS)
-#undef TELVORIN_CHECK_STATUS
-    for (size_t i = 0; i < codes.size(); ++i) {
-        EXPECT_EQ(codes[i], static_cast<int32_t>(i)) << "entry " << i;
-    }
-}
 
 // A former name keeps compiling, as the code it always had, and is
 // reported under the name of today.

@@ -2,35 +2,18 @@
 // failure shows every byte.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "reader/hex_text.h"
+#include "tests/support/hex_bytes.h"
 
 namespace vreader::test {
 
-inline std::vector<uint8_t> FromHex(const char* text) {
-    std::vector<uint8_t> bytes;
-    EXPECT_EQ(reader::ParseApduHex(text, bytes), BRISKOLT_OK) << "test data: " << text;
-    return bytes;
-}
+inline std::vector<uint8_t> FromHex(const char* text) { return testing_support::Bytes(text); }
 
-inline std::string ToHex(std::span<const uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (uint8_t b : bytes) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0x0F];
-    }
-    return text;
-}
+inline std::string ToHex(std::span<const uint8_t> bytes) { return testing_support::Hex(bytes); }
 
 // The same spelling as ToHex, so that expected answers may be written loosely.
 // An empty text is no answer at all.

@@ -17,6 +17,7 @@
 #include "sim/model/type2_card.h"
 #include "tests/nfc/tool_output.h"
 #include "tests/pcsc_support/pcsc_fixture.h"
+#include "tests/support/hex_bytes.h"
 #include "vreader/engine/contactless_atr.h"
 
 namespace vreader::test {
@@ -27,15 +28,7 @@ using pcsc_support::PcscFixtureOptions;
 
 bool Has(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
 
-std::string UpperHex(const std::vector<uint8_t>& bytes) {
-    std::string text;
-    char piece[4];
-    for (const uint8_t b : bytes) {
-        std::snprintf(piece, sizeof piece, text.empty() ? "%02X" : " %02X", b);
-        text += piece;
-    }
-    return text;
-}
+std::string UpperHex(const std::vector<uint8_t>& bytes) { return testing_support::Hex(bytes); }
 
 std::string Scriptor(const PcscFixture& fixture, const std::string& commands) {
     const auto file = std::filesystem::temp_directory_path() / ("vreader-tools-apdus." + std::to_string(getpid()));

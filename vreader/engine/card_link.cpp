@@ -6,6 +6,7 @@
 #include "card/commands.h"
 #include "card/ultralight.h"
 #include "card/value_block.h"
+#include "reader/card_rule_statuses.h"
 #include "reader/reader_status.h"
 
 namespace vreader {
@@ -83,7 +84,7 @@ ReaderStatus CardLink::Write(int32_t block, std::span<const uint8_t> data) {
             return BRISKOLT_READ_ONLY;
         }
         if (card_->Classic()->Layout().IsTrailer(block)) {
-            if (const ReaderStatus s = card::CheckTrailerWrite(data.first<16>()); s != BRISKOLT_OK) {
+            if (const ReaderStatus s = reader::TrailerWriteStatus(data.first<16>()); s != BRISKOLT_OK) {
                 return s;
             }
         }

@@ -8,29 +8,14 @@
 #include <vector>
 
 #include "reader/status_names.h"
+#include "tests/support/hex_bytes.h"
 
 namespace pcsc_live {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& hex) {
-    std::vector<uint8_t> out;
-    std::istringstream in(hex);
-    std::string token;
-    while (in >> token) {
-        out.push_back(static_cast<uint8_t>(std::stoul(token, nullptr, 16)));
-    }
-    return out;
-}
+using testing_support::Bytes;
 
-std::string Hex(const uint8_t* bytes, size_t n) {
-    std::string out;
-    char two[4];
-    for (size_t i = 0; i < n; ++i) {
-        std::snprintf(two, sizeof two, i == 0 ? "%02X" : " %02X", bytes[i]);
-        out += two;
-    }
-    return out;
-}
+std::string Hex(const uint8_t* bytes, size_t n) { return testing_support::Hex({bytes, n}); }
 
 Outcome Done(ReaderStatus s, std::string output = {}) { return {s, s == BRISKOLT_OK ? std::move(output) : ""}; }
 

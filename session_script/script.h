@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "script/operations.h"
+#include "session_script/operations.h"
 
 namespace script {
 
-// One input or expected output, as its FieldSpec describes it.
+// One input or expected output, as its FieldShape describes it.
 struct Value {
     bool given = false;  // outputs: the line expects this one
     bool null = false;   // inputs: a null pointer

@@ -1,4 +1,4 @@
-#include "script/parser.h"
+#include "session_script/parser.h"
 
 #include <algorithm>
 #include <array>
@@ -40,9 +40,9 @@ std::optional<int32_t> StatusByName(std::string_view name) {
     return std::nullopt;
 }
 
-std::string FieldList(std::span<const FieldSpec> fields) {
+std::string FieldList(std::span<const FieldShape> fields) {
     std::string list;
-    for (const FieldSpec& field : fields) {
+    for (const FieldShape& field : fields) {
         if (!list.empty()) list += ", ";
         list += field.name;
     }
@@ -163,64 +163,64 @@ private:
         const std::optional<Operation> operation = FindOperation(name);
         if (!operation) Fail(nameStart, "unknown operation " + Quoted(name));
         call.operation = *operation;
-        const OperationSpec& spec = Spec(*operation);
+        const OperationSignature& signature = SignatureOf(*operation);
         Expect('(', "'(' after ", name);
-        call.inputs.assign(spec.inputs.size(), Value{});
-        inputColumns_.assign(spec.inputs.size(), 0);
-        for (std::size_t i = 0; i < spec.inputs.size(); ++i) {
+        call.inputs.assign(signature.inputs.size(), Value{});
+        inputColumns_.assign(signature.inputs.size(), 0);
+        for (std::size_t i = 0; i < signature.inputs.size(); ++i) {
             SkipSpaces();
             if (Peek() == ')') {
-                Fail(pos_, std::string(spec.name) + " takes " + std::to_string(spec.inputs.size()) + " inputs (" +
-                               FieldList(spec.inputs) + "); this line gives " + std::to_string(i));
+                Fail(pos_, std::string(signature.name) + " takes " + std::to_string(signature.inputs.size()) + " inputs (" +
+                               FieldList(signature.inputs) + "); this line gives " + std::to_string(i));
             }
             if (i > 0) {
-                if (Peek() != ',') Fail(pos_, "expected ',' before " + Quoted(spec.inputs[i].name) + "; found " + Found());
+                if (Peek() != ',') Fail(pos_, "expected ',' before " + Quoted(signature.inputs[i].name) + "; found " + Found());
                 ++pos_;
                 SkipSpaces();
             }
-            ReadInputName(spec, i);
-            Expect('=', "'=' after ", spec.inputs[i].name);
+            ReadInputName(signature, i);
+            Expect('=', "'=' after ", signature.inputs[i].name);
             SkipSpaces();
             inputColumns_[i] = pos_;
-            ReadValue(spec.inputs[i], call.inputs[i], /*output=*/false);
+            ReadValue(signature.inputs[i], call.inputs[i], /*output=*/false);
         }
         SkipSpaces();
-        if (Peek() == ',' || (spec.inputs.empty() && IsIdentifierStart(Peek()))) {
-            Fail(pos_, std::string(spec.name) + " takes " + std::to_string(spec.inputs.size()) + " inputs" +
-                           (spec.inputs.empty() ? "" : " (" + FieldList(spec.inputs) + ")") +
+        if (Peek() == ',' || (signature.inputs.empty() && IsIdentifierStart(Peek()))) {
+            Fail(pos_, std::string(signature.name) + " takes " + std::to_string(signature.inputs.size()) + " inputs" +
+                           (signature.inputs.empty() ? "" : " (" + FieldList(signature.inputs) + ")") +
                            "; this line gives more");
         }
         Expect(')', "')'");
-        CheckInputCounts(spec, call);
+        CheckInputCounts(signature, call);
     }
 
-    void ReadInputName(const OperationSpec& spec, std::size_t index) {
+    void ReadInputName(const OperationSignature& signature, std::size_t index) {
         const std::size_t start = pos_;
         const std::string_view name = Identifier();
-        if (name.empty()) Fail(pos_, "expected the input " + Quoted(spec.inputs[index].name) + "; found " + Found());
-        if (name == spec.inputs[index].name) return;
-        const bool known = std::any_of(spec.inputs.begin(), spec.inputs.end(),
-                                       [name](const FieldSpec& f) { return f.name == name; });
+        if (name.empty()) Fail(pos_, "expected the input " + Quoted(signature.inputs[index].name) + "; found " + Found());
+        if (name == signature.inputs[index].name) return;
+        const bool known = std::any_of(signature.inputs.begin(), signature.inputs.end(),
+                                       [name](const FieldShape& f) { return f.name == name; });
         if (known) {
-            Fail(start, std::string(spec.name) + "'s inputs go in the order (" + FieldList(spec.inputs) +
-                            "): expected " + Quoted(spec.inputs[index].name) + " here, not " + Quoted(name));
+            Fail(start, std::string(signature.name) + "'s inputs go in the order (" + FieldList(signature.inputs) +
+                            "): expected " + Quoted(signature.inputs[index].name) + " here, not " + Quoted(name));
         }
-        Fail(start, std::string(spec.name) + " has no input " + Quoted(name) + " (its inputs: " +
-                        FieldList(spec.inputs) + ")");
+        Fail(start, std::string(signature.name) + " has no input " + Quoted(name) + " (its inputs: " +
+                        FieldList(signature.inputs) + ")");
     }
 
     // A byte list whose length another input gives must be that long, as
     // the trace writes it: the count, within 0 and the buffer's size.
-    void CheckInputCounts(const OperationSpec& spec, const Call& call) {
-        for (std::size_t i = 0; i < spec.inputs.size(); ++i) {
-            const FieldSpec& field = spec.inputs[i];
+    void CheckInputCounts(const OperationSignature& signature, const Call& call) {
+        for (std::size_t i = 0; i < signature.inputs.size(); ++i) {
+            const FieldShape& field = signature.inputs[i];
             if (field.kind != FieldKind::kBytes || field.count != ByteCount::kInputLength) continue;
             const Value& value = call.inputs[i];
             const int64_t count = call.inputs[field.countField].number;
-            const std::string_view countName = spec.inputs[field.countField].name;
+            const std::string_view countName = signature.inputs[field.countField].name;
             // A count noted "(over the buffer)" is the library's to refuse
             // (CardWrite); the bytes stop at the buffer.
-            if (count > static_cast<int64_t>(field.capacity) && spec.inputs[field.countField].overNote == 0) {
+            if (count > static_cast<int64_t>(field.capacity) && signature.inputs[field.countField].overNote == 0) {
                 Fail(inputColumns_[field.countField], std::string(countName) + " " + std::to_string(count) +
                                                      " is over the " + std::to_string(field.capacity) + "-byte buffer");
             }
@@ -288,11 +288,11 @@ private:
             pos_ = beforeOutputs;
             return;
         }
-        const OperationSpec& spec = Spec(call.operation);
+        const OperationSignature& signature = SignatureOf(call.operation);
         if (call.status != BRISKOLT_OK) Fail(pos_, "outputs are valid only with status 0x00; remove them or the status");
-        if (spec.outputs.empty()) Fail(pos_, std::string(spec.name) + " has no outputs");
+        if (signature.outputs.empty()) Fail(pos_, std::string(signature.name) + " has no outputs");
         ++pos_;
-        ReadOutputs(spec, call);
+        ReadOutputs(signature, call);
     }
 
     static std::string HexCode(int32_t code) {
@@ -304,8 +304,8 @@ private:
         return text;
     }
 
-    void ReadOutputs(const OperationSpec& spec, Call& call) {
-        call.outputs.assign(spec.outputs.size(), Value{});
+    void ReadOutputs(const OperationSignature& signature, Call& call) {
+        call.outputs.assign(signature.outputs.size(), Value{});
         for (bool first = true;; first = false) {
             SkipSpaces();
             if (Peek() == '}' && !first) break;
@@ -317,13 +317,13 @@ private:
             const std::size_t nameStart = pos_;
             const std::string_view name = Identifier();
             if (name.empty()) Fail(pos_, "expected an output's name; found " + Found());
-            const auto found = std::find_if(spec.outputs.begin(), spec.outputs.end(),
-                                            [name](const FieldSpec& f) { return f.name == name; });
-            if (found == spec.outputs.end()) {
-                Fail(nameStart, std::string(spec.name) + " has no output " + Quoted(name) + " (its outputs: " +
-                                    FieldList(spec.outputs) + ")");
+            const auto found = std::find_if(signature.outputs.begin(), signature.outputs.end(),
+                                            [name](const FieldShape& f) { return f.name == name; });
+            if (found == signature.outputs.end()) {
+                Fail(nameStart, std::string(signature.name) + " has no output " + Quoted(name) + " (its outputs: " +
+                                    FieldList(signature.outputs) + ")");
             }
-            Value& value = call.outputs[static_cast<std::size_t>(found - spec.outputs.begin())];
+            Value& value = call.outputs[static_cast<std::size_t>(found - signature.outputs.begin())];
             if (value.given) Fail(nameStart, "the output " + Quoted(name) + " is given twice");
             Expect('=', "'=' after ", name);
             SkipSpaces();
@@ -339,7 +339,7 @@ private:
         if (!Consume("us")) Fail(pos_, "expected 'us' after the duration; found " + Found());
     }
 
-    void ReadValue(const FieldSpec& field, Value& value, bool output) {
+    void ReadValue(const FieldShape& field, Value& value, bool output) {
         const std::size_t start = pos_;
         if (Consume("(not shown)")) {
             // Replayable only when no byte is read: CheckInputCounts decides.
@@ -373,7 +373,7 @@ private:
         }
     }
 
-    int64_t ReadNumber(const FieldSpec& field) {
+    int64_t ReadNumber(const FieldShape& field) {
         const std::size_t start = pos_;
         bool negative = false;
         if (Peek() == '-') {
@@ -401,7 +401,7 @@ private:
 
     // "(over the N-byte buffer)" after a number above N: optional, and when
     // written it must be true.
-    void ReadOverNote(const FieldSpec& field, int64_t number) {
+    void ReadOverNote(const FieldShape& field, int64_t number) {
         const std::size_t before = pos_;
         SkipSpaces();
         if (Peek() != '(') {
@@ -426,7 +426,7 @@ private:
         }
     }
 
-    void ReadBytes(const FieldSpec& field, Value& value, bool output) {
+    void ReadBytes(const FieldShape& field, Value& value, bool output) {
         const std::size_t start = pos_;
         if (Peek() != '[') Fail(pos_, "expected a byte list '[...]' for " + Quoted(field.name) + "; found " + Found());
         ++pos_;
@@ -479,7 +479,7 @@ private:
 
     // " (-5)": the number the first four bytes make; optional, and when
     // written it must agree with the bytes it can be checked against.
-    void ReadValueNote(const FieldSpec& field, const Value& value) {
+    void ReadValueNote(const FieldShape& field, const Value& value) {
         const std::size_t before = pos_;
         SkipSpaces();
         if (Peek() != '(') {
@@ -488,7 +488,7 @@ private:
         }
         const std::size_t start = pos_;
         ++pos_;
-        const FieldSpec number{field.name, FieldKind::kNumber, INT32_MIN, INT32_MAX};
+        const FieldShape number{field.name, FieldKind::kNumber, INT32_MIN, INT32_MAX};
         const int64_t noted = ReadNumber(number);
         if (Peek() != ')') Fail(pos_, "expected ')' after the value; found " + Found());
         ++pos_;
@@ -499,7 +499,7 @@ private:
         }
     }
 
-    void ReadText(const FieldSpec& field, Value& value, bool output) {
+    void ReadText(const FieldShape& field, Value& value, bool output) {
         const std::size_t start = pos_;
         if (Peek() != '"') Fail(pos_, "expected a quoted text for " + Quoted(field.name) + "; found " + Found());
         ++pos_;
@@ -581,7 +581,7 @@ Script ParseScript(std::string_view text, std::string name) {
             continue;
         }
         call.line = lineNumber;
-        if (call.outputs.empty()) call.outputs.assign(Spec(call.operation).outputs.size(), Value{});
+        if (call.outputs.empty()) call.outputs.assign(SignatureOf(call.operation).outputs.size(), Value{});
         script.calls.push_back(std::move(call));
     }
     return script;

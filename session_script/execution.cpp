@@ -1,4 +1,4 @@
-#include "script/execution.h"
+#include "session_script/execution.h"
 
 #include <algorithm>
 #include <array>
@@ -35,15 +35,15 @@ struct Plan {
 std::array<Plan, kOperationCount> MakePlans() {
     std::array<Plan, kOperationCount> plans{};
     for (std::size_t op = 0; op < kOperationCount; ++op) {
-        const OperationSpec& spec = Spec(static_cast<Operation>(op));
+        const OperationSignature& signature = SignatureOf(static_cast<Operation>(op));
         Plan& plan = plans[op];
-        for (std::size_t i = 0; i < spec.inputs.size(); ++i) {
-            if (spec.inputs[i].kind == FieldKind::kBytes || spec.inputs[i].kind == FieldKind::kKey) {
+        for (std::size_t i = 0; i < signature.inputs.size(); ++i) {
+            if (signature.inputs[i].kind == FieldKind::kBytes || signature.inputs[i].kind == FieldKind::kKey) {
                 plan.byteInput = static_cast<int>(i);
-                plan.inputCapacity = spec.inputs[i].capacity;
+                plan.inputCapacity = signature.inputs[i].capacity;
             }
         }
-        for (const FieldSpec& output : spec.outputs) {
+        for (const FieldShape& output : signature.outputs) {
             if (output.kind == FieldKind::kBytes) plan.dataBytes = sizeof(CallBuffers::data);
             if (output.kind == FieldKind::kText) plan.textBytes = output.capacity;
         }
@@ -130,7 +130,7 @@ struct FieldView {
     bool unterminated = false;
 };
 
-FieldView Actual(const Call& call, const FieldSpec& field, const CallBuffers& b) {
+FieldView Actual(const Call& call, const FieldShape& field, const CallBuffers& b) {
     FieldView view;
     switch (field.kind) {
     case FieldKind::kText: {
@@ -163,7 +163,7 @@ bool BytesMatch(const FieldView& a, const uint8_t* b, std::size_t size, const st
     return true;
 }
 
-bool Matches(const FieldSpec& field, const Value& expected, const FieldView& actual) {
+bool Matches(const FieldShape& field, const Value& expected, const FieldView& actual) {
     switch (field.kind) {
     case FieldKind::kBytes:
     case FieldKind::kKey: return BytesMatch(actual, expected.bytes.data(), expected.size, expected.wildcard);
@@ -172,7 +172,7 @@ bool Matches(const FieldSpec& field, const Value& expected, const FieldView& act
     }
 }
 
-bool Same(const FieldSpec& field, const FieldView& a, const FieldView& b, const Value& expected) {
+bool Same(const FieldShape& field, const FieldView& a, const FieldView& b, const Value& expected) {
     switch (field.kind) {
     case FieldKind::kBytes:
     case FieldKind::kKey:
@@ -217,14 +217,14 @@ ReaderStatus Execute(reader::ReaderApi& reader, const Call& call, CallBuffers& b
 
 std::string Describe(const Call& call, ReaderStatus status, const CallBuffers& buffers, bool showKeys) {
     std::string line;
-    trace::AppendCallLine(line, Spec(call.operation).name, DescriptionOf(call, status, buffers, showKeys), status);
+    trace::AppendCallLine(line, SignatureOf(call.operation).name, DescriptionOf(call, status, buffers, showKeys), status);
     return line;
 }
 
 std::string DescribeCall(const Call& call) {
     CallBuffers none{};
     const trace::CallDescription description = DescriptionOf(call, BRISKOLT_NOT_SUPPORTED, none, false);
-    return std::string(Spec(call.operation).name) + "(" + description.Inputs() + ")";
+    return std::string(SignatureOf(call.operation).name) + "(" + description.Inputs() + ")";
 }
 
 std::string DescribeOutcome(const Call& call, ReaderStatus status, const CallBuffers& buffers) {
@@ -237,10 +237,10 @@ std::string DescribeOutcome(const Call& call, ReaderStatus status, const CallBuf
 bool MeetsExpectation(const Call& call, ReaderStatus status, const CallBuffers& buffers) {
     if (!call.expectsStatus) return true;
     if (status != call.status) return false;
-    const OperationSpec& spec = Spec(call.operation);
-    for (std::size_t i = 0; i < spec.outputs.size(); ++i) {
+    const OperationSignature& signature = SignatureOf(call.operation);
+    for (std::size_t i = 0; i < signature.outputs.size(); ++i) {
         const Value& expected = call.outputs[i];
-        if (expected.given && !Matches(spec.outputs[i], expected, Actual(call, spec.outputs[i], buffers))) {
+        if (expected.given && !Matches(signature.outputs[i], expected, Actual(call, signature.outputs[i], buffers))) {
             return false;
         }
     }
@@ -250,10 +250,10 @@ bool MeetsExpectation(const Call& call, ReaderStatus status, const CallBuffers& 
 std::string ExpectationDifference(const Call& call, ReaderStatus status, const CallBuffers& buffers) {
     if (!call.expectsStatus) return {};
     if (status != call.status) return "status: " + StatusText(status) + ", expected " + StatusText(call.status);
-    const OperationSpec& spec = Spec(call.operation);
+    const OperationSignature& signature = SignatureOf(call.operation);
     std::string difference;
-    for (std::size_t i = 0; i < spec.outputs.size(); ++i) {
-        const FieldSpec& field = spec.outputs[i];
+    for (std::size_t i = 0; i < signature.outputs.size(); ++i) {
+        const FieldShape& field = signature.outputs[i];
         const Value& expected = call.outputs[i];
         const FieldView actual = Actual(call, field, buffers);
         if (!expected.given || Matches(field, expected, actual)) continue;
@@ -291,9 +291,9 @@ bool SameOutcome(const Call& call, ReaderStatus a, const CallBuffers& aBuffers, 
                  const CallBuffers& bBuffers) {
     if (a != b) return false;
     if (a != BRISKOLT_OK) return true;  // outputs are valid only on success
-    const OperationSpec& spec = Spec(call.operation);
-    for (std::size_t i = 0; i < spec.outputs.size(); ++i) {
-        const FieldSpec& field = spec.outputs[i];
+    const OperationSignature& signature = SignatureOf(call.operation);
+    for (std::size_t i = 0; i < signature.outputs.size(); ++i) {
+        const FieldShape& field = signature.outputs[i];
         if (!Same(field, Actual(call, field, aBuffers), Actual(call, field, bBuffers), call.outputs[i])) return false;
     }
     return true;

@@ -1,6 +1,6 @@
 // The script parser on its own: what each form of line reads as, and each
 // error with its line, column and message.
-#include "script/parser.h"
+#include "session_script/parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "script/recording_reader.h"
+#include "session_script/recording_reader.h"
 
 #include "reader/reader_status.h"
 #include "trace/call_description.h"

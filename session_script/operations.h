@@ -44,7 +44,8 @@ enum class ByteCount : uint8_t {
     kAny,             // inputs: 0 to capacity bytes
 };
 
-struct FieldSpec {
+// The shape of one input or output: its name, kind, range or buffer size.
+struct FieldShape {
     std::string_view name;
     FieldKind kind;
     int64_t min = 0;  // numbers
@@ -58,13 +59,14 @@ struct FieldSpec {
     std::size_t outsideNote = 0;  // a number outside 0..N is noted "(outside the N-byte buffer)"
 };
 
-struct OperationSpec {
+// An operation's signature: its name and its fields, in order.
+struct OperationSignature {
     std::string_view name;
-    std::span<const FieldSpec> inputs;
-    std::span<const FieldSpec> outputs;
+    std::span<const FieldShape> inputs;
+    std::span<const FieldShape> outputs;
 };
 
-const OperationSpec& Spec(Operation operation);
+const OperationSignature& SignatureOf(Operation operation);
 std::optional<Operation> FindOperation(std::string_view name);
 
 }  // namespace script

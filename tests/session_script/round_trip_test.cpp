@@ -11,9 +11,9 @@
 #include <sstream>
 #include <set>
 
-#include "script/execution.h"
-#include "tests/script/filling_reader.h"
-#include "script/parser.h"
+#include "session_script/execution.h"
+#include "tests/session_script/filling_reader.h"
+#include "session_script/parser.h"
 #include "tests/trace/trace_lines.h"
 #include "trace/tracing_reader.h"
 
@@ -106,7 +106,7 @@ TEST(ScriptRoundTrip, EveryTracedCallReadsBackAsTheSameCall) {
             ASSERT_TRUE(parsed.errors.empty()) << script::FormatError(parsed, parsed.errors[0]);
             ASSERT_EQ(parsed.calls.size(), 1u);
             const script::Call& call = parsed.calls[0];
-            EXPECT_EQ(script::Spec(call.operation).name, c.operation);
+            EXPECT_EQ(script::SignatureOf(call.operation).name, c.operation);
 
             script::CallBuffers buffers;
             const ReaderStatus status = script::Execute(filler, call, buffers);
@@ -128,8 +128,8 @@ TEST(ScriptRoundTrip, OperationTableFollowsTheInterface) {
     };
     ASSERT_EQ(interface.size(), script::kOperationCount);
     for (std::size_t i = 0; i < interface.size(); ++i) {
-        const script::OperationSpec& spec = script::Spec(static_cast<script::Operation>(i));
-        EXPECT_EQ(spec.name, interface[i].first);
+        const script::OperationSignature& signature = script::SignatureOf(static_cast<script::Operation>(i));
+        EXPECT_EQ(signature.name, interface[i].first);
         // Inputs then outputs, each in parameter order, name every parameter.
         std::string text = interface[i].second;
         for (const std::string_view p : {"(", ")", ","}) {
@@ -138,9 +138,9 @@ TEST(ScriptRoundTrip, OperationTableFollowsTheInterface) {
         std::istringstream words(text);
         std::set<std::string> parameters{std::istream_iterator<std::string>(words), {}};
         std::set<std::string> named;
-        for (const auto& f : spec.inputs) named.insert(std::string(f.name));
-        for (const auto& f : spec.outputs) named.insert(std::string(f.name));
-        EXPECT_EQ(named, parameters) << spec.name;
+        for (const auto& f : signature.inputs) named.insert(std::string(f.name));
+        for (const auto& f : signature.outputs) named.insert(std::string(f.name));
+        EXPECT_EQ(named, parameters) << signature.name;
     }
 }
 

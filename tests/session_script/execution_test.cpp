@@ -1,11 +1,11 @@
 // Running parsed calls: an expectation met or not (wildcards, a subset of
 // outputs), the difference in words, and two libraries' outcomes compared.
-#include "script/execution.h"
+#include "session_script/execution.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/script/filling_reader.h"
-#include "script/parser.h"
+#include "tests/session_script/filling_reader.h"
+#include "session_script/parser.h"
 
 namespace {
 

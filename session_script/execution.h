@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "reader/reader_api.h"
-#include "script/script.h"
+#include "session_script/script.h"
 
 namespace script {
 

@@ -1,4 +1,4 @@
-#include "script/operations.h"
+#include "session_script/operations.h"
 
 #include <array>
 #include <limits>
@@ -10,26 +10,26 @@ namespace {
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
-constexpr FieldSpec Int32(std::string_view name) { return {name, FieldKind::kNumber, kInt32Min, kInt32Max}; }
-constexpr FieldSpec Byte(std::string_view name) { return {name, FieldKind::kNumber, 0, 255}; }
-constexpr FieldSpec HexByte(std::string_view name) { return {name, FieldKind::kHexByte, 0, 255}; }
-constexpr FieldSpec Key() {
+constexpr FieldShape Int32(std::string_view name) { return {name, FieldKind::kNumber, kInt32Min, kInt32Max}; }
+constexpr FieldShape Byte(std::string_view name) { return {name, FieldKind::kNumber, 0, 255}; }
+constexpr FieldShape HexByte(std::string_view name) { return {name, FieldKind::kHexByte, 0, 255}; }
+constexpr FieldShape Key() {
     return {"key", FieldKind::kKey, 0, 0, BRISKOLT_KEY_SIZE, ByteCount::kFixed, 0, false, true};
 }
-constexpr FieldSpec Fixed(std::string_view name, std::size_t size, bool valueNote = false, bool nullable = false) {
+constexpr FieldShape Fixed(std::string_view name, std::size_t size, bool valueNote = false, bool nullable = false) {
     return {name, FieldKind::kBytes, 0, 0, size, ByteCount::kFixed, 0, valueNote, nullable};
 }
-constexpr FieldSpec Reported(std::string_view name, std::size_t capacity, std::size_t lengthField) {
+constexpr FieldShape Reported(std::string_view name, std::size_t capacity, std::size_t lengthField) {
     return {name, FieldKind::kBytes, 0, 0, capacity, ByteCount::kReportedLength, lengthField};
 }
-constexpr FieldSpec Length(std::string_view name, std::size_t capacity) {
+constexpr FieldShape Length(std::string_view name, std::size_t capacity) {
     return {name, FieldKind::kLength, 0, 255, capacity, ByteCount::kAny, 0, false, false, capacity};
 }
-constexpr FieldSpec Text(std::string_view name, std::size_t capacity, bool nullable = false) {
+constexpr FieldShape Text(std::string_view name, std::size_t capacity, bool nullable = false) {
     return {name, FieldKind::kText, 0, 0, capacity, ByteCount::kAny, 0, false, nullable};
 }
 
-constexpr std::array<FieldSpec, 0> kNone{};
+constexpr std::array<FieldShape, 0> kNone{};
 
 constexpr std::array kVersionOut{Text("version", BRISKOLT_VERSION_SIZE)};
 constexpr std::array kMifareSelectOut{Reported("uid", BRISKOLT_MIFARE_UID_SIZE, 1),
@@ -46,23 +46,23 @@ constexpr std::array kBeepIn{Int32("durationMs")};
 constexpr std::array kBeepRepeatIn{Byte("count"), Int32("onMs"), Int32("offMs")};
 constexpr std::array kAtsOut{Reported("ats", BRISKOLT_ATS_SIZE, 1), Length("atsLength", BRISKOLT_ATS_SIZE)};
 constexpr std::array kExchangeIn{
-    FieldSpec{"command", FieldKind::kBytes, 0, 0, BRISKOLT_COMMAND_SIZE, ByteCount::kInputLength, 1, false, true},
-    FieldSpec{"commandLength", FieldKind::kNumber, kInt32Min, kInt32Max, 0, ByteCount::kAny, 0, false, false, 0,
+    FieldShape{"command", FieldKind::kBytes, 0, 0, BRISKOLT_COMMAND_SIZE, ByteCount::kInputLength, 1, false, true},
+    FieldShape{"commandLength", FieldKind::kNumber, kInt32Min, kInt32Max, 0, ByteCount::kAny, 0, false, false, 0,
               BRISKOLT_COMMAND_SIZE}};
 constexpr std::array kExchangeOut{Reported("response", BRISKOLT_RESPONSE_SIZE, 1),
                                   Length("responseLength", BRISKOLT_RESPONSE_SIZE)};
 constexpr std::array kExchangeHexIn{Text("command", 0, true)};
 constexpr std::array kExchangeHexOut{Text("response", BRISKOLT_HEX_RESPONSE_SIZE)};
-// The EEPROM's size: no library reads more for one write.
-constexpr std::size_t kEepromSize = 1024;
+// No library reads more of one write's data than the EEPROM holds.
+constexpr std::size_t kEepromSize = BRISKOLT_EEPROM_SIZE;
 constexpr std::array kEepromWriteIn{
-    FieldSpec{"address", FieldKind::kNumber, 0, 65535}, Int32("length"),
-    FieldSpec{"data", FieldKind::kBytes, 0, 0, kEepromSize, ByteCount::kInputLength, 1, false, true}};
-constexpr std::array kEepromReadIn{FieldSpec{"address", FieldKind::kNumber, 0, 65535},
-                                   FieldSpec{"length", FieldKind::kNumber, 0, 255, 0, ByteCount::kAny, 0, false, false,
+    FieldShape{"address", FieldKind::kNumber, 0, 65535}, Int32("length"),
+    FieldShape{"data", FieldKind::kBytes, 0, 0, kEepromSize, ByteCount::kInputLength, 1, false, true}};
+constexpr std::array kEepromReadIn{FieldShape{"address", FieldKind::kNumber, 0, 65535},
+                                   FieldShape{"length", FieldKind::kNumber, 0, 255, 0, ByteCount::kAny, 0, false, false,
                                              BRISKOLT_EEPROM_READ_SIZE}};
 constexpr std::array kEepromReadOut{
-    FieldSpec{"data", FieldKind::kBytes, 0, 0, BRISKOLT_EEPROM_READ_SIZE, ByteCount::kInputLength, 1}};
+    FieldShape{"data", FieldKind::kBytes, 0, 0, BRISKOLT_EEPROM_READ_SIZE, ByteCount::kInputLength, 1}};
 constexpr std::array kLedIn{Byte("on"), Int32("value")};
 constexpr std::array kCardSelectOut{Reported("uid", BRISKOLT_CARD_UID_SIZE, 2), HexByte("sak"),
                                     Length("uidLength", BRISKOLT_CARD_UID_SIZE)};
@@ -70,12 +70,12 @@ constexpr std::array kCardReadOut{Reported("data", BRISKOLT_CARD_READ_SIZE, 1),
                                   Length("length", BRISKOLT_CARD_READ_SIZE)};
 constexpr std::array kCardWriteIn{
     Int32("block"),
-    FieldSpec{"data", FieldKind::kBytes, 0, 0, BRISKOLT_BLOCK_SIZE, ByteCount::kInputLength, 2, false, true},
-    FieldSpec{"count", FieldKind::kNumber, kInt32Min, kInt32Max, 0, ByteCount::kAny, 0, false, false,
+    FieldShape{"data", FieldKind::kBytes, 0, 0, BRISKOLT_BLOCK_SIZE, ByteCount::kInputLength, 2, false, true},
+    FieldShape{"count", FieldKind::kNumber, kInt32Min, kInt32Max, 0, ByteCount::kAny, 0, false, false,
               BRISKOLT_BLOCK_SIZE}};
 
 // In the order of BRISKOLT_OPERATIONS (checked by the test of this table).
-const std::array<OperationSpec, kOperationCount> kSpecs{{
+const std::array<OperationSignature, kOperationCount> kSignatures{{
     {"GetFirmwareVersion", kNone, kVersionOut},
     {"MifareSelect", kNone, kMifareSelectOut},
     {"MifareLogin", kLoginIn, kNone},
@@ -105,11 +105,11 @@ const std::array<OperationSpec, kOperationCount> kSpecs{{
 
 }  // namespace
 
-const OperationSpec& Spec(Operation operation) { return kSpecs[static_cast<std::size_t>(operation)]; }
+const OperationSignature& SignatureOf(Operation operation) { return kSignatures[static_cast<std::size_t>(operation)]; }
 
 std::optional<Operation> FindOperation(std::string_view name) {
-    for (std::size_t i = 0; i < kSpecs.size(); ++i) {
-        if (kSpecs[i].name == name) return static_cast<Operation>(i);
+    for (std::size_t i = 0; i < kSignatures.size(); ++i) {
+        if (kSignatures[i].name == name) return static_cast<Operation>(i);
     }
     return std::nullopt;
 }

@@ -1,4 +1,4 @@
-// The one reader of the script language (script/README.md): a trace line,
+// The one reader of the script language (session_script/README.md): a trace line,
 // a session log line or a hand-written line is one call, with or without an
 // expected outcome. Blank lines and "#" comments are skipped; time stamps
 // and durations are read and ignored.
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "script/script.h"
+#include "session_script/script.h"
 
 namespace script {
 
