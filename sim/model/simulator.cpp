@@ -80,16 +80,17 @@ reader::WireStatus Simulator::WireSelect(bool, reader::CardFacts& card) {
     return BRISKOLT_OK;
 }
 
-// Any other answer, silence included, is a refusal, as on a real reader: a
-// Type 2 card that fell back to idle after a NAK answers nothing until it is
-// selected again. A Classic card that left the active state (after the
-// refusal that follows a readable key B) is known to the simulator as not
-// selected: WRONG_STATE, before anything is sent.
+// A card that was not selected when the frame went out: WRONG_STATE. A
+// Type 2 card resets after a NAK; the reader selects it again at once (as
+// readers of these cards do), so that what the reader core holds stays true.
 reader::WireStatus Simulator::Send(std::span<const uint8_t> frame, CardReply::Kind wanted, CardReply* reply) {
-    if (card_->Classic() != nullptr && card_->State() != sim::CardState::Active) {
+    if (card_->State() != sim::CardState::Active) {
         return BRISKOLT_WRONG_STATE;
     }
     CardReply answer = card_->Receive(frame);
+    if (answer.kind == CardReply::Kind::Nak && card_->State() != sim::CardState::Active && card_->Pages() != nullptr) {
+        card_->WakeUpAndSelect();
+    }
     const bool ok = answer.kind == wanted;
     if (reply != nullptr) {
         *reply = std::move(answer);

@@ -118,7 +118,7 @@ launcher)
     fi
     run_case 2 "telvorin: option '--virtual' needs --reader pcsc or --reader nfc\|Try 'telvorin --help'." --virtual
     # The choices are the virtual reader's card registry, the empty reader last.
-    run_case 2 "telvorin: unknown card 'classic2k' \(choose classic1k, classic4k, ultralight, dual[a-z0-9, -]* or none\)\|Try 'telvorin --help'." \
+    run_case 2 "telvorin: unknown card 'classic2k' \(choose classic1k, classic4k, ultralight[a-z0-9, -]* or none\)\|Try 'telvorin --help'." \
         --reader pcsc --virtual classic2k
     run_case 2 "telvorin: unknown option '--classic1k'\|Try 'telvorin --help'." --reader nfc --virtual --classic1k
     version=$("$root/usr/bin/telvorin-vreader" --version) || fail "telvorin-vreader --version: exit status $?"

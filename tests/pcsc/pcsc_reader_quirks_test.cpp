@@ -40,9 +40,20 @@ std::vector<Step> SelectOn(Style style, const std::string& uid, const std::strin
     const std::string uidLength = uid.size() > 12 ? "07" : "04";
     const std::string target = "D5 4B 01 01 " + atqa + " " + sak + " " + uidLength + " " + uid;
     switch (style) {
-    case Style::Acr122u:
-        return {S("FF 00 48 00 00", kAcr122uText), S("FF 00 00 00 02 D4 02", "D5 03 32 01 04 07 90 00"),
-                S("FF CA 00 00 00", uid + " 90 00"), S("FF 00 00 00 04 D4 4A 01 00", target + " 90 00")};
+    case Style::Acr122u: {
+        std::vector<Step> steps{S("FF 00 48 00 00", kAcr122uText), S("FF 00 00 00 02 D4 02", "D5 03 32 01 04 07 90 00"),
+                                S("FF CA 00 00 00", uid + " 90 00"), S("FF 00 00 00 04 D4 4A 01 00", target + " 90 00")};
+        if (sak == "00") {
+            // SAK 00 through the PN532: a plain Ultralight is silent to
+            // GET_VERSION and to the Ultralight C's authenticate, and is
+            // listed again after each.
+            steps.push_back(S("FF 00 00 00 04 D4 40 01 60", "D5 41 01 90 00"));
+            steps.push_back(S("FF 00 00 00 04 D4 4A 01 00", target + " 90 00"));
+            steps.push_back(S("FF 00 00 00 05 D4 40 01 1A 00", "D5 41 01 90 00"));
+            steps.push_back(S("FF 00 00 00 04 D4 4A 01 00", target + " 90 00"));
+        }
+        return steps;
+    }
     case Style::Acr122uFw1: {
         const size_t targetBytes = (target.size() + 1) / 3;
         char length[20];

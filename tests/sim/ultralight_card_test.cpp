@@ -96,10 +96,10 @@ TEST_F(Ultralight, LockBitsLockTheirPagesForGood) {
         ASSERT_EQ(fresh.sim.CardWrite(2, clear, 4), BRISKOLT_OK);  // lock bits are OR-ed: no effect
         const uint8_t data[4] = {1, 2, 3, 4};
         EXPECT_EQ(fresh.sim.CardWrite(c.lockedPage, data, 4), BRISKOLT_READ_ONLY);
-        EXPECT_EQ(fresh.State(), CardState::Idle) << "a NAK sends a Type 2 card back to idle";
-        EXPECT_EQ(fresh.sim.CardWrite(c.stillWritable, data, 4), BRISKOLT_READ_ONLY) << "nothing answers";
-        ASSERT_EQ(fresh.Select(), BRISKOLT_OK);
+        // The NAK sent the card back to idle; the reader selected it again.
+        EXPECT_EQ(fresh.State(), CardState::Active);
         EXPECT_EQ(fresh.sim.CardWrite(c.stillWritable, data, 4), BRISKOLT_OK);
+        EXPECT_EQ(fresh.sim.CardWrite(c.lockedPage, data, 4), BRISKOLT_READ_ONLY) << "locked for good";
     }
 }
 

@@ -66,7 +66,7 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
         {{"--hostile-after", "many"}, "is not a whole number"},
         {{"--leave-after-frames", "-1"}, "--leave-after-frames: '-1' is not a whole number"},
         {{"--leave-after-frames", "1000001"}, "is not a whole number"},
-        {{"--card", "ntag213", "--uid", "01020304"}, "a 7-byte UID"},
+        {{"--card", "ntag213", "--uid", "01020304"}, "a card of kind ntag213 cannot have a 4-byte UID"},
         {{"--card", "ultralight-c", "--uid", "04112233445566"}, nullptr},
         {{"--port"}, "--port needs a value"},
         {{"--verbose"}, "unknown option '--verbose'"},
