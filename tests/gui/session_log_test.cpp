@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <optional>
 #include <QTest>
 #include <memory>
 
@@ -61,7 +62,9 @@ class SessionLogTest : public QObject {
 private:
     reader::LibraryReader m_reader;
     std::unique_ptr<CTelvorinDlg> m_dlg;
-    QTemporaryDir m_dir;
+    // Made when the tests start, not with the object: listing the test
+    // functions (-functions) exits without destroying it.
+    std::optional<QTemporaryDir> m_dir;
     QStringList m_reports;
 
     void Click(int control) { window_driver::Click(*m_dlg, control); }
@@ -105,8 +108,11 @@ private:
 
 private slots:
     void init() {
-        QVERIFY(m_dir.isValid());
-        m_dlg = std::make_unique<CTelvorinDlg>(m_reader, console::SteadyTickCount, m_dir.path().toStdString());
+        if (!m_dir) {
+            m_dir.emplace();
+        }
+        QVERIFY(m_dir->isValid());
+        m_dlg = std::make_unique<CTelvorinDlg>(m_reader, console::SteadyTickCount, m_dir->path().toStdString());
         m_dlg->Form().SetReportSink([this](const std::string& text, console::ReportIcon) {
             m_reports << QString::fromStdString(text);
         });
@@ -155,7 +161,7 @@ private slots:
         CSessionLogDlg* log = OpenLog();
         QCOMPARE(LogLines(log).size(), 6);
         log->IncludeKeys()->setChecked(true);
-        const QString path = m_dir.filePath(QStringLiteral("session.tvs"));
+        const QString path = m_dir->filePath(QStringLiteral("session.tvs"));
         SaveThroughTheButton(log, path);
         QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
                  QFile::Permissions());
@@ -183,7 +189,7 @@ private slots:
         RecordASession();
         CSessionLogDlg* log = OpenLog();
         QVERIFY(!log->IncludeKeys()->isChecked());
-        const QString path = m_dir.filePath(QStringLiteral("masked.tvs"));
+        const QString path = m_dir->filePath(QStringLiteral("masked.tvs"));
         QString error;
         QVERIFY2(log->SaveScript(path, error), qPrintable(error));
         QVERIFY(!Read(path).contains(QStringLiteral("FF FF FF FF FF FF")));
