@@ -267,6 +267,20 @@ Application* DesfireApp::Selected() { return selected_ ? picc_.Find(*selected_) 
 
 const Application* DesfireApp::Selected() const { return const_cast<DesfireApp*>(this)->Selected(); }
 
+File* DesfireApp::SelectedFile(uint8_t no, Status& refusal) {
+    Application* app = Selected();
+    if (app == nullptr) {
+        refusal = Status::PermissionDenied;
+        return nullptr;
+    }
+    const auto found = app->files.find(no);
+    if (found == app->files.end()) {
+        refusal = Status::FileNotFound;
+        return nullptr;
+    }
+    return &found->second;
+}
+
 bool DesfireApp::Allows(uint8_t right) const {
     if (right == card::desfire::kAccessFree) {
         return true;

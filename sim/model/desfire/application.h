@@ -96,6 +96,9 @@ private:
     // Shared checks.
     Application* Selected();
     const Application* Selected() const;
+    // File `no` of the selected application; with none, `refusal` says why
+    // (PERMISSION_DENIED: no application selected; FILE_NOT_FOUND).
+    File* SelectedFile(uint8_t no, card::desfire::Status& refusal);
     // The selected level's master key authenticated.
     bool MasterAuthenticated() const { return session_.Active() != Scheme::None && session_.KeyNo() == 0; }
     // A right nibble allows the operation now.

@@ -114,15 +114,12 @@ DesfireApp::Reply DesfireApp::ReadData(std::span<const uint8_t> command) {
     if (command.size() != 8) {
         return Fail(Status::LengthError);
     }
-    Application* app = Selected();
-    if (app == nullptr) {
-        return Fail(Status::PermissionDenied);
+    Status refusal{};
+    File* found = SelectedFile(command[1], refusal);
+    if (found == nullptr) {
+        return Fail(refusal);
     }
-    const auto found = app->files.find(command[1]);
-    if (found == app->files.end()) {
-        return Fail(Status::FileNotFound);
-    }
-    const File& file = found->second;
+    const File& file = *found;
     if (!IsDataFile(file)) {
         return Fail(Status::ParameterError);
     }
@@ -151,15 +148,12 @@ DesfireApp::Reply DesfireApp::WriteData(std::span<const uint8_t> command) {
     if (command.size() < 8) {
         return Fail(Status::LengthError);
     }
-    Application* app = Selected();
-    if (app == nullptr) {
-        return Fail(Status::PermissionDenied);
+    Status refusal{};
+    File* found = SelectedFile(command[1], refusal);
+    if (found == nullptr) {
+        return Fail(refusal);
     }
-    const auto found = app->files.find(command[1]);
-    if (found == app->files.end()) {
-        return Fail(Status::FileNotFound);
-    }
-    File& file = found->second;
+    File& file = *found;
     if (!IsDataFile(file)) {
         return Fail(Status::ParameterError);
     }
