@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The About box (dialog 100): the icon, the version line, a notice and OK.
 #pragma once
 

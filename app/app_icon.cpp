@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/app_icon.h"
 
 // Resources of a static library are registered by hand, from the global

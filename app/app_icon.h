@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Icon 128, the application's icon, built into the executable.
 #pragma once
 

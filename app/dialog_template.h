@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dialogs described as data: one row per control, positions and sizes in
 // dialog units, turned into Qt widgets in row order (which is also the order
 // of the tab key).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drop-down lists as assistive technology sees them.
 //
 // On Linux, Qt names a drop-down list after the entry it shows and leaves the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Telvorin: a test console for a USB contactless card reader.
 #include "app/telvorin_app.h"
 

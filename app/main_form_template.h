@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main form's template: the console's controls (console/form_controls.h)
 // placed where res/main_form.h puts them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The console's form drawn with Qt widgets: controls are found by their ID,
 // and reports are modal message boxes owned by the window.
 #pragma once

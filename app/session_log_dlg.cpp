@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/session_log_dlg.h"
 
 #include <fcntl.h>

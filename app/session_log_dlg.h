@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The session log: a window beside the main one (not modal) listing this
 // session's calls to the reader library and their outcomes as they happen,
 // in the script format telvorin-run replays. "Save as script..." writes them

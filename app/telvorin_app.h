@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The application object: starts the program, runs the main window modally
 // and ends when it closes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window: the form of 89 controls over the console. The window owns
 // its form and its console (and with it the state record and every command
 // handler); a control's event calls the console's handler named after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The yardstick for the console's start-up: a bare Qt dialog holding as many
 // plain widgets of each kind as the console's form (27 push buttons, 4 of
 // them hidden, 32 labels, 10 drop-down lists, 15 edits, 3 group boxes and 2

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The libnfc library against the virtual reader's PN532 on a pty, as
 // figures:
 //  1. the console's soak test (1000 logged APDU exchanges through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Figures for the PC/SC library, through a private pcscd with the virtual
 // reader holding the dual card (not a test: it prints, it asserts nothing):
 //  1. the console's soak test (1000 logged exchanges) on the PC/SC library

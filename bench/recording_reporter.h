@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A console reporter that also keeps each benchmark's time per iteration,
 // so that a benchmark can print ratios and differences after the run.
 #pragma once

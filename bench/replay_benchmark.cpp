@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Replaying a script against calling the C interface directly: a session of
 // 20 calls on the simulated reader's default card, repeated to 10,000 calls,
 // made (a) by calling the library's exported functions directly, (b) by

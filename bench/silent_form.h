@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A console form for benchmarks: nothing shown, every field kept.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Times the soak test (Test: 1000 APDU exchanges, each logged to a.txt)
 // against the reader library, next to the same 1000 exchanges made bare, and
 // prints both and the console's overhead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The median and quartiles of a benchmark's repeated figures, so that a
 // README can quote a figure with its spread rather than one lucky run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures a GUI program from the outside, on an X server: starts it, waits
 // for its first top-level window to be mapped and then for the program's
 // first drawing to reach the screen, lets it idle, and reads its resident

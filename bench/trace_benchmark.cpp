@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The trace library's cost per call: the soak test (1000 logged APDU
 // exchanges) and 1000 bare exchanges, each through the trace library over the
 // simulated reader and on the simulated reader directly. Both libraries are

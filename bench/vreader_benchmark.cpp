@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The virtual reader behind a private pcscd: how long PcscFixture::Start
 // takes (pcscd up, virtual reader connected, card present), and the round
 // trip of one APDU through pcscd, vpcd and telvorin-vreader. Prints figures.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Start-up time and idle memory of the console's window against a bare Qt
 # dialog holding as many plain widgets (bench/bare_dialog.cpp). A benchmark,
 # not a test: it prints figures and the ratios to the target of 1.3.

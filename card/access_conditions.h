@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MIFARE Classic access conditions: who may do what to a block, as the card
 // datasheet's two tables define it, and the access bits (trailer bytes 6-8)
 // that store one condition per block group.

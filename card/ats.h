@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ATS of an ISO/IEC 14443-4 card: TL T0 [TA] [TB] [TC] historical bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MIFARE Classic memory geometry: the Mini is 5 sectors of 4 blocks, 1K 16
 // and 2K 32; 4K is 32 sectors of 4 blocks (blocks 0-127) then 8 sectors of
 // 16 blocks (128-255). The last block of every sector is its trailer.

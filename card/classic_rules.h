@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rules that every reader library applies on its own side of the wire before
 // it writes to a MIFARE Classic card, so that no library can brick a sector
 // or silently wrap a value, whatever the reader underneath checks:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command bytes a reader sends to a card over the air: ISO/IEC 14443-3
 // type A (request, wake-up, anticollision and select, halt), ISO/IEC
 // 14443-4 activation (RATS), and the MIFARE Classic and Ultralight commands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Checksums of the air interface and of DESFire secure messaging: the
 // ISO/IEC 14443-3 type A CRC (frames, and legacy DESFire enciphered data)
 // and the DESFire EV1 CRC32 (reflected polynomial EDB88320, initial value

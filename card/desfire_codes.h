@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MIFARE DESFire (EV1) command codes, status codes, file types,
 // communication modes and key-settings bits: the bytes on the wire, shared
 // by the simulated card and anything that decodes its traffic.

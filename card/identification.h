@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What kind of card answered: from its SAK, with its ATQA and ATS where the
 // reader knows them. One function for every reader library, the virtual
 // reader and the trace library, so that the same card is the same kind

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "card/type2_family.h"
 
 #include <algorithm>

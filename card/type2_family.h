@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Type 2 families (MIFARE Ultralight, Ultralight C, Ultralight EV1,
 // NTAG213/215/216): how many pages each has, where its lock, configuration
 // and password pages lie, which commands it has, and its GET_VERSION

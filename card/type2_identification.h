@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The second stage of the MIFARE type identification procedure for a card
 // whose SAK is 00: the whole Ultralight family (Ultralight, Ultralight C,
 // Ultralight EV1, NTAG21x) shares that SAK and its ATQA, so a reader asks

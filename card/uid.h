@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A type A card's UID as ISO/IEC 14443-3 sends it: 4, 7 or 10 bytes over one
 // to three cascade levels. Each level but the last opens with the cascade
 // tag and answers its SELECT with the SAK's cascade bit; each level's four

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MIFARE Ultralight pages: which page a command may name, which byte
 // counts a write takes, which pages can never be written, and the lock and
 // one-time-programmable bits of the plain Ultralight (pages 0-15). The

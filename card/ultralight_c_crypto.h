@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Ultralight C's mutual authentication (1A 00 / AF): two-key triple
 // DES in CBC mode, with libcrypto's cipher. The card and any reader that
 // authenticates share these steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MIFARE Classic value blocks: a signed 32-bit value stored three times
 // (value, inverted value, value; least significant byte first) followed by an
 // address byte stored four times (addr, ~addr, addr, ~addr).

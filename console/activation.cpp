@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Card activation (request, select, halt) and the sector change, which
 // together decide the card mode and what the block lists offer.
 #include <cstdio>

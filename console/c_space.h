@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // White space and sign as the C library's number conversions read them, in
 // any locale.
 #pragma once

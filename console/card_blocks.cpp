@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sector login, key change, and block (Classic) or page (Ultralight) read and
 // write.
 #include "console/hex_bytes.h"

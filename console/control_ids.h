@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Control IDs of the main form, shared by the console and the window.
 #pragma once
 

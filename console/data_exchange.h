@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The binding between the state record and the form's controls, and the pull
 // (form to record) and push (record to form) that walk it in order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader itself: firmware version, power, buzzer and LED.
 #include <cstring>
 

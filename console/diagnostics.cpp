@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The hidden diagnostics: two timed reads of twelve Classic blocks, a button
 // that does nothing, and the APDU soak test with its log file.
 #include <array>

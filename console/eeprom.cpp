@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader's own EEPROM, read into and written from the form's Data field
 // as plain text.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the console needs of a form, whatever toolkit draws it. Controls are
 // addressed by their IDs (control_ids.h).
 #pragma once

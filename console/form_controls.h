@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main form as toolkit-free data: its caption, its 89 controls in
 // template order (ID, kind, caption, accessible name) and the items its lists
 // hold when the window opens. Where each control sits is the toolkit's

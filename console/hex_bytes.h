@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hexadecimal byte lists: the one parser and the three ways bytes are shown,
 // and the rule for counts the library reports about the buffers it fills.
 #pragma once

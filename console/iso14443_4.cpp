@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The "Mifare Pro" group: answer to select, one APDU as hexadecimal text,
 // deselect.
 #include <cstdio>

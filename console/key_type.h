@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The key type byte a sector login sends.
 #pragma once
 

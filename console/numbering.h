@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The card mode and how a sector and a list selection become the block or
 // page number sent to the reader; also what the block lists offer.
 #pragma once

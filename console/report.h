@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The status convention: a failing ReaderStatus is shown, never interpreted.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "console/state_record.h"
 
 #include "console/hex_bytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The console state record: the window's copy of everything the operator can
 // enter on the form, in binding order, with the values it is created with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The console: the state record and every command of the form, each run by
 // the handler named after its control. The window that shows the form owns a
 // console and routes control events to it; the console reaches the form only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MIFARE Classic value blocks: read, write, increment, decrement. The block
 // is always sector * 4 + the list position, whatever the card mode.
 #include "console/hex_bytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The card commands the library sends through libnfc, each in the framing it
 // needs: a short frame (REQA) as raw bits with no CRC, HLTA and RATS as raw
 // frames whose CRC the chip adds, and the MIFARE and ISO/IEC 14443-4

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one libnfc device a reader library drives, and the bound on every
 // call to it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The 25 operations of the reader library, each handed to the process-wide
 // libnfc reader, made at first use. The reader serialises calls itself (its
 // device link runs one call at a time).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "nfc/libnfc_status.h"
 
 #include <nfc/nfc.h>

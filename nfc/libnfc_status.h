@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libnfc's error codes as reader statuses, for failures that say nothing
 // about the card (the card layer interprets the others where it knows what
 // they mean).

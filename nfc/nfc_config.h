@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's one setting: which libnfc device to drive.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "nfc/nfc_reader.h"
 
 #include <nfc/nfc.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader library over libnfc, as a wire under the reader core: the
 // ISO/IEC 14443-3 and MIFARE commands go to the card through a PN53x chip
 // exactly as the operations name them (REQA, WUPA, anticollision and select,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The package's version is package/changelog's newest entry: the program's
 # own version (the one the About box shows) and a Debian revision per package
 # release. Sets TELVORIN_PACKAGE_REVISION and TELVORIN_PACKAGE_VERSION.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the library knows about the card it selected: from the ATR alone on
 // a reader that knows only the PC/SC storage-card commands, from GET DATA
 // where the reader tells the SAK, and from the PN53x's own anticollision

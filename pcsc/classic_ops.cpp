@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Memory: MIFARE Classic login, blocks and value steps; Ultralight pages.
 // READ BINARY and UPDATE BINARY work on any reader; a value step needs one
 // of the readers' own value commands (FF D7, FF D4/D8, FF C2 00 03), else

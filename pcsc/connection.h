@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's link to pcscd: the context, the chosen reader, one shared
 // connection to its card, the reader's vendor capabilities (probed once per
 // connection), and every APDU with its answer checked. A PC/SC failure

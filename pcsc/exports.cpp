@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's 25 exported functions: one process-wide PC/SC reader over
 // libpcsclite, configured from the environment at first use.
 #include <memory>

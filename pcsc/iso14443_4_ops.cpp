@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ISO/IEC 14443-4: the ATS, APDUs passed through SCardTransmit, DESELECT.
 #include <array>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PC/SC library's settings, from the environment (the only place they
 // are read):
 //   BRISKOLT_PCSC_READER         a case-insensitive part of the reader's name;

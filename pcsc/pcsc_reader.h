@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PC/SC library as a wire under the reader core: the core checks the
 // arguments, keeps the card's state (selected, halted, ISO/IEC 14443-4, the
 // sector and key logged in to) and runs the checks in its order

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Selection, REQA, HLTA and the field.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pcsc/pcsclite_transport.h"
 
 #include <winscard.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The transport over libpcsclite: the only file that calls PC/SC.
 #pragma once
 

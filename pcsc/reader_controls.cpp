@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader's own functions: firmware version, buzzer, LED (a PC/SC reader
 // has no user EEPROM: the core's NOT_SUPPORTED). They need no card: with
 // none, they go through the escape channel of a direct connection where the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a reader's status word means for the command that got it. The same
 // word means different things after different commands (69 82 is "not
 // authenticated" after a read but "key not supported" after LOAD KEYS, and

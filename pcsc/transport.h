@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The handful of PC/SC calls the library makes, behind an interface of its
 // own: the library proper never includes winscard.h. The real implementation
 // (pcsclite_transport.cpp) talks to pcscd; tests put a scripted fake here, and

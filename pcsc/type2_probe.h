@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The second stage of the identification for a card with SAK 00, on a
 // reader with direct transmit to its PN53x: GET_VERSION and the Ultralight
 // C's authenticate go to the target with InDataExchange, and the card is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # What every reader library of this project shares: the list of the 25
 # operations, read from the one list in reader_library.h, and
 # add_reader_library(), which builds a libbriskolt.so.1 exporting exactly them.

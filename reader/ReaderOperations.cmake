@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sets BRISKOLT_OPERATION_NAMES to the 25 operation names of the one list in
 # reader_library.h (its "X(name, ..." entries). Used at configure time and by
 # check_exports.cmake at test time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a reader knows of the card it selected: its UID, its SAK, and what
 // follows from them (memory, ISO/IEC 14443-4). The core checks every
 // operation's card kind and ranges against these.

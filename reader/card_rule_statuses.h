@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The statuses the reader interface gives the answers of the card rules
 // (card/classic_rules.h, card/ultralight.h). The rules state what is true
 // of the card; the core, and the simulated cards that answer as a card

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Fails unless LIBRARY defines exactly the 25 reader operations as dynamic
 # symbols. Run with -DNM=<nm> -DLIBRARY=<shared library>.
 include(${CMAKE_CURRENT_LIST_DIR}/ReaderOperations.cmake)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "reader/dynamic_library_reader.h"
 
 #include <dlfcn.h>

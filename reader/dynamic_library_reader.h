@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A ReaderApi over a reader library loaded at run time with dlopen, for code
 // that needs a library other than the one the process was linked with (the
 // trace library's target, tests that compare two libraries side by side).

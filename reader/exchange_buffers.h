@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The caller's buffers of an exchange, checked and filled the same way by
 // every reader library: ProExchange's arguments, and an answer whose length
 // is reported in one byte (ProExchange's response, ProGetAts's ATS).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Defines the 25 exported C functions of a reader library by forwarding each
 // to a ReaderApi object. A library written as a ReaderApi class says, in one
 // source file:

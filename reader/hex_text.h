@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // APDUs and responses written as hexadecimal text, for ProExchangeHex.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one adapter from ReaderApi to the shared library's exported functions.
 #pragma once
 

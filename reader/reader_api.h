@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The console's view of the reader library: one virtual per operation, with
 // the same names and arguments as the C interface, so that tests can put a
 // fake where the real library would be.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one reader core every reader library derives from. It holds, once for
 // all of them: the argument checks of the 25 operations, what the reader
 // knows of the card (field, selected / halted / ISO/IEC 14443-4, the sector

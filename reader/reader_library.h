@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* The reader library's C interface: the 25 operations the console calls.
  *
  * Every operation is synchronous and returns a ReaderStatus: 0 is success,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* Status codes of every reader library of this project: the simulated
  * reader, and the libraries for real readers, which append the failures only
  * they can meet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The name ("BRISKOLT_NO_CARD") and meaning of each status code, for traces,
 // checks and messages that want more than the number.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A reader that offers nothing: every operation answers NOT_SUPPORTED. Test
 // doubles and partial readers derive from it and override only what they do.
 #pragma once

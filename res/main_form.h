@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the main form (dialog 102) puts its controls: its size and, row for
 // row with console::MainFormControls(), each control's rectangle in dialog
 // units. Everything else about the form is in console/form_controls.h.

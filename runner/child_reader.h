@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The --against library in a process of its own: forked once the scripts
 // are read and before any library is loaded, it loads its library, then
 // makes each call the parent asks for and sends back the status and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The results as JUnit XML, for CI systems: one test suite per script, one
 // test case per call (failed, skipped when not run), and a script that
 // cannot be read as a suite of errors.

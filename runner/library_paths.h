@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the reader libraries are: beside telvorin-run in the build tree
 // (bin/ and lib/), or in the package's private folder when installed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // telvorin-run: replays scripts of reader calls on a reader library and
 // checks each call's expected outcome (runner/README.md).
 #include <cerrno>

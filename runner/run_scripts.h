@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Replaying parsed scripts on a reader library: each call made, checked
 // against its line's expectation and, with a second library, against that
 // library's answer to the same call. What is printed is the reporter's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What telvorin-run prints: one line per call, PASS or FAIL (with the
 // expected and the actual outcome one above the other), SAME or DIFF when
 // two libraries are compared, and the summary.

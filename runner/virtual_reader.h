@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // --virtual CARD: telvorin-run runs again, without --virtual, as the child of
 // the --virtual wiring that ./run and the launcher use too
 // (vreader/virtual_reader.sh, installed beside the libraries): it starts the

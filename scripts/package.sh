@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Debian package build/package/telvorin_<version>_<arch>.deb from
 # the default build tree: installs what building it needs (scripts/setup.sh),
 # builds what the package holds, and runs CPack.

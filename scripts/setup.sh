@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian packages a task needs (when missing), then configures
 # and builds the given CMake presets.
 #   scripts/setup.sh [PRESET...]          every group below, then build each preset

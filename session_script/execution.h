@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running one parsed call on a reader library, checking what it answered
 // against the line's expectation or against another library's answer, and
 // writing it as a line in the trace library's own words.

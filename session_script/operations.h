@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a script line may say about each of the 25 operations: its inputs and
 // outputs by name, in the order of reader_library.h, with their kinds and
 // the sizes of the caller's buffers. The names and kinds are the ones the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one reader of the script language (session_script/README.md): a trace line,
 // a session log line or a hand-written line is one call, with or without an
 // expected outcome. Blank lines and "#" comments are skipped; time stamps

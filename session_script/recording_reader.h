@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A ReaderApi that forwards every call to another one and keeps each call,
 // with its outcome, as a script line: the window's session log. The lines are
 // written by the trace library's own code (trace/call_description,

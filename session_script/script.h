@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A script as the parser reads it: one call per line with its inputs, and
 // what the line expects of it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The 25 operations of the reader library, each handed to the process-wide
 // simulated reader, made at first use; the reader core serialises the calls.
 #include "reader/exported_reader.h"

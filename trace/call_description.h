@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text of one traced call: its inputs, and its outputs as the callee
 // reported them. One member per operation, with the operation's own
 // parameters; each reads the caller's buffers only within their documented

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One call as a line of text, without time stamp or duration:
 //   MifareLogin(sector=1, keyType=0xAA, key=[** ** ** ** ** **]) -> 0x00 BRISKOLT_OK
 // The trace library's lines are this text between their time stamp and

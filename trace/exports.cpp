@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The trace library's 25 exports: the process-wide tracer over the target
 // library, set up at the first call from the environment (trace_settings.h).
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "trace/trace_settings.h"
 
 #include <dlfcn.h>

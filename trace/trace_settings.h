@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the trace library is told by its environment, read once, here only:
 //
 //   BRISKOLT_TRACE_TARGET     the reader library to trace (a path); by default

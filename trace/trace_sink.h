@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where trace lines go: a file descriptor, one write per whole line, so that
 // each line is on disk (or on the terminal) as soon as its call returns and
 // lines from several threads never mix.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text pieces of a trace line: bytes in hexadecimal, quoted texts, the
 // status, the time stamp.
 #pragma once

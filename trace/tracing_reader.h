@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A ReaderApi that forwards every call to another one and writes one line
 // per call to a sink: time stamp, operation, inputs, status, outputs and the
 // call's duration. The line format is in trace/README.md.

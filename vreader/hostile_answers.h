@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The virtual reader's hostile mode: after a number of honest answers, every
 // APDU answer is malformed, in turn cut to its first byte (no status word),
 // grown past the 258 bytes a short APDU can bring back, or given the status

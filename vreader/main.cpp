@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // telvorin-vreader: a virtual contactless reader with one simulated card,
 // connected to pcscd through vpcd, or a PN532 on a pseudo-terminal (--pty).
 #include <sys/signalfd.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sourced (POSIX sh) by ./run and by the telvorin launcher: puts
 # telvorin-vreader in front of the PC/SC or the libnfc reader library.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "vreader/vpcd_connection.h"
 
 #include <netdb.h>

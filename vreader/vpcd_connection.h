@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The TCP connection to vpcd, pcscd's virtual reader driver: vpcd listens,
 // the virtual card connects. Every message both ways is a 2-byte
 // big-endian length and the payload.

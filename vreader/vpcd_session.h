@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the virtual card does with each message from vpcd: a 1-byte message
 // is a control code (power off, power on, reset, ATR request), a longer one
 // a command APDU for the reader's firmware.

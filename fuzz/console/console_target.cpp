@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The console between a hostile form and a lying reader: each input runs a
 // sequence of the form's handlers, with every text, index, status, output
 // byte and reported length chosen by the input. The console must neither

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A form whose every answer comes from the fuzz input: texts that are huge,
 // signed, non-ASCII or hold NUL bytes, and any list or radio index, far
 // outside the lists included. What the console writes to it is dropped.

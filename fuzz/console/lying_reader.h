@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A reader that answers whatever the fuzz input says: any status, output
 // buffers filled with any bytes (unterminated texts included), any reported
 // length. It writes only within the buffers reader_library.h declares, and

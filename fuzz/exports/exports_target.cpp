@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated library through its 25 exported functions: each input picks
 // a card, starts the process-wide reader afresh with it, and runs a sequence
 // of operations with arguments of its choosing (operation_sequence.h). The

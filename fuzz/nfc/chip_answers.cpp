@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "fuzz/nfc/chip_answers.h"
 
 #include "reader/pn53x/pn53x.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the fuzzed PN532 answers: for each host frame, the PN53x engine's own
 // answer over a card model, or, as the input says, that answer spoiled: the
 // error frame, a wrong answer code, a status byte of the input's choosing,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The libnfc library (briskolt_nfc_core) through the real libnfc, over a
 // PN532 on a pseudo-terminal whose answers come from the input
 // (chip_answers.h): a sequence of the 25 operations runs with exact-size

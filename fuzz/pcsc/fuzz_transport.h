@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A PC/SC transport whose every answer comes from the fuzz input: any
 // result, any reader names, any ATR (a lying T0, historical bytes longer
 // than the ATR), any attribute bytes, and for each APDU any answer of 0 to

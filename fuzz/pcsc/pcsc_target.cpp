@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PC/SC library over a transport the input controls (fuzz_transport.h):
 // a hostile card and a broken reader answer every command, while a sequence
 // of the 25 operations runs with exact-size buffers (operation_sequence.h).

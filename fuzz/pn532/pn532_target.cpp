@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The virtual reader's serial front end as libnfc's pn532_uart driver (or
 // anyone who opens the pty) talks to it: a byte stream cut into host frames
 // (vreader/pty/pn532_uart_frames), each frame's body answered by the PN53x

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The script parser: any text is read without a crash, every error names a
 // line and column inside the text, and every call it reads is one the
 // libraries can be given (each input of the operation, byte inputs within

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A caller's buffer of exactly the size the interface declares, on the heap,
 // so that AddressSanitizer sees the first byte read or written past its end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A broken promise found by a fuzz target: print what and where, then abort
 // so that libFuzzer (or the replay) keeps the input and fails.
 #pragma once

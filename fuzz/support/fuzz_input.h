@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fuzzer's bytes, read from the front as the values a target needs. Once
 // the bytes run out every read yields zeros, so a target never has to check
 // and a short input is still a complete run.

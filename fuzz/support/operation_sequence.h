@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sequences of the 25 operations against any ReaderApi, with arguments chosen
 // by the fuzz input. Every buffer is allocated at exactly the size
 // reader_library.h declares (AddressSanitizer sees one byte too many), and

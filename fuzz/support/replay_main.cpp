@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a fuzz target over files, without libFuzzer: the seed corpus and every
 // crash input ever found, as an ordinary test. Each argument is a file or a
 // directory (its regular files, in name order; a missing directory counts as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text readers: the APDU hex text of ProExchangeHex (and its writer), the
 // console's hexadecimal byte lists and its decimal fields. Each is checked
 // against what its header promises, and against the C library's own number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The virtual reader's vpcd side as pcscd's vpcd driver talks to it: a TCP
 // stream of length-prefixed messages (vreader/vpcd_connection), each one a
 // control code or a command APDU for the reader's firmware and the card

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "reader/pcsc_storage/contactless_atr.h"
 
 #include <algorithm>

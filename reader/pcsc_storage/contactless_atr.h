@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ATR a PC/SC reader makes up for a contactless card, which has none: a
 // storage card's (the PC/SC workgroup's RID and a card name) or an ISO/IEC
 // 14443-4 card's (the ATS historical bytes). Built by the virtual reader,

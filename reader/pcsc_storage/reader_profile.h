@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reader profiles: what a documented PC/SC contactless reader does with the
 // storage-card commands, as a value. The virtual reader answers by it
 // (telvorin-vreader --profile NAME); the library's tests check their

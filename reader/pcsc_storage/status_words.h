@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The status words PC/SC readers answer to the storage-card commands and to
 // their vendor pseudo-APDUs, by name. What a word means depends on the
 // reader and on the command it ends (63 00 is every card failure on some

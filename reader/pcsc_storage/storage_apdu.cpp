@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "reader/pcsc_storage/storage_apdu.h"
 
 namespace pcsc_storage {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The storage-card APDUs a PC/SC contactless reader takes (class FF): the
 // PC/SC standard's GET DATA, LOAD KEYS, AUTHENTICATE, READ and UPDATE
 // BINARY, and the vendor pseudo-APDUs seen on real readers (value commands,

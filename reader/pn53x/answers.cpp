@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "reader/pn53x/answers.h"
 
 #include "reader/pn53x/pn53x.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PN53x answers both sides read: InListPassiveTarget's type A target
 // data (built by the virtual reader's chip, decoded by the PC/SC library's
 // direct-transmit path) and the status byte that opens most answers.

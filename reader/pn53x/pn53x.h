@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PN53x host protocol as NXP's PN532 user manual gives it: the frame
 // identifiers, the command codes, the status (error) codes of the answers,
 // and the CIU registers and bits a host uses around raw frames. One place

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A contactless card in the reader's field: its identity and its ISO/IEC
 // 14443-3 state (idle, ready, active, halt), plus the ISO/IEC 14443-4
 // protocol state for cards that speak it. Every memory command reaches a

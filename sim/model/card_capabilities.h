@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a card offers beyond ISO/IEC 14443-3, each as an interface the card
 // hands out when it has it (Card::Classic(), Card::Pages()): readers ask for
 // a capability, never for the card's class. ISO/IEC 14443-4 is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Card kinds by name, and the factory that makes a factory-fresh card of a
 // kind from the registry (card_kinds.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The registry of card kinds: every kind of card the simulated reader and the
 // virtual reader can hold, with the name programs accept, one line that
 // describes it, its fixed identity, and the factory that makes a

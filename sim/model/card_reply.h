@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a card answers to one frame at ISO/IEC 14443-3 level: data (the
 // reader chip adds and checks the CRC), a 4-bit ACK or NAK, or nothing.
 #pragma once

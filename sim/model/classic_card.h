@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A MIFARE Classic 1K or 4K card: blocks of 16 bytes, sectors guarded by
 // keys A and B and by the access conditions in each sector trailer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A dual-interface card: MIFARE Classic 1K memory that also speaks ISO/IEC
 // 14443-4, with an ISO/IEC 7816-4 application behind the protocol layer.
 #pragma once

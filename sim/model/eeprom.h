@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader's own EEPROM: BRISKOLT_EEPROM_SIZE bytes, all zero at start, kept for the life
 // of the process.
 #pragma once

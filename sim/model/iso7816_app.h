@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated card's ISO/IEC 7816-4 application: a master file, one
 // application (AID F0 54 45 4C 56 4F 52 49 4E, "F0" + "TELVORIN") holding a
 // 16-byte transparent file, and a random source for GET CHALLENGE.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // READ_SIG's answer: an ECDSA signature (curve secp128r1, r then s, 16
 // bytes each) over the card's UID, made with this project's own test key
 // (sim/README.md gives it and its public key). A real card is signed with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process-wide simulated reader behind the exported functions, made at
 // first use from the environment. Its calls are serialised by the reader
 // core, as every library's are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated reader's configuration, from its own two environment
 // variables (read once, when the reader is first used):
 //   BRISKOLT_SIM_CARD        classic1k | classic4k | ultralight | dual | none

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated reader: its RF field, LED, buzzer and EEPROM, and the one card
 // in its field, as a wire under the reader core (reader/reader_core.h). The
 // core checks the arguments, the field, the card's kind, ranges, state and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A Type 2 card: MIFARE Ultralight, Ultralight C, Ultralight EV1 or
 // NTAG213/215/216, pages of 4 bytes behind the commands of its family
 // (card/type2_family.h says which it has and where its pages lie).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Known answers for the access condition tables and the access bits, written
 // out as the card datasheet prints them.
 #include <gtest/gtest.h>

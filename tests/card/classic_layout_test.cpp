@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Classic geometry: where the 4K's 16-block sectors start and how their
 // blocks map onto the four access-bit groups.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rules applied before a write to a MIFARE Classic card: the key-A
 // change composed from the trailer as read, and the amounts of increment
 // and decrement. Trailer conditions as in the MIFARE Classic datasheet's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Known answers of the type A CRC and the DESFire CRC32.
 #include <gtest/gtest.h>
 

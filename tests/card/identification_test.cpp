@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The card kind each SAK stands for, with the ATQA and ATS where they
 // decide. Unless a row says otherwise its source is NXP's application note
 // AN10833 "MIFARE type identification procedure" (Rev. 3.7, 10 August

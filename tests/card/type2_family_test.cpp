@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Type 2 rules on their own: GET_VERSION answers, the lock bytes' OR
 // and freeze rules, and the Ultralight C's cipher with a DES known answer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The second stage of the type identification for SAK 00, against small
 // scripted cards that behave as the datasheets say: an unknown command
 // (or a NAK) sends the card back to idle, where it answers nothing until

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UIDs over the cascade levels of ISO/IEC 14443-3, with the known answers of
 // the simulated cards' factory memory (sim/README.md): a 4-byte UID's BCC in
 // block 0, the Ultralight's BCC0 and BCC1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The value block format: known encodings and the corruptions it must refuse.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Login, Change Key, Read and Write against the recording reader.
 #include <iterator>
 #include <optional>

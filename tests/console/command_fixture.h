@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A console on a recording reader and a fake form whose lists hold the items
 // the window opens with, after the opening defaults have been pushed.
 #pragma once

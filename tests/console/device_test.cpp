@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Version, Power Up, Power Down, Beep, Repeat Beep and LED against the
 // recording reader.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Vesk, Vesk 2, No Reply and the soak test against the recording reader.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EEPROM Read and Write against the recording reader.
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Get ATS, Send and De-Select against the recording reader.
 #include <cstring>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What every command with one reader call and one report shows: its own text
 // on status 0, only the status otherwise, and on failure nothing else.
 #include <optional>

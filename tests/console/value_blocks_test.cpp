@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Read Value, Write Value, Increment and Decrement against the recording
 // reader.
 #include <string>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # qt_test_functions(<target> PREFIX <prefix>
 #                   [ENVIRONMENT <var=value>...] [ENVIRONMENT_MODIFICATION <op>...]
 #                   [FUNCTION_ENVIRONMENT_MODIFICATION <function> <op>]...)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The finished console end to end: the real window over the simulated reader
 // library, operated through its own buttons (the hidden ones included), edits
 // and lists, its reports read through the report sink or, where the box itself

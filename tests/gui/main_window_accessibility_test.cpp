@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Accessibility: every control's name as a screen reader hears it, lists
 // that announce their entry, and no two inputs sharing a name.
 #include "tests/gui/main_window_fixture.h"

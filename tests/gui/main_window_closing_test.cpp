@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Closing: Enter pulls the form and closes only when every field is valid;
 // Escape and the close box close at once.
 #include "tests/gui/main_window_fixture.h"

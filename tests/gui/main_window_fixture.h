@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window over a recording reader, as each of its tests opens it:
 // a fresh window per test function, its reports collected rather than shown
 // (a test that needs the real message boxes sets no sink), the soak test's

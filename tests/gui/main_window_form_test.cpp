@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The opened form: its controls and texts, the form as the console sees it
 // (sorted lists, list and radio indexes), and the tab order.
 #include "tests/gui/main_window_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Layout in the real font: every caption whole, nothing overlapping or
 // leaving the window, and dialog units turned into pixels.
 #include "tests/gui/main_window_fixture.h"

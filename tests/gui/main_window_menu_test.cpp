@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window menu (its commands, how it opens, the form's order of its
 // entries), the About box and the window's icon.
 #include <QSignalSpy>

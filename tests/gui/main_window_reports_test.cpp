@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reports in real message boxes: icon, text, and the status's name and
 // meaning behind "Show Details...".
 #include <QTextEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Routing: which console handler each button and list reaches, what
 // nothing reaches, and Select switching the form between card modes.
 #include "tests/gui/main_window_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Handles modal boxes and popup menus in GUI tests without sleeping: a
 // zero-interval timer looks, on every turn of the event loop (the nested loop
 // of the box included), for the awaited window and hands it to the test once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The console window on the PC/SC reader library, end to end: this binary
 // is linked against the simulated library but run with LD_LIBRARY_PATH on
 // lib/pcsc (CMakeLists.txt), so the same window drives the PC/SC library,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Run by ctest through the include file that qt_test_functions() writes: asks
 # the Qt Test binary for its test functions and adds one test for each. When
 # the binary is missing or cannot list its functions, one failing test says so.

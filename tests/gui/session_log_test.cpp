@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The session log over the simulated reader: the window menu opens it beside
 // the main window, it lists each call as the console makes it, in the script
 // format, and a session saved from it replays with telvorin-run on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window over the real reader library (the simulated reader), the way the
 // operator uses it. Each test function runs in its own process, with the
 // simulated card chosen by the test's environment (CMakeLists.txt).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drives the console window as the operator does: clicks an enabled button,
 // types into an edit, picks a list entry with the keyboard. A control that
 // is missing, disabled or does not take the input fails the calling test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The console, through the PC/SC library and a real (private) pcscd, on the
 // virtual reader in its hostile mode: honest for a while, then only malformed
 // answers. The console must show a status for each failure and go on, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The virtual reader's hostile mode, one answer at a time.
 #include <gtest/gtest.h>
 

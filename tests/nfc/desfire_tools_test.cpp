@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libfreefare's DESFire tools (Debian's libfreefare-bin), written for real
 // cards on real PN53x readers, against the virtual reader's PN532 holding a
 // simulated DESFire EV1: the version frames, key settings and free memory

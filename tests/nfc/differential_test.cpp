@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The libnfc library against the simulated reader, step by step, on the same
 // card: the library talks to the virtual reader's PN532 on a pty, whose
 // engine runs the simulator's card model. Sessions where the two must agree

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The libnfc library when its device fails: a reader that dies in the middle
 // of the console's soak test, one that stops answering and comes back, and a
 // connection string that names no device. Every call ends with a status

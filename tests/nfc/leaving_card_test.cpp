@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A card taken out of the field at a chosen frame (telvorin-vreader
 // --leave-after-frames), on the libnfc library and on the simulated reader:
 // the step at which it leaves reports a failure on both, never a success.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libnfc's own tools against the virtual reader's PN532 on a pty: nfc-list
 // sees the card with its identity, and nfc-mfclassic reads a Classic card's
 // whole memory. The tools exit 0 on most failures, so their output is what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tools written for real PN53x hardware against the virtual reader's PN532
 // on a pty: nfc-poll, nfc-anticol, pn53x-diagnose, nfc-mfultralight,
 // nfc-mfsetuid and pn53x-tamashell (Debian's libnfc-examples and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PN532 serial framing of the virtual reader: what libnfc sends (wake-up
 // fill, normal and extended frames, ACKs that abort, NACKs) cut into host
 // frames, and answers wrapped as the chip wraps them.

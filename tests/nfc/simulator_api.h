@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated reader's model behind the ReaderApi, in process: a fresh
 // card for every test, with no environment to set.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running a libnfc or pcsc-tools program and reading what it printed: most
 // of them exit 0 on failure, so their output is what a test checks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Steps of a session with a reader, each run through the ReaderApi and
 // written down as one line ("CardRead 4 -> OK 00 11 ..."), so that two
 // readers can be compared line by line and a difference shows in context.

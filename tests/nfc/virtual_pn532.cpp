@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tests/nfc/virtual_pn532.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A virtual reader's PN532 on its own pseudo-terminal, for one test: the
 // program telvorin-vreader-pty started with one card, stopped by its PID.
 // Each instance has its own pty, so no two clients ever share one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // with_virtual_pn532 CARD COMMAND [ARGS...]: runs the command while a virtual
 // reader's PN532 with that card sits on its own pty, with LIBNFC_AUTO_SCAN,
 // LIBNFC_DEVICE and BRISKOLT_NFC_DEVICE pointing at it; then stops the

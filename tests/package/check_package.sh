@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Checks of the Debian package, on the package itself: built with CPack from
 # the build tree, unpacked with dpkg-deb -x into a temporary folder (not
 # /usr, so every check also shows that the tree works where it is unpacked).

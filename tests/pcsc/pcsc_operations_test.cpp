@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One table: each operation after a Select, on a reader with only the PC/SC
 // storage-card commands, on one with the vendor set, and on one with only
 // direct transmit: the APDUs sent (the script; nothing else may be sent),

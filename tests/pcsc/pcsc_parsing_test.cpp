@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Parsing what the reader hands over: ATRs, status words, settings.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A PcscReader over a scripted transport, and the checks every table uses.
 #pragma once
 

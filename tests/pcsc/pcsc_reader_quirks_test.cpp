@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library on the readers people own: one table per behaviour in which
 // documented readers differ, with the bytes their makers' manuals, the CCID
 // driver and traces give (the source named beside each table), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PC/SC reader over a scripted transport: for each operation, the APDUs
 // it sends on a reader with only the PC/SC storage-card commands and on one
 // with the vendor set, the answers it gets, and what it returns, including

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the library does when PC/SC fails between or during calls: the card
 // pulled, pcscd gone and back, the honest fallbacks that end a connection,
 // and the checks made before any card was selected.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader shared with other programs: a shared connection; every
 // operation that makes more than one exchange runs them in one PC/SC
 // transaction, and one that makes a single exchange takes none; a card that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tests/pcsc/pcsc_test_cards.h"
 
 namespace pcsc_test {

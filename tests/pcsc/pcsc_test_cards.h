@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Readers and cards as the scripted transport plays them: the APDUs a
 // Select sends to each kind of reader, and the answers of each card.
 #pragma once

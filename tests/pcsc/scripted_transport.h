@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A PC/SC transport that plays a script: each Transmit must send the next
 // expected command and gets the scripted answer (or failure). Anything sent
 // off script is recorded, so a test sees every APDU the library sent.

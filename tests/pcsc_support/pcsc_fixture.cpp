@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tests/pcsc_support/pcsc_fixture.h"
 
 #include "vreader/engine/reader_profile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A private pcscd with the virtual reader in it, for tests that talk PC/SC
 // through a real pcscd (GoogleTest or Qt Test alike: no test framework here).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A library that offers one operation of the 25: what a broken or foreign
 // library looks like to a loader.
 #include "reader/reader_library.h"

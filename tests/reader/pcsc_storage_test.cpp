@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The storage-card codec both sides share: what a builder writes its
 // decoder reads back, and the bytes are the ones real readers document.
 #include <gtest/gtest.h>

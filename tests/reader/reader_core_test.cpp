@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader core over a scripted wire: what a card's refusal becomes in
 // each operation, that a library's own status comes out unchanged, that
 // nothing reaches the wire before the checks allow it, and the locking.

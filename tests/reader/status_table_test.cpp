@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The status tables the operator reads, the manual page's and the README's,
 // hold exactly the one status list (reader_status.h): a code added, renamed
 // or reworded in one place and not the other fails here.

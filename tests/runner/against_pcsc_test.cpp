@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // telvorin-run --against: the simulated library against the PC/SC library
 // through a private pcscd and the virtual reader holding the same card. The
 // lines reported as differing are exactly the differences pcsc/README.md

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running telvorin-run as a user does, in a folder of the test's own: its
 // exit status and what it printed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // telvorin-run as a program, on the simulated library: exit statuses, what
 // it prints for passing, failing and unusable scripts, --keep-going, --junit,
 // and --against with two copies of the simulator.

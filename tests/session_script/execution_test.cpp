@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running parsed calls: an expectation met or not (wildcards, a subset of
 // outputs), the difference in words, and two libraries' outcomes compared.
 #include "session_script/execution.h"

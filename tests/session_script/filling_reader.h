@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A reader that answers every operation with OK (or a chosen status) and
 // fills every output with bytes of its own, so that each output form of the
 // trace can be written and read back. `overLong` makes it report lengths

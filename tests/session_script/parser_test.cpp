@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The script parser on its own: what each form of line reads as, and each
 // error with its line, column and message.
 #include "session_script/parser.h"

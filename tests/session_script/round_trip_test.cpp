@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every operation's trace line reads back as the same call: the tracer
 // writes a call on a reader that fills every output, the parser reads the
 // line (time stamp and duration included), and the call made again from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The registry of card kinds: every row makes the card it describes, and the
 // names programs accept are the registry's.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ISO/IEC 14443-3 states and anticollision for every card kind, and the
 // identities the reader reports for each.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MIFARE Classic: factory image, keys, access conditions on a live card,
 // trailer reads and writes, and the guard against inconsistent access bits.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Value blocks on a live card: format, arithmetic, overflow, and the blocks
 // that can never hold a value.
 #include <gtest/gtest.h>

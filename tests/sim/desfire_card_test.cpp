@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated DESFire EV1 card application: framing (native, wrapped,
 // ISO SELECT), AF chaining both ways, the status codes of the commands'
 // conditions, transactions that take effect only at commit, access rights,

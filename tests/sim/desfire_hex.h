@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hex strings to bytes for the DESFire tests' known answers.
 #pragma once
 

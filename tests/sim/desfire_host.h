@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host's side of a DESFire conversation for the card tests: native
 // frames to the card application, and the host's half of an AES or legacy
 // authentication and of EV1 secure messaging, written from the protocol

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The DESFire ciphers, CMAC and authentications against known answers:
 // recorded card transcripts (legacy DES, AES, ISO three-key 3DES), the
 // NIST CMAC examples and a DES block.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // End to end through the shared library's exported C functions. The card in
 // the field comes from the environment, once per process, so ctest runs this
 // program once per card kind and passes the kind it expects as argument.

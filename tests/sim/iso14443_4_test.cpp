@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ISO/IEC 14443-4 on the dual card: ATS, exchanges with and without a prior
 // RATS, deselection, the length limits and the hex form.
 #include <gtest/gtest.h>

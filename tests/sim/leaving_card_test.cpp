@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A card taken out of the field after a chosen frame, through the
 // simulated reader: the operation reports a status, never a success, and
 // the card keeps what its datasheet says (a value change without its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader itself: field power, firmware version, LED and buzzer, EEPROM,
 // null pointers, and the configuration read from its environment variables.
 #include <gtest/gtest.h>

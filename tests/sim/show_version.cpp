@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Prints the firmware version of whichever reader library the loader found.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A simulated reader with one card, and short forms of the operations the
 // model tests use.
 #pragma once

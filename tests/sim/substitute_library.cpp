@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A stand-in reader library for the replacement check: the same 25 exports,
 // a version text of its own, every other operation refused.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Type 2 families through the card's one entry: how each answers the
 // identification probes, its page geometry, writes and locks, password,
 // counters and signature, and the Ultralight C's authentication with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A Type 2 card of each kind, selected, driven frame by frame through its
 // one entry, with the frames and answers written in hexadecimal.
 #pragma once

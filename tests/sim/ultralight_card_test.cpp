@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MIFARE Ultralight: factory pages, READ rollover, write counts, the
 // one-time-programmable page, lock and block-lock bits.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "sim/model/iso7816_app.h"
 
 #include "reader/hex_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A form held in maps, for console tests: every report and every change is
 // also logged in order, so tests can see what happened before what.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bytes written as hex in test tables, and bytes shown as hex in failure
 // messages: "FF CA 00 00 00". One spelling for every test.
 #pragma once

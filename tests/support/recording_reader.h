@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A reader library stand-in for tests: records every call with its arguments
 // and answers with statuses and outputs the test chose.
 #pragma once

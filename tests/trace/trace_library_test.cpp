@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The trace library itself, loaded as the console loads a reader library:
 // its environment, its default target, its file, a target it cannot use.
 // Each test loads its own copy of the library from a fresh folder, so each

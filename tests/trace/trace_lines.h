@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading trace lines back in tests: the part between the time stamp and
 // the duration, which is the same on every run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tracer over the simulated reader and over scripted fakes: the exact
 // line of each operation, what passes through, keys, over-long lengths.
 #include "trace/tracing_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hex in, hex out: the engine tests compare whole answers as text so that a
 // failure shows every byte.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The virtual reader from outside, through a real (private) pcscd: what
 // pcsc-tools' scriptor sees, what pcscd reports when the reader or pcscd
 // goes away, and that the fixture leaves no process behind, whatever happens.

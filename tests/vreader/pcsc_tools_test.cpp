@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // pcsc-tools, made for real PC/SC readers, against the virtual reader in a
 // private pcscd: pcsc_scan sees the card with its ATR (or the empty
 // reader), and scriptor talks to each card kind (the pages of a Type 2

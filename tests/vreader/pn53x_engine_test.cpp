@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PN53x command engine, frame by frame: scripts of host frames and the
 // whole answers, each on a factory-fresh card, then the card state the
 // frames leave behind.

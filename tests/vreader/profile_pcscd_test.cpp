@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Each reader profile through a real (private) pcscd: pcscd lists the
 // device's readers under the profile's names, contactless first, the card
 // is in the contactless reader with its ATR, and every other reader is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader's firmware, APDU by APDU: scripts of command APDUs and whole
 // responses on factory-fresh cards (PC/SC storage-card commands, the vendor
 // set, the vendor set switched off, APDUs to the card), then the ATRs and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Each documented reader profile against the facts gathered on that reader:
 // every class FF command a host may send is walked on each card kind, and
 // every answer must be one the reader's facts table lists for that command,

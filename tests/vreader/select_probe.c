@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* Selects the card through whichever libbriskolt.so.1 the loader finds (the
  * console's way: LD_LIBRARY_PATH over the simulator) and prints its UID and
  * SAK, or the status. */

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The wiring of vreader/virtual_reader.sh, as ./run and the launcher use it:
 # the virtual card shows through the reader library (select_probe selects it
 # through libbriskolt.so.1 as the console does), and when the calling shell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // telvorin-vreader as a program: its options, and its side of the vpcd
 // protocol against a stand-in for vpcd (a listening socket in the test),
 // which sends each message as vpcd does: the length, then the payload, in

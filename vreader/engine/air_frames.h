@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Frames as they go over the air at ISO/IEC 14443 type A 106 kbit/s: bits
 // least significant first, the last byte possibly short; CRC_A; and the
 // parity bits a host sends and receives itself when the chip's parity is off.

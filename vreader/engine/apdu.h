@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Short command APDUs (ISO/IEC 7816-4 cases 1 to 4), as the reader's
 // firmware reads the class FF commands addressed to it.
 #pragma once

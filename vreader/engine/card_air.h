@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the card in the field makes of one raw frame (InCommunicateThru): the
 // ISO/IEC 14443-3 activation frames (REQA, WUPA, anticollision and select at
 // each cascade level), the frames a selected card takes through its one

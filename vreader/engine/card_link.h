@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the PC/SC reader's firmware reaches its card: the storage-card
 // commands as frames through the card's one entry (Card::Receive), with
 // what the reader itself knows (the card's memory from its kind, the sector

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PN53x's register file as ReadRegister and WriteRegister see it: every
 // address keeps what was last written, and the CIU registers that shape raw
 // frames (CRC, bit framing, parity, the Crypto1 flag) start as the chip's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "vreader/engine/contactless_atr.h"
 
 #include "card/identification.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ATR a PC/SC reader makes up for a contactless card, which has none:
 // storage cards get the PC/SC workgroup's ATR naming the card, ISO/IEC
 // 14443-4 cards one built from the historical bytes of their ATS.

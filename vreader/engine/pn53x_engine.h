@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PN53x command engine: what the reader's PN532 answers to one host
 // command frame body (D4 CMD data...), over the one card in its field, as
 // NXP's PN532 user manual specifies each command. Transports (USB CCID

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PN53x's initiator commands: activation (InListPassiveTarget,
 // InAutoPoll, InSelect), the exchanges (InDataExchange, InCommunicateThru)
 // and the end of a target (InDeselect, InRelease).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The firmware of a USB PC/SC contactless reader, as the host sees it: one
 // command APDU in, one response out. Class FF is the reader's own (the PC/SC
 // pseudo-APDUs for storage cards, and the vendor commands its profile has);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "vreader/engine/reader_profile.h"
 
 #include "reader/pcsc_storage/reader_profile.h"

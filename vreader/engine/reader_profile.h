@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the virtual reader plays one documented contactless PC/SC reader. The
 // facts (names, ATR form, commands and their forms, documented status
 // words) are the shared table reader/pcsc_storage/reader_profile.h, which

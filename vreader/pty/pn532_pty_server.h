@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The serial front end of the virtual reader: a PN532 on a pseudo-terminal,
 // speaking the high-speed UART frames to whoever opens the slave (libnfc's
 // pn532_uart driver), over the same PN53x engine as the USB front end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "vreader/pty/pn532_uart_frames.h"
 
 #include <algorithm>

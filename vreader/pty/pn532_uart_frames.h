@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PN532's high-speed UART framing, seen from the chip's side: host
 // frames cut out of the byte stream, and answers wrapped for the host.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The virtual reader's serial front end as a whole: a PN532 on a new
 // pseudo-terminal, over the PN53x engine and one card, until a stop signal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A pseudo-terminal pair for the serial front end: the master side is the
 // chip's end of the line, the slave path is what a host opens as its serial
 // port. The slave stays open here too: without a holder, reading the master

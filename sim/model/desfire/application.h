@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The DESFire EV1 card application behind ISO/IEC 14443-4: native frames
 // (command code first, answer status first) and ISO/IEC 7816-4 wrapped ones
 // (90 INS 00 00 Lc data 00, answer data 91 status), AF chaining both ways,

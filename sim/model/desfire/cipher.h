@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The block ciphers and the CMAC of DESFire secure messaging, over
 // OpenSSL's libcrypto. Every DES variant runs as three-key DES-EDE3 (a
 // single DES key k as k k k, two-key k1 k2 as k1 k2 k1), so that none needs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A MIFARE DESFire EV1 (2K, 4K or 8K): a 7-byte UID, ATQA 0344, SAK 20,
 // and the DESFire application behind ISO/IEC 14443-4. It has no memory a
 // MIFARE read or write reaches: frames at layer 3 get the base card's answer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File directory, data files and transactions.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a DESFire card holds: the PICC master key and settings, up to 28
 // applications of up to 14 keys and 32 files, and the card's EV1
 // configuration. Backup data and value files keep the committed content

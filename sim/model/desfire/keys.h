@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A DESFire key as the card stores it, and what its application's crypto
 // makes of it: DES and two-key 3DES keys are 16 bytes (a DES key is the
 // same 8 bytes twice) with the key version in the parity bits of the first

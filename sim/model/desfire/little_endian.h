@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DESFire parameters are least significant byte first.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PICC-level commands: version, applications, format, free memory and
 // the EV1 configuration.
 #include <algorithm>

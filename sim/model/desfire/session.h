@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A DESFire authentication and the secure messaging it opens. Legacy
 // (0A) sessions reset the IV for every operation, MAC with 4 bytes of a
 // CBC-MAC and protect enciphered data with CRC_A; the PCD "deciphers" what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Value files: creation, GetValue, and Credit, Debit and LimitedCredit,
 // which change the value only at CommitTransaction.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One table of operation sequences, run three ways: on the simulated
 // library, on the PC/SC library through a real pcscd and the virtual reader,
 // and on the libnfc library through the virtual reader's PN532 on a pty, each

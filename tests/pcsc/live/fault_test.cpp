@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Faults on a real pcscd: the card vanishing in the middle of the console's
 // soak test, pcscd stopping and coming back, and a second client holding the
 // card alone. Nothing may hang: every step here ends with a status.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tests/pcsc/live/live_calls.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Operations as values: each call runs one operation on any ReaderApi and
 // gives its status and what it wrote, as text, so that two libraries'
 // outcomes can be compared and printed.

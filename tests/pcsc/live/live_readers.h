@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated library and the PC/SC library side by side in one process,
 // each loaded by path, the PC/SC one talking to a private pcscd with the
 // virtual reader holding the same kind of card as the simulator.

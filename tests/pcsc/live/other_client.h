@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A raw PC/SC client of the test itself, standing for a second program on
 // the same reader: a second console, pcsc_scan, a browser's smart-card stack.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader shared with other programs, through a real pcscd: a second
 // program gets the card while the library is idle (between operations,
 // after a Select and a Login), and a second program resetting the card
