@@ -15,6 +15,7 @@
 
 #include "app/about_dlg.h"
 #include "app/session_log_dlg.h"
+#include "app/session_origin.h"
 #include "app/app_icon.h"
 #include "console/control_ids.h"
 #include "console/form_controls.h"
@@ -106,6 +107,8 @@ CTelvorinDlg::CTelvorinDlg(reader::ReaderApi& reader, console::TickSource ticks,
     // as a Space and press it again.
     auto* windowMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(windowMenuKey, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+    // The session log's header names the library, reader and card.
+    m_sessionRecorder.SetOrigin(ThisSessionOrigin());
     m_sessionRecorder.SetListener([this](const script::RecordedCall& call) {
         if (m_sessionLog) m_sessionLog->Append(call);
     });

@@ -2,6 +2,7 @@
 // telvorin-run: replays scripts of reader calls on a reader library and
 // checks each call's expected outcome (runner/README.md).
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "runner/card_choice.h"
 #include "runner/child_reader.h"
 #include "reader/dynamic_library_reader.h"
 #include "runner/junit_report.h"
@@ -81,6 +83,13 @@ public:
 
     int Main() {
         if (!ReadScripts()) return Unusable();
+        runner::CardChoice card;
+        std::string cardError;
+        if (!runner::ChooseSimulatorCard(std::getenv("BRISKOLT_SIM_CARD"), options_.virtualCard, namedCards_, card,
+                                         cardError)) {
+            return LibraryError(options_.scripts.front(), cardError);
+        }
+        runner::GiveSimulatorCard(card);
         const std::string path = Resolve(options_.reader);
         if (path.empty()) return Unusable();
         std::unique_ptr<runner::ChildReader> other;
@@ -101,6 +110,9 @@ public:
         std::printf("telvorin-run: %s (%s)", options_.reader.c_str(), path.c_str());
         if (other) std::printf(", against %s", options_.against.c_str());
         std::printf("\n");
+        if (!card.card.empty()) {
+            std::printf("telvorin-run: the simulator's card: %s (%s)\n", card.card.c_str(), card.source.c_str());
+        }
 
         runner::TextReport text(stdout, options_.reader, options_.against);
         BothReports reports(text, junit_.get());
@@ -125,6 +137,7 @@ private:
                 usable = false;
                 continue;
             }
+            namedCards_.push_back({path, script::ReadHeaderCard(text)});
             script::Script parsed = script::ParseScript(text, path);
             std::vector<std::string> messages;
             for (const script::ParseError& error : parsed.errors) {
@@ -178,6 +191,7 @@ private:
 
     runner::Options options_;
     std::vector<script::Script> scripts_;
+    std::vector<runner::NamedCard> namedCards_;
     std::unique_ptr<runner::JunitReport> junit_;
 };
 
@@ -207,6 +221,11 @@ int main(int argc, char** argv) {
         } else if (!reader && !against) {
             error = "--virtual needs --reader pcsc|nfc or --against pcsc|nfc";
         } else {
+            // The virtual reader's card is the session's: the simulator on the
+            // other side holds it too, unless BRISKOLT_SIM_CARD says otherwise.
+            runner::CardChoice card;
+            runner::ChooseSimulatorCard(std::getenv("BRISKOLT_SIM_CARD"), options.virtualCard, {}, card, error);
+            runner::GiveSimulatorCard(card);
             runner::RunOnVirtualReader(reader ? options.reader : options.against, options.virtualCard,
                                        runner::WithoutVirtual(argc, argv), error);
         }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "session_script/recording_reader.h"
 
+#include <string_view>
+
 #include "reader/reader_status.h"
 #include "trace/call_description.h"
 #include "trace/call_line.h"
@@ -9,6 +11,11 @@ namespace script {
 
 void RecordingReader::Record(const char* operation, const trace::CallDescription& masked,
                              const trace::CallDescription* shown, ReaderStatus status) {
+    if (status == BRISKOLT_OK) {
+        const std::string_view name(operation);
+        if (name == "GetFirmwareVersion") header_.firmware = masked.Outputs();
+        if (name == "CardSelect") header_.selected = masked.Outputs();
+    }
     RecordedCall call;
     trace::AppendCallLine(call.masked, operation, masked, status);
     if (shown != nullptr) {
@@ -23,6 +30,7 @@ void RecordingReader::Record(const char* operation, const trace::CallDescription
 std::string RecordingReader::ScriptText(bool withKeys) const {
     std::string text = withKeys ? "# Telvorin session log, keys included: keep this file private\n"
                                 : "# Telvorin session log, keys masked: write them in before replaying\n";
+    text += HeaderText(header_);
     for (const RecordedCall& call : calls_) {
         text += withKeys ? call.withKeys : call.masked;
         text += '\n';

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "reader/reader_api.h"
+#include "session_script/session_header.h"
 
 namespace trace {
 class CallDescription;
@@ -35,7 +37,16 @@ public:
     const std::vector<RecordedCall>& Calls() const { return calls_; }
     void Clear() { calls_.clear(); }
 
-    // The session as a script: a comment line, then one line per call.
+    // Where the session runs: the library, the reader and the card kind, as
+    // far as the caller knows them. The firmware and the selected card are
+    // filled in from the calls (GetFirmwareVersion, CardSelect) as they
+    // succeed, and kept when the calls are cleared: they still describe the
+    // reader and the card.
+    void SetOrigin(SessionHeader origin) { header_ = std::move(origin); }
+    const SessionHeader& Header() const { return header_; }
+
+    // The session as a script: a comment line, the header, then one line per
+    // call.
     std::string ScriptText(bool withKeys) const;
 
 #define TELVORIN_RECORDING_READER_OPERATION(name, params, args) ReaderStatus name params override;
@@ -49,6 +60,7 @@ private:
     reader::ReaderApi& target_;
     Listener listener_;
     std::vector<RecordedCall> calls_;
+    SessionHeader header_;
 };
 
 }  // namespace script

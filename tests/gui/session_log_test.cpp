@@ -3,7 +3,8 @@
 // the main window, it lists each call as the console makes it, in the script
 // format, and a session saved from it replays with telvorin-run on the
 // simulator (green as saved, exit 1 with a readable difference when one
-// expectation is changed, exit 2 when the keys were left masked).
+// expectation is changed, exit 2 when the keys were left masked). The saved
+// script's header names the card, and telvorin-run holds that card.
 //
 // Each test function runs in its own process, so each starts with a
 // factory-fresh card (the default one), as telvorin-run's simulator does.
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <optional>
 #include <QTest>
@@ -37,8 +39,13 @@ struct Replay {
     QString output;
 };
 
+// With no card chosen: the simulator holds its default card unless the
+// script's header names another.
 Replay RunScript(const QString& path) {
     QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("BRISKOLT_SIM_CARD"));
+    run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QStringLiteral(TELVORIN_RUN), {QStringLiteral("--reader"), QStringLiteral("sim"), path});
     if (!run.waitForFinished(30000)) return {-1, QStringLiteral("telvorin-run did not finish: ") + run.errorString()};
@@ -48,6 +55,16 @@ Replay RunScript(const QString& path) {
 QString Read(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The 1-based number of the first line of text that starts with start; 0
+// when none does.
+int LineOf(const QString& text, const QString& start) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(start)) return i + 1;
+    }
+    return 0;
 }
 
 bool Write(const QString& path, const QString& text) {
@@ -182,8 +199,52 @@ private slots:
         QVERIFY2(red.exitCode == 1, qPrintable(red.output));
         QVERIFY2(red.output.contains(QStringLiteral("      differs:  data: byte 3 is EF, expected EE")),
                  qPrintable(red.output));
-        QVERIFY2(red.output.contains(QStringLiteral("FAIL  ") + path + QStringLiteral(":5  CardRead(block=4)")),
+        const QString readLine = QString::number(LineOf(changed, QStringLiteral("CardRead(block=4)")));
+        QVERIFY2(red.output.contains(QStringLiteral("FAIL  ") + path + QLatin1Char(':') + readLine +
+                                     QStringLiteral("  CardRead(block=4)")),
                  qPrintable(red.output));
+    }
+
+    // Run on an NTAG213 (BRISKOLT_SIM_CARD, set for this function only): the
+    // saved script's header names the card and what the select found, and
+    // telvorin-run, given no card, replays it on that card. Without the
+    // header it runs on the default card, and the select differs.
+    void savedSessionNamesItsCard() {
+        Click(id::kSelect);
+        Click(id::kVersion);
+        Pick(id::kReadBlockList, QStringLiteral("0x04"));
+        Click(id::kRead);
+        CSessionLogDlg* log = OpenLog();
+        QCOMPARE(LogLines(log).size(), 3);
+        const QString path = m_dir->filePath(QStringLiteral("ntag213.tvs"));
+        QString error;
+        QVERIFY2(log->SaveScript(path, error), qPrintable(error));
+        const QString script = Read(path);
+        const QStringList lines = script.split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("# card: ntag213")), qPrintable(script));
+        QVERIFY2(lines.contains(QStringLiteral("# firmware: version=\"Briskolt sim 1.0.0\"")), qPrintable(script));
+        const QString select = LogLines(log).first();
+        QVERIFY2(select.startsWith(QStringLiteral("CardSelect() -> 0x00 BRISKOLT_OK {")), qPrintable(select));
+        const QString outputs = select.mid(select.indexOf(QLatin1Char('{')) + 1).chopped(1);
+        QVERIFY2(lines.contains(QStringLiteral("# selected: ") + outputs), qPrintable(script));
+        QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^# reader library: .*libbriskolt\\.so"))).size() == 1,
+                 qPrintable(script));
+
+        const Replay onItsCard = RunScript(path);
+        QVERIFY2(onItsCard.exitCode == 0, qPrintable(onItsCard.output));
+        QVERIFY2(onItsCard.output.contains(QStringLiteral("telvorin-run: the simulator's card: ntag213 (") + path +
+                                           QStringLiteral(":")),
+                 qPrintable(onItsCard.output));
+        QVERIFY2(onItsCard.output.contains(QStringLiteral("1 script, 3 calls: 3 passed, 0 failed")),
+                 qPrintable(onItsCard.output));
+
+        QString headless = script;
+        headless.remove(QRegularExpression(QStringLiteral("^# card: .*\n"), QRegularExpression::MultilineOption));
+        QVERIFY(headless != script);
+        QVERIFY(Write(path, headless));
+        const Replay onTheDefault = RunScript(path);
+        QVERIFY2(onTheDefault.exitCode == 1, qPrintable(onTheDefault.output));
+        QVERIFY2(onTheDefault.output.contains(QStringLiteral("FAIL  ") + path), qPrintable(onTheDefault.output));
     }
 
     void scriptSavedWithoutKeysNamesTheMaskedKey() {
@@ -193,10 +254,13 @@ private slots:
         const QString path = m_dir->filePath(QStringLiteral("masked.tvs"));
         QString error;
         QVERIFY2(log->SaveScript(path, error), qPrintable(error));
-        QVERIFY(!Read(path).contains(QStringLiteral("FF FF FF FF FF FF")));
+        const QString script = Read(path);
+        QVERIFY(!script.contains(QStringLiteral("FF FF FF FF FF FF")));
+        const QString loginLine = QString::number(LineOf(script, QStringLiteral("MifareLogin(")));
         const Replay replay = RunScript(path);
         QCOMPARE(replay.exitCode, 2);
-        QVERIFY2(replay.output.contains(path + QStringLiteral(":3:42: the key is masked (**)")), qPrintable(replay.output));
+        QVERIFY2(replay.output.contains(path + QLatin1Char(':') + loginLine + QStringLiteral(":42: the key is masked (**)")),
+                 qPrintable(replay.output));
     }
 };
 
