@@ -20,10 +20,13 @@
 #include <QTemporaryDir>
 #include <optional>
 #include <QTest>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "app/resource.h"
 #include "app/session_log_dlg.h"
+#include "app/session_origin.h"
 #include "app/telvorin_dlg.h"
 #include "console/control_ids.h"
 #include "reader/library_reader.h"
@@ -245,6 +248,52 @@ private slots:
         const Replay onTheDefault = RunScript(path);
         QVERIFY2(onTheDefault.exitCode == 1, qPrintable(onTheDefault.output));
         QVERIFY2(onTheDefault.output.contains(QStringLiteral("FAIL  ") + path), qPrintable(onTheDefault.output));
+    }
+
+    // What the header says of each way the console is started: the card is
+    // the virtual reader's when the launcher started one, else the
+    // simulator's unless the library is the PC/SC or libnfc one.
+    void originNamesTheReaderAndCardOfEachStart() {
+        struct Case {
+            const char* library;
+            std::map<std::string, std::string> environment;
+            const char* reader;
+            const char* card;
+        };
+        const Case cases[] = {
+            {"/b/lib/libbriskolt.so.1", {}, "", "dual"},
+            {"/b/lib/libbriskolt.so.1", {{"BRISKOLT_SIM_CARD", ""}}, "", "dual"},
+            {"/u/telvorin/sim/libbriskolt.so.1", {{"BRISKOLT_SIM_CARD", "NTAG213"}}, "", "ntag213"},
+            {"/b/lib/pcsc/libbriskolt.so.1", {{"BRISKOLT_SIM_CARD", "ntag213"}}, "", ""},
+            {"/b/lib/pcsc/libbriskolt.so.1",
+             {{"BRISKOLT_PCSC_READER", "Virtual PCD 00 00"}, {"TELVORIN_VIRTUAL_CARD", "classic4k"},
+              {"BRISKOLT_NFC_DEVICE", "pn532_uart:/dev/pts/3"}},
+             "Virtual PCD 00 00", "classic4k"},
+            {"/b/lib/nfc/libbriskolt.so.1",
+             {{"BRISKOLT_PCSC_READER", "Virtual PCD 00 00"}, {"TELVORIN_VIRTUAL_CARD", ""},
+              {"BRISKOLT_NFC_DEVICE", "pn532_uart:/dev/pts/3"}},
+             "pn532_uart:/dev/pts/3", "dual"},
+            {"/b/lib/trace/libbriskolt.so.1",
+             {{"BRISKOLT_TRACE_TARGET", "/b/lib/nfc/libbriskolt.so.1"}, {"BRISKOLT_NFC_DEVICE", "pn532_uart:/dev/pts/3"},
+              {"BRISKOLT_SIM_CARD", "classic1k"}},
+             "pn532_uart:/dev/pts/3", ""},
+            {"/b/lib/trace/libbriskolt.so.1", {{"BRISKOLT_TRACE_TARGET", "/b/lib/libbriskolt.so.1"},
+                                               {"BRISKOLT_SIM_CARD", "classic1k"}}, "", "classic1k"},
+        };
+        for (const Case& c : cases) {
+            const script::SessionHeader origin = SessionOrigin(c.library, [&](const char* name) -> const char* {
+                const auto found = c.environment.find(name);
+                return found != c.environment.end() ? found->second.c_str() : nullptr;
+            });
+            QCOMPARE(origin.library, std::string(c.library));
+            QCOMPARE(origin.reader, std::string(c.reader));
+            QCOMPARE(origin.card, std::string(c.card));
+        }
+        // This process: the simulator linked to the window, on its default card.
+        const script::SessionHeader self = ThisSessionOrigin();
+        QVERIFY2(QString::fromStdString(self.library).endsWith(QStringLiteral("/libbriskolt.so.1")),
+                 self.library.c_str());
+        QCOMPARE(self.card, std::string("dual"));
     }
 
     void scriptSavedWithoutKeysNamesTheMaskedKey() {

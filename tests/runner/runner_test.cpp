@@ -119,6 +119,47 @@ TEST(TelvorinRun, UnusableLibrariesAndCommandLines) {
     EXPECT_NE(help.out.find("Usage: telvorin-run"), std::string::npos);
 }
 
+// The card a script's header names is the simulator's, unless the user chose
+// one (BRISKOLT_SIM_CARD); only the comments above the first call are the
+// header; a card not in the registry, or scripts naming two cards, cannot be
+// used.
+TEST(TelvorinRun, TheSimulatorHoldsTheCardTheHeaderNames) {
+    TempFolder dir;
+    const std::string classic = "CardSelect() -> 0x00 {uid=[3A 51 7C 92], sak=0x08}\n";
+    const std::string named = dir.Write("named.tvs", "# Telvorin session log\n# card: classic1k\n" + classic);
+    const std::string anyCase = dir.Write("any_case.tvs", "# card: Classic1K\n" + classic);
+    const std::string late = dir.Write("late.tvs", classic + "# card: classic1k\n");
+    const std::string unknown = dir.Write("unknown.tvs", "\n# card: classic2k\n" + classic);
+    const std::string other = dir.Write("other.tvs", "# card: ultralight\nMifareRequest()\n");
+    struct Case {
+        const char* simCard;  // BRISKOLT_SIM_CARD; null: unset
+        std::vector<std::string> scripts;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {nullptr, {named}, 0, "telvorin-run: the simulator's card: classic1k (" + named + ":2)\n"},
+        {nullptr, {anyCase}, 0, "telvorin-run: the simulator's card: classic1k (" + anyCase + ":1)\n"},
+        {"", {named}, 0, "1 call: 1 passed"},
+        {"dual", {named}, 1, "differs:  uid:"},
+        {nullptr, {late}, 1, "differs:  uid:"},
+        {nullptr, {unknown}, 2, "telvorin-run: " + unknown + ":2: unknown card 'classic2k' (choose classic1k, "},
+        {"classic1k", {unknown}, 0, "1 call: 1 passed"},
+        {nullptr, {named, other}, 2, other + ":1: the card 'ultralight' differs from 'classic1k' named at " + named + ":2"},
+        {nullptr, {named, late}, 0, "2 scripts, 2 calls: 2 passed, 0 failed\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.simCard != nullptr) setenv("BRISKOLT_SIM_CARD", c.simCard, 1);
+        const auto run = RunProgram(c.scripts);
+        unsetenv("BRISKOLT_SIM_CARD");
+        EXPECT_EQ(run.status, c.status) << c.scripts.front() << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        if (c.status == 2) {
+            EXPECT_EQ(run.out.find("PASS"), std::string::npos) << "nothing was run: " << run.out;
+        }
+    }
+}
+
 // Two copies of the simulator, and the trace library over a simulator of its
 // own: each library keeps its own state in its own process, so every line
 // agrees (a shared card would answer the second Request differently).
@@ -178,9 +219,8 @@ TEST(TelvorinRun, VirtualReaderServesBothDeviceLibraries) {
     EXPECT_NE(pcsc.out.find(":7  CardSelect() -> 0x00 BRISKOLT_OK {uid=[3A 51 7C 92], sak=0x08, uidLength=4}"),
               std::string::npos)
         << pcsc.out;
-    setenv("BRISKOLT_SIM_CARD", "classic1k", 1);
+    // The virtual reader's card is the simulator's too.
     const auto compared = RunProgram({"--reader", "sim", "--against", "nfc", "--virtual=classic1k", example});
-    unsetenv("BRISKOLT_SIM_CARD");
     EXPECT_EQ(compared.status, 0) << compared.out;
     EXPECT_NE(compared.out.find("; 0 differ between sim and nfc\n"), std::string::npos) << compared.out;
 
