@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cstring>
@@ -54,8 +56,35 @@ CSessionLogDlg::CSessionLogDlg(QWidget* owner, script::RecordingReader& recorder
 CSessionLogDlg::~CSessionLogDlg() = default;
 
 void CSessionLogDlg::Append(const script::RecordedCall& call) {
+    // A view on the newest line follows the calls; one the operator scrolled
+    // elsewhere, or a selection, stays where it is.
+    const QScrollBar* down = m_log->verticalScrollBar();
+    const bool following = down->value() == down->maximum() && !m_log->textCursor().hasSelection();
+    const int across = m_log->horizontalScrollBar()->value();
     // The view shows the keys masked; only a saved script may hold them.
     m_log->appendPlainText(QString::fromStdString(call.masked));
+    if (following) {
+        ShowNewestLine();
+    } else {
+        m_log->horizontalScrollBar()->setValue(across);
+    }
+}
+
+void CSessionLogDlg::ShowNewestLine() {
+    // The text cursor at the start of the newest line: whatever brings the
+    // cursor into view (showing the window, a resize, the focus) then keeps
+    // the start of the lines in sight, not the end of the last one.
+    QTextCursor cursor = m_log->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    m_log->setTextCursor(cursor);
+    m_log->horizontalScrollBar()->setValue(0);
+    m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
+}
+
+void CSessionLogDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ShowNewestLine();
 }
 
 bool CSessionLogDlg::SaveScript(const QString& path, QString& error) {

@@ -32,7 +32,12 @@ public:
     QPushButton* SaveButton() const { return m_save; }
     QPushButton* ClearButton() const { return m_clear; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The view on the newest line, at the start of the lines.
+    void ShowNewestLine();
     void OnSave();
     void OnClear();
 

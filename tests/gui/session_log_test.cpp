@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <optional>
 #include <QTest>
@@ -175,6 +176,49 @@ private slots:
         QVERIFY(m_dlg->SessionRecorder().Calls().empty());
         Click(id::kPowerUp);
         QCOMPARE(LogLines(log), QStringList{QStringLiteral("ReaderPowerUp() -> 0x00 BRISKOLT_OK")});
+    }
+
+    // Opened on a long session, the log shows the start of its lines and the
+    // newest one, as a log does, and still does as calls come in.
+    void logOpensAtTheStartOfTheNewestLine() {
+        for (int i = 0; i < 40; ++i) Click(id::kVersion);
+        RecordASession();
+        Click(id::kRead);  // the newest line is one of the longest
+        CSessionLogDlg* log = OpenLog();
+        QVERIFY(QTest::qWaitForWindowExposed(log));
+        QCoreApplication::processEvents();
+        const QScrollBar* across = log->Log()->horizontalScrollBar();
+        const QScrollBar* down = log->Log()->verticalScrollBar();
+        // Both bars have somewhere to go: the lines are wider and more than the view.
+        QVERIFY2(across->maximum() > 0, "the lines fit: nothing to scroll across");
+        QVERIFY2(down->maximum() > 0, "the lines fit: nothing to scroll down");
+        QCOMPARE(across->value(), 0);
+        QCOMPARE(down->value(), down->maximum());
+
+        // New calls: the view follows them, still at the start of the lines.
+        Click(id::kSelect);
+        Pick(id::kWriteBlockList, QStringLiteral("0x05"));
+        Click(id::kWrite);
+        QCoreApplication::processEvents();
+        QVERIFY(LogLines(log).last().startsWith(QStringLiteral("CardWrite(block=5")));
+        QCOMPARE(across->value(), 0);
+        QCOMPARE(down->value(), down->maximum());
+
+        // Scrolled back by the operator: new calls leave the view there.
+        log->Log()->verticalScrollBar()->setValue(3);
+        Click(id::kRead);
+        QCoreApplication::processEvents();
+        QCOMPARE(down->value(), 3);
+        QCOMPARE(across->value(), 0);
+
+        // Closed and opened again after more calls: the newest line again.
+        log->hide();
+        for (int i = 0; i < 10; ++i) Click(id::kRead);
+        QCOMPARE(OpenLog(), log);
+        QVERIFY(QTest::qWaitForWindowExposed(log));
+        QCoreApplication::processEvents();
+        QCOMPARE(across->value(), 0);
+        QCOMPARE(down->value(), down->maximum());
     }
 
     void savedSessionReplaysOnTheSimulator() {
