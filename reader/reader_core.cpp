@@ -637,13 +637,12 @@ ReaderStatus ReaderCore::DoProExchange(const uint8_t command[BRISKOLT_COMMAND_SI
         return s;
     }
     return CardOperation([&]() -> ReaderStatus {
-        thread_local std::vector<uint8_t> answer;  // no allocation per exchange once grown
-        answer.clear();
+        exchangeAnswer_.clear();
         const std::span<const uint8_t> apdu(command, static_cast<size_t>(commandLength));
-        if (const ReaderStatus s = Exchange(apdu, answer); s != BRISKOLT_OK) {
+        if (const ReaderStatus s = Exchange(apdu, exchangeAnswer_); s != BRISKOLT_OK) {
             return s;
         }
-        return reader::CopyCountedBytes(answer, response, responseLength);
+        return reader::CopyCountedBytes(exchangeAnswer_, response, responseLength);
     });
 }
 

@@ -187,6 +187,12 @@ private:
     std::optional<CardFacts> selected_;
     std::optional<card::ClassicLogin> login_;
     std::optional<std::vector<uint8_t>> ats_;  // answered to RATS since the selection
+    // ProExchange's answer, kept so that an exchange allocates nothing once
+    // the buffer has grown; used under the lock. Not thread_local: a library
+    // with a thread_local that has a destructor cannot be unloaded (the C
+    // library pins it until the thread ends), and its connection to the
+    // reader would outlive dlclose.
+    std::vector<uint8_t> exchangeAnswer_;
 };
 
 }  // namespace reader
