@@ -183,6 +183,11 @@ lintian)
     echo "$out" | grep -q '^E:' && fail "lintian reports errors"
     echo "$out" | grep -q ' hardening-' && fail "lintian reports missing hardening"
     echo "$out" | grep -q ' desktop-entry-lacks-keywords-entry' && fail "the desktop entry has no Keywords"
+    echo "$out" | grep -q ' binary-has-unneeded-section' && fail "a binary keeps a section it does not need (.comment)"
+    # The same without lintian's help: no packaged ELF file has a .comment.
+    for elf in $(find "$root" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF" && echo "$1"' _ {} \;); do
+        readelf -S -W "$elf" | grep -q ' \.comment ' && fail "$elf has a .comment section"
+    done
     ;;
 
 *)

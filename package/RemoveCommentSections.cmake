@@ -1,0 +1,22 @@
+# SPDX-License-Identifier: Apache-2.0
+# Run at install, after the binaries are installed (and stripped, when CPack
+# strips): removes the .comment section, the compilers' version strings,
+# from every ELF file under bin/ and lib/. strip keeps it; a Debian package
+# has no use for it (lintian: binary-has-unneeded-section).
+# TELVORIN_OBJCOPY: the objcopy to use.
+file(GLOB_RECURSE telvorin_installed LIST_DIRECTORIES false
+     "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/*" "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/*")
+foreach(file IN LISTS telvorin_installed)
+    if(IS_SYMLINK "${file}")
+        continue()
+    endif()
+    file(READ "${file}" magic LIMIT 4 HEX)
+    if(NOT magic STREQUAL "7f454c46")
+        continue()
+    endif()
+    execute_process(COMMAND "${TELVORIN_OBJCOPY}" --remove-section=.comment "${file}"
+                    RESULT_VARIABLE failed ERROR_VARIABLE why)
+    if(failed)
+        message(FATAL_ERROR "cannot remove the .comment section of ${file}: ${why}")
+    endif()
+endforeach()
