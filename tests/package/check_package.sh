@@ -144,10 +144,9 @@ launcher)
 
 runner)
     # The packaged telvorin-run finds the packaged simulator, and each
-    # example script passes on its card.
+    # example script passes on the card its header names.
     for example in "$root"/usr/share/doc/telvorin/examples/*.tvs; do
-        card=$(sed -n 's/^#.*BRISKOLT_SIM_CARD=\([a-z0-9-]*\) .*/\1/p' "$example" | head -n 1)
-        out=$(env -u LD_LIBRARY_PATH BRISKOLT_SIM_CARD="${card:-dual}" "$root/usr/bin/telvorin-run" "$example" 2>&1) ||
+        out=$(env -u LD_LIBRARY_PATH -u BRISKOLT_SIM_CARD "$root/usr/bin/telvorin-run" "$example" 2>&1) ||
             fail "telvorin-run $example: $out"
         echo "$out" | head -n 1 | grep -q "^telvorin-run: sim ($(cd "$root"/usr/lib/*/telvorin && pwd -P)/sim/libbriskolt.so.1)" ||
             fail "telvorin-run did not load the packaged simulator: $(echo "$out" | head -n 1)"
