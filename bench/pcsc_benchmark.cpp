@@ -45,11 +45,9 @@ double Median(std::vector<double> v) {
 using bench::SilentForm;
 
 // 1000 SCardTransmit calls of the soak's APDU on a connection of its own;
-// nothing, with why, when it cannot measure. Shared, as the library's own:
-// the library stays loaded after its DynamicLibraryReader unloads it (a
-// thread_local with a destructor in the reader core pins it until the thread
-// ends), and its connection with it, so an exclusive connection would get
-// SCARD_E_SHARING_VIOLATION.
+// nothing, with why, when it cannot measure. Exclusive: the PC/SC library of
+// the previous round was unloaded with its DynamicLibraryReader, and its
+// connection went with it, so nothing else holds the card.
 std::optional<double> RawLoop(const std::string& readerName, std::string& why) {
     SCARDCONTEXT context = 0;
     SCARDHANDLE card = 0;
@@ -59,7 +57,7 @@ std::optional<double> RawLoop(const std::string& readerName, std::string& why) {
         why = std::string("raw loop: SCardEstablishContext: ") + pcsc_stringify_error(rc);
         return std::nullopt;
     }
-    rc = SCardConnect(context, readerName.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card,
+    rc = SCardConnect(context, readerName.c_str(), SCARD_SHARE_EXCLUSIVE, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card,
                       &protocol);
     if (rc != SCARD_S_SUCCESS) {
         SCardReleaseContext(context);
