@@ -110,7 +110,9 @@ public:
         std::printf("telvorin-run: %s (%s)", options_.reader.c_str(), path.c_str());
         if (other) std::printf(", against %s", options_.against.c_str());
         std::printf("\n");
-        if (!card.card.empty()) {
+        // Said when a simulator may take part: a library by path may be one.
+        const auto simulated = [](const std::string& name) { return !name.empty() && name != "pcsc" && name != "nfc"; };
+        if (!card.card.empty() && (simulated(options_.reader) || simulated(options_.against))) {
             std::printf("telvorin-run: the simulator's card: %s (%s)\n", card.card.c_str(), card.source.c_str());
         }
 
