@@ -33,20 +33,19 @@ DeviceLink::~DeviceLink() {
     watchdog_.join();  // it closes the device and leaves libnfc
 }
 
-TaskResult DeviceLink::Run(Clock::time_point started, Task task) {
-    thread_local std::vector<uint8_t> bytes;
-    bytes.clear();
+ReaderStatus DeviceLink::Run(Clock::time_point started, Task task) {
     const auto deadline = started + budget_;
     std::unique_lock call(callMutex_, std::try_to_lock);
     if (!call.owns_lock() && !call.try_lock_until(deadline)) {
-        return {BRISKOLT_DEVICE_TIMEOUT, bytes};
+        return BRISKOLT_DEVICE_TIMEOUT;
     }
+    bytes_.clear();
     nfc_device* device = nullptr;
     {
         std::unique_lock lock(mutex_);
         // A device being closed or opened for an earlier call.
         if (!changed_.wait_until(lock, deadline, [this] { return toClose_ == nullptr && !opening_; })) {
-            return {BRISKOLT_DEVICE_TIMEOUT, bytes};
+            return BRISKOLT_DEVICE_TIMEOUT;
         }
         if (device_ == nullptr) {
             openWanted_ = true;
@@ -54,17 +53,17 @@ TaskResult DeviceLink::Run(Clock::time_point started, Task task) {
             changed_.notify_all();
             // An open that ends late still keeps its device for the next call.
             if (!changed_.wait_until(lock, deadline, [this] { return !opening_; })) {
-                return {BRISKOLT_DEVICE_TIMEOUT, bytes};
+                return BRISKOLT_DEVICE_TIMEOUT;
             }
             if (device_ == nullptr) {
-                return {openStatus_, bytes};
+                return openStatus_;
             }
         }
         device = device_;
         inUse_ = device;
         deadline_ = deadline;
     }
-    const ReaderStatus status = task(*device, bytes);
+    const ReaderStatus status = task(*device, bytes_);
     std::lock_guard lock(mutex_);
     inUse_ = nullptr;
     if (ClosesDevice(status)) {
@@ -73,7 +72,7 @@ TaskResult DeviceLink::Run(Clock::time_point started, Task task) {
         device_ = nullptr;
         changed_.notify_all();
     }
-    return {status, bytes};
+    return status;
 }
 
 void DeviceLink::WatchdogLoop() {

@@ -28,14 +28,6 @@ struct nfc_device;
 
 namespace nfc_reader {
 
-// A task's status and the bytes it produced. The bytes live in a buffer of
-// the calling thread, valid until that thread's next call: a call costs no
-// allocation once the buffer has grown.
-struct TaskResult {
-    ReaderStatus status;
-    const std::vector<uint8_t>& bytes;
-};
-
 // A task run at once on the caller's thread, held by reference: no copy and
 // no allocation on every exchange (it never outlives the call).
 class TaskRef {
@@ -70,8 +62,11 @@ public:
 
     // Opens the device when it is closed, then runs the task; returns within
     // the budget from started, when the call began (and the watchdog's
-    // period). One call at a time.
-    TaskResult Run(std::chrono::steady_clock::time_point started, Task task);
+    // period). One call at a time. The task's byte buffer belongs to the
+    // link and is reused under the call lock, so a call costs no allocation
+    // once it has grown (and, unlike a thread_local, it does not keep the
+    // library from being unloaded).
+    ReaderStatus Run(std::chrono::steady_clock::time_point started, Task task);
 
 private:
     void WatchdogLoop();
@@ -83,6 +78,7 @@ private:
     OpenedHook onOpened_;
 
     std::timed_mutex callMutex_;  // one call at a time
+    std::vector<uint8_t> bytes_;  // the running task's buffer, under callMutex_
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -112,8 +112,7 @@ ReaderStatus NfcReader::WireSession(reader::CallRef body) {
                  const ReaderStatus s = body();
                  device_ = nullptr;
                  return s;
-             })
-        .status;
+             });
 }
 
 // libnfc describes the chip on a line "chip: PN532 v1.6".
@@ -135,8 +134,7 @@ ReaderStatus NfcReader::WireFirmware(std::string& text) {
                  text = all.substr(at + prefix.size());
                  text.resize(std::min(text.find('\n'), text.size()));
                  return BRISKOLT_OK;
-             })
-        .status;
+             });
 }
 
 // A Type 2 card goes back to idle after a NAK; it is selected again at once,

@@ -68,6 +68,9 @@ TEST(DynamicLibraryReader, AnUnloadedLibraryIsGone) {
 #ifdef TELVORIN_PCSC_LIBRARY
         {TELVORIN_PCSC_LIBRARY, false},  // no pcscd at the socket it is given: each call fails early
 #endif
+#ifdef TELVORIN_NFC_LIBRARY
+        {TELVORIN_NFC_LIBRARY, false},  // a device that cannot be opened: each call fails early
+#endif
     };
     for (const Case& c : cases) {
         ASSERT_EQ(dlopen(c.path, RTLD_NOW | RTLD_NOLOAD), nullptr) << c.path << " is loaded before the test";
