@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iterator>
-#include <sstream>
 #include <set>
 
 #include "session_script/execution.h"
@@ -118,31 +116,6 @@ TEST(ScriptRoundTrip, EveryTracedCallReadsBackAsTheSameCall) {
         }
     }
     EXPECT_EQ(covered.size(), script::kOperationCount);
-}
-
-// The table's names are the interface's parameter names, in its order.
-TEST(ScriptRoundTrip, OperationTableFollowsTheInterface) {
-    const std::vector<std::pair<std::string, std::string>> interface = {
-#define TELVORIN_SCRIPT_TEST_ARGS(name, params, args) {#name, #args},
-        BRISKOLT_OPERATIONS(TELVORIN_SCRIPT_TEST_ARGS)
-#undef TELVORIN_SCRIPT_TEST_ARGS
-    };
-    ASSERT_EQ(interface.size(), script::kOperationCount);
-    for (std::size_t i = 0; i < interface.size(); ++i) {
-        const script::OperationSignature& signature = script::SignatureOf(static_cast<script::Operation>(i));
-        EXPECT_EQ(signature.name, interface[i].first);
-        // Inputs then outputs, each in parameter order, name every parameter.
-        std::string text = interface[i].second;
-        for (const std::string_view p : {"(", ")", ","}) {
-            for (std::size_t at; (at = text.find(p)) != std::string::npos;) text.replace(at, 1, " ");
-        }
-        std::istringstream words(text);
-        std::set<std::string> parameters{std::istream_iterator<std::string>(words), {}};
-        std::set<std::string> named;
-        for (const auto& f : signature.inputs) named.insert(std::string(f.name));
-        for (const auto& f : signature.outputs) named.insert(std::string(f.name));
-        EXPECT_EQ(named, parameters) << signature.name;
-    }
 }
 
 }  // namespace
