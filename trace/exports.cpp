@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The trace library's 25 exports: the process-wide tracer over the target
-// library, set up at the first call from the environment (trace_settings.h).
+// library, set up at the first call from the environment (trace_settings.h);
+// and the target's optional exports, passed on.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
