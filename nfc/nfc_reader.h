@@ -43,6 +43,12 @@ private:
     reader::WireStatus WireExchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response) override;
     reader::WireStatus WireDeselect() override;
     ReaderStatus WireField(bool on) override;
+    // A PN53x names its chip; libnfc reaches no buzzer, LED or EEPROM.
+    reader::Capabilities WireCapabilities() const override {
+        using reader::Offer;
+        return {.firmwareVersion = Offer::kYes, .beep = Offer::kNo, .led = Offer::kNo, .eeprom = Offer::kNo,
+                .valueStep = Offer::kYes};
+    }
     ReaderStatus WireFirmware(std::string& text) override;
 
     nfc_device* device_ = nullptr;  // during a task only

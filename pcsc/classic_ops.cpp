@@ -147,8 +147,20 @@ reader::WireStatus PcscReader::WireChangeKeyA(int sector, std::span<const uint8_
     return ReaderCore::WireChangeKeyA(sector, key);
 }
 
-bool PcscReader::WireOffersValueStep() const {
-    return conn_.Caps().vendor || conn_.Caps().directTransmit || sakByGetData_ || conn_.KeyByType();
+// The firmware text falls back to the reader's attributes, so every reader
+// answers it. Buzzer and LED are the vendor's pseudo-APDUs or escape, which
+// only some readers take; no reader's EEPROM is reached. A value command
+// exists on the readers whose set was found at connection: until then it
+// depends on the reader.
+reader::Capabilities PcscReader::WireCapabilities() const {
+    using reader::Offer;
+    Offer valueStep = Offer::kByReader;
+    if (conn_.IsOpen()) {
+        const bool offered = conn_.Caps().vendor || conn_.Caps().directTransmit || sakByGetData_ || conn_.KeyByType();
+        valueStep = offered ? Offer::kYes : Offer::kNo;
+    }
+    return {.firmwareVersion = Offer::kYes, .beep = Offer::kByReader, .led = Offer::kByReader, .eeprom = Offer::kNo,
+            .valueStep = valueStep};
 }
 
 // FF C2 00 03: the reader's answer carries the card's status word in its

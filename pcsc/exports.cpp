@@ -3,13 +3,13 @@
 // libpcsclite, configured from the environment at first use.
 #include <memory>
 
-#include "reader/exported_reader.h"
+#include "reader/exported_reader_core.h"
 #include "pcsc/pcsc_reader.h"
 #include "pcsc/pcsclite_transport.h"
 
 namespace {
 
-reader::ReaderApi& ProcessReader() {
+pcsc::PcscReader& ProcessReader() {
     // Destroyed at exit or unload, which ends the connection and the context.
     static const std::unique_ptr<pcsc::Transport> transport = pcsc::MakePcscliteTransport();
     static pcsc::PcscReader reader(*transport, pcsc::PcscConfigFromEnvironment());
@@ -18,4 +18,4 @@ reader::ReaderApi& ProcessReader() {
 
 }  // namespace
 
-BRISKOLT_EXPORT_READER_API(ProcessReader())
+BRISKOLT_EXPORT_READER_CORE(ProcessReader())

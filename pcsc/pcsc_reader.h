@@ -58,7 +58,7 @@ private:
     reader::WireStatus WireWriteBlock(int block, std::span<const uint8_t> data) override {
         return UpdateBinary(block, data);
     }
-    bool WireOffersValueStep() const override;
+    reader::Capabilities WireCapabilities() const override;
     reader::WireStatus WireValueStep(int block, card::ValueChange change, int32_t amount) override;
     // In one PC/SC transaction: no other program's exchange between the read and the write.
     reader::WireStatus WireValueChange(int block, card::ValueChange change, int32_t amount) override;

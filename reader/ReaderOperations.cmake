@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # Sets BRISKOLT_OPERATION_NAMES to the 25 operation names of the one list in
-# reader_library.h (its "X(name, ..." entries). Used at configure time and by
-# check_exports.cmake at test time.
+# reader_library.h (its "X(name, ..." entries), and BRISKOLT_OPTIONAL_EXPORT_NAMES
+# to those of optional_exports.h, which a library may export beside them.
+# Used at configure time and by check_exports.cmake at test time.
 get_filename_component(_briskolt_dir ${CMAKE_CURRENT_LIST_FILE} DIRECTORY)
 # Read whole and matched with MATCHALL: the header's lines hold unbalanced
 # square brackets, which would break CMake's list splitting of file(STRINGS).
@@ -16,3 +17,11 @@ list(LENGTH BRISKOLT_OPERATION_NAMES _briskolt_count)
 if(NOT _briskolt_count EQUAL 25)
     message(FATAL_ERROR "reader_library.h lists ${_briskolt_count} operations, not 25")
 endif()
+
+file(READ ${_briskolt_dir}/optional_exports.h _briskolt_optional_header)
+string(REGEX MATCHALL "\n *X\\([A-Za-z]+," _briskolt_optional_entries "${_briskolt_optional_header}")
+set(BRISKOLT_OPTIONAL_EXPORT_NAMES)
+foreach(entry IN LISTS _briskolt_optional_entries)
+    string(REGEX MATCH "X\\(([A-Za-z]+)," _ "${entry}")
+    list(APPEND BRISKOLT_OPTIONAL_EXPORT_NAMES ${CMAKE_MATCH_1})
+endforeach()

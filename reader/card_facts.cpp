@@ -17,6 +17,7 @@ void ApplyCardType(CardFacts& facts, const card::CardType& type) {
     facts.layout = card::ClassicLayout(type.classicSize);
     facts.ultralightPages = type.ultralightPages;
     facts.iso14443_4 = type.iso14443_4;
+    facts.type = type;
 }
 
 }  // namespace reader

@@ -23,6 +23,7 @@ struct CardFacts {
     card::ClassicLayout layout{card::ClassicSize::k1K};  // Classic memory only
     int ultralightPages = 16;
     bool iso14443_4 = false;
+    card::CardType type;  // the family as the reader identified it
 };
 
 // The card a SAK (and the ATQA, when the reader told it) describes, as

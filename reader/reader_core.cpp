@@ -19,6 +19,15 @@ namespace {
 // operation says it means.
 ReaderStatus Named(WireStatus s, ReaderStatus refused) { return s == kRefused ? refused : s; }
 
+// NOT_SUPPORTED for a function the library does not offer; OK to ask the wire.
+ReaderStatus Offered(Offer offer) { return offer == Offer::kNo ? BRISKOLT_NOT_SUPPORTED : BRISKOLT_OK; }
+
+// text into a caller's buffer of size bytes, cut to leave its terminating zero.
+void CopyText(std::string_view text, char* out, std::size_t size) {
+    std::memset(out, 0, size);
+    std::memcpy(out, text.data(), std::min(text.size(), size - 1));
+}
+
 bool IsKeyType(uint8_t keyType) { return keyType == BRISKOLT_KEY_TYPE_A || keyType == BRISKOLT_KEY_TYPE_B; }
 
 }  // namespace
@@ -144,39 +153,78 @@ ReaderStatus ReaderCore::DoGetFirmwareVersion(char version[BRISKOLT_VERSION_SIZE
     if (version == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
+    if (const ReaderStatus s = Offered(WireCapabilities().firmwareVersion); s != BRISKOLT_OK) {
+        return s;
+    }
     std::string text;
     if (const ReaderStatus s = WireFirmware(text); s != BRISKOLT_OK) {
         return s;
     }
-    std::memset(version, 0, BRISKOLT_VERSION_SIZE);
-    std::memcpy(version, text.data(), std::min<size_t>(text.size(), BRISKOLT_VERSION_SIZE - 1));
+    CopyText(text, version, BRISKOLT_VERSION_SIZE);
     return BRISKOLT_OK;
 }
 
 ReaderStatus ReaderCore::DoReaderBeep(int32_t durationMs) {
-    return durationMs < 0 ? BRISKOLT_BAD_ARGUMENT : WireBeep(durationMs);
+    if (durationMs < 0) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    const ReaderStatus s = Offered(WireCapabilities().beep);
+    return s != BRISKOLT_OK ? s : WireBeep(durationMs);
 }
 
 ReaderStatus ReaderCore::DoReaderBeepRepeat(uint8_t count, int32_t onMs, int32_t offMs) {
-    return onMs < 0 || offMs < 0 ? BRISKOLT_BAD_ARGUMENT : WireBeepRepeat(count, onMs, offMs);
+    if (onMs < 0 || offMs < 0) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    const ReaderStatus s = Offered(WireCapabilities().beep);
+    return s != BRISKOLT_OK ? s : WireBeepRepeat(count, onMs, offMs);
 }
 
 ReaderStatus ReaderCore::DoReaderSetLed(uint8_t on, int32_t value) {
-    return on > 1 || value < 0 ? BRISKOLT_BAD_ARGUMENT : WireLed(on == 1, value);
+    if (on > 1 || value < 0) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    const ReaderStatus s = Offered(WireCapabilities().led);
+    return s != BRISKOLT_OK ? s : WireLed(on == 1, value);
 }
 
 ReaderStatus ReaderCore::DoEepromWrite(uint16_t address, int32_t length, const uint8_t* data) {
     if (data == nullptr || length < 0) {
         return BRISKOLT_BAD_ARGUMENT;
     }
-    return WireEepromWrite(address, std::span<const uint8_t>(data, static_cast<size_t>(length)));
+    const ReaderStatus s = Offered(WireCapabilities().eeprom);
+    return s != BRISKOLT_OK ? s : WireEepromWrite(address, std::span<const uint8_t>(data, static_cast<size_t>(length)));
 }
 
 ReaderStatus ReaderCore::DoEepromRead(uint16_t address, uint8_t length, uint8_t data[BRISKOLT_EEPROM_READ_SIZE]) {
     if (data == nullptr || length > BRISKOLT_EEPROM_READ_SIZE) {
         return BRISKOLT_BAD_ARGUMENT;  // nothing is ever written past the 20-byte buffer
     }
-    return WireEepromRead(address, std::span<uint8_t>(data, length));
+    const ReaderStatus s = Offered(WireCapabilities().eeprom);
+    return s != BRISKOLT_OK ? s : WireEepromRead(address, std::span<uint8_t>(data, length));
+}
+
+ReaderStatus ReaderCore::ReaderCapabilities(char text[BRISKOLT_CAPABILITIES_SIZE]) {
+    if (text == nullptr) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    return Serialised([&]() -> ReaderStatus {
+        CopyText(CapabilitiesText(WireCapabilities()), text, BRISKOLT_CAPABILITIES_SIZE);
+        return BRISKOLT_OK;
+    });
+}
+
+ReaderStatus ReaderCore::SelectedCardName(char name[BRISKOLT_CARD_NAME_SIZE]) {
+    if (name == nullptr) {
+        return BRISKOLT_BAD_ARGUMENT;
+    }
+    return Serialised([&]() -> ReaderStatus {
+        if (!selected_) {
+            return BRISKOLT_NO_CARD;
+        }
+        CopyText(selected_->type.name, name, BRISKOLT_CARD_NAME_SIZE);
+        return BRISKOLT_OK;
+    });
 }
 
 ReaderStatus ReaderCore::DoReaderPowerUp() {
@@ -545,8 +593,8 @@ ReaderStatus ReaderCore::ChangeValue(int32_t block, const uint8_t* data, card::V
         if (const ReaderStatus s = ValueBlockChecks(block, true); s != BRISKOLT_OK) {
             return s;
         }
-        if (!WireOffersValueStep()) {
-            return BRISKOLT_NOT_SUPPORTED;
+        if (const ReaderStatus s = Offered(WireCapabilities().valueStep); s != BRISKOLT_OK) {
+            return s;
         }
         return Named(WireValueChange(block, change, *amount), BRISKOLT_ACCESS_DENIED);
     });

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "card/classic_rules.h"
+#include "reader/capabilities.h"
 #include "reader/card_facts.h"
+#include "reader/optional_exports.h"
 #include "reader/reader_api.h"
 #include "reader/reader_status.h"
 
@@ -75,6 +77,12 @@ public:
     const std::optional<CardFacts>& SelectedCard() const { return selected_; }
     const std::optional<card::ClassicLogin>& Login() const { return login_; }
 
+    // The optional exports (reader/optional_exports.h), one call at a time
+    // like the operations: the wire's capabilities as text, and the name of
+    // the card family selected last (NO_CARD before any select).
+    ReaderStatus ReaderCapabilities(char text[BRISKOLT_CAPABILITIES_SIZE]);
+    ReaderStatus SelectedCardName(char name[BRISKOLT_CARD_NAME_SIZE]);
+
 protected:
     // The wire lost the card (a connection ended, the device was opened
     // again): nothing is known of it until the next select.
@@ -83,6 +91,13 @@ protected:
     Clock::time_point CallStarted() const { return callStarted_; }
 
     // ---- The wire ----
+
+    // What this library offers (reader/capabilities.h). The core answers
+    // NOT_SUPPORTED for a function declared kNo, after the arguments are
+    // checked and without asking the wire; for kYes and kByReader it asks
+    // the wire. A library whose reader is known only once connected may
+    // answer kByReader until then and kYes or kNo after.
+    virtual Capabilities WireCapabilities() const = 0;
 
     // Runs one card operation's checks and commands (everything after the
     // argument checks) as one piece, e.g. as one task on a device.
@@ -113,8 +128,6 @@ protected:
     virtual WireStatus WireReadBlock(int block, std::array<uint8_t, 16>& out) = 0;
     // 16 bytes to a Classic block, 4 to an Ultralight page.
     virtual WireStatus WireWriteBlock(int block, std::span<const uint8_t> data) = 0;
-    // Whether the reader can send a value operation at all.
-    virtual bool WireOffersValueStep() const { return true; }
     // INCREMENT or DECREMENT by amount, then TRANSFER to the same block.
     // kRefused: ACCESS_DENIED.
     virtual WireStatus WireValueStep(int block, card::ValueChange change, int32_t amount) = 0;
@@ -139,8 +152,9 @@ protected:
     // The RF field.
     virtual ReaderStatus WireField(bool on) = 0;
 
-    // The reader's own functions, with their arguments checked; NOT_SUPPORTED
-    // where the reader has none.
+    // The reader's own functions, with their arguments checked, called only
+    // where WireCapabilities offers them; a wire offering one by reader
+    // answers NOT_SUPPORTED from a reader that lacks it.
     virtual ReaderStatus WireFirmware(std::string& text);
     virtual ReaderStatus WireBeep(int32_t durationMs);
     virtual ReaderStatus WireBeepRepeat(uint8_t count, int32_t onMs, int32_t offMs);

@@ -10,11 +10,15 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
+#include "reader/capabilities.h"
+#include "reader/dynamic_library_reader.h"
+#include "reader/reader_status.h"
 #include "runner/card_choice.h"
 #include "runner/child_reader.h"
-#include "reader/dynamic_library_reader.h"
 #include "runner/junit_report.h"
 #include "runner/library_paths.h"
 #include "runner/options.h"
@@ -81,7 +85,34 @@ public:
         if (!options_.junit.empty()) junit_ = std::make_unique<runner::JunitReport>(options_.against);
     }
 
+    // --capabilities: what the --reader library declares, from its optional
+    // export; a library without it (a third party's) has declared nothing.
+    int Capabilities() {
+        const std::string path = Resolve(options_.reader);
+        if (path.empty()) return Unusable();
+        reader::DynamicLibraryReader library(path, -1);
+        if (!library.Loaded()) {
+            return LibraryError(options_.reader, "cannot use the library " + path + ": " + library.Error());
+        }
+        std::printf("telvorin-run: %s (%s)\n", options_.reader.c_str(), path.c_str());
+        char text[BRISKOLT_CAPABILITIES_SIZE] = {};
+        const auto declare = library.Optional().ReaderCapabilities;
+        if (declare == nullptr || declare(text) != BRISKOLT_OK) {
+            std::printf("capabilities: not declared\n");
+            return kPassed;
+        }
+        const std::string_view declared(text, strnlen(text, sizeof text));
+        const std::optional<reader::Capabilities> capabilities = reader::ParseCapabilities(declared);
+        if (!capabilities) {
+            std::printf("capabilities: not understood: \"%.*s\"\n", static_cast<int>(declared.size()), declared.data());
+            return kPassed;
+        }
+        std::printf("capabilities:\n%s", reader::CapabilitiesReport(*capabilities).c_str());
+        return kPassed;
+    }
+
     int Main() {
+        if (options_.capabilities) return Capabilities();
         if (!ReadScripts()) return Unusable();
         runner::CardChoice card;
         std::string cardError;
@@ -118,7 +149,8 @@ public:
 
         runner::TextReport text(stdout, options_.reader, options_.against);
         BothReports reports(text, junit_.get());
-        const runner::Totals totals = runner::RunScripts(scripts_, library, other.get(), reports, options_.keepGoing);
+        const runner::Totals totals = runner::RunScripts(scripts_, library, other.get(), reports, options_.keepGoing,
+                                                         library.Optional().SelectedCardName);
         text.Summary(totals, scripts_.size());
         if (!totals.error.empty() && junit_) junit_->Errors(options_.against, {totals.error});
         if (!WriteJunit()) return kUnusable;

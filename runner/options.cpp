@@ -10,6 +10,7 @@ namespace runner {
 std::string Usage() {
     return std::string("Usage: telvorin-run [--reader sim|pcsc|nfc|PATH] [--against sim|pcsc|nfc|PATH]\n"
            "                    [--virtual CARD] [--junit FILE] [--keep-going] SCRIPT...\n"
+           "       telvorin-run --capabilities [--reader sim|pcsc|nfc|PATH]\n"
            "       telvorin-run --help | --version\n"
            "\n"
            "Replays scripts of reader calls (the trace library's lines) on a reader\n"
@@ -23,6 +24,8 @@ std::string Usage() {
            ) + sim::CardKindChoices() + "\n"
            "  --junit FILE      also write the results as JUnit XML to FILE\n"
            "  --keep-going      run every call even after an expectation failed\n"
+           "  --capabilities    print what the --reader library offers (firmware version,\n"
+           "                    beep, LED, EEPROM, value steps) and run nothing\n"
            "\n"
            "Exit status: 0 every expectation held (and the libraries agreed), 1 one\n"
            "did not, 2 a script or library could not be used.\n"
@@ -64,6 +67,8 @@ Options ParseOptions(int argc, char** argv, std::string& error) {
             value(i, "--virtual", options.virtualCard);
         } else if (arg == "--keep-going") {
             options.keepGoing = true;
+        } else if (arg == "--capabilities") {
+            options.capabilities = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {
@@ -75,7 +80,7 @@ Options ParseOptions(int argc, char** argv, std::string& error) {
     if (error.empty() && !options.virtualCard.empty() && sim::FindCardKind(options.virtualCard) == nullptr) {
         error = "--virtual: unknown card '" + options.virtualCard + "' (choose " + sim::CardKindChoices() + ")";
     }
-    if (error.empty() && !options.help && !options.version && options.scripts.empty()) {
+    if (error.empty() && !options.help && !options.version && !options.capabilities && options.scripts.empty()) {
         error = "no script given";
     }
     return options;

@@ -15,6 +15,7 @@ struct Options {
     bool keepGoing = false;
     std::string virtualCard;     // --virtual CARD: the virtual reader behind pcsc or nfc
     std::vector<std::string> scripts;
+    bool capabilities = false;  // print what the --reader library offers, run nothing
     bool help = false;
     bool version = false;
 };

@@ -8,9 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "session_script/operations.h"
+#include "reader/operation_fields.h"
 
 namespace script {
+
+// The operations' fields are the interface's one table, shared with the
+// trace library's writer.
+using reader::ByteCount;
+using reader::FieldKind;
+using reader::FieldShape;
+using reader::FindOperation;
+using reader::kOperationCount;
+using reader::Operation;
+using reader::OperationSignature;
+using reader::SignatureOf;
 
 // One input or expected output, as its FieldShape describes it.
 struct Value {

@@ -1,21 +1,31 @@
 // SPDX-License-Identifier: Apache-2.0
 // The text of one traced call: its inputs, and its outputs as the callee
 // reported them. One member per operation, with the operation's own
-// parameters; each reads the caller's buffers only within their documented
-// sizes (a reported length above a buffer is shown and flagged, never
-// followed).
+// parameters; all of them are written from the one table of the operations'
+// fields (reader/operation_fields.h), which the script parser reads too.
+// The caller's buffers are read only within their documented sizes (a
+// reported length above a buffer is shown and flagged, never followed).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "reader/operation_fields.h"
 #include "reader/reader_library.h"
 
 namespace trace {
 
 struct TraceOptions {
     bool showKeys = false;  // keys are masked unless asked for
+};
+
+// One parameter of a call as the table reads it: a number, or a pointer to
+// the caller's buffer (or text).
+struct CallArgument {
+    int64_t number = 0;
+    const void* pointer = nullptr;
 };
 
 class CallDescription {
@@ -33,25 +43,18 @@ public:
     BRISKOLT_OPERATIONS(TELVORIN_TRACE_DESCRIBE)
 #undef TELVORIN_TRACE_DESCRIBE
 
-private:
-    enum class Side { kInput, kOutput };
+    // The call's parameters in the order of reader_library.h: its inputs,
+    // then its outputs.
+    void Describe(reader::Operation operation, std::span<const CallArgument> arguments);
 
-    void Field(Side side, std::string_view name, std::string_view value);
-    void Decimal(Side side, std::string_view name, int64_t value);
-    void Hex(Side side, std::string_view name, uint8_t value);
-    // size bytes of data, or "null".
-    void Bytes(Side side, std::string_view name, const uint8_t* data, std::size_t size);
-    // A key: masked unless showKeys.
-    void Key(std::string_view name, const uint8_t* key);
-    // A zero-terminated text within capacity bytes; flagged when the zero is
-    // missing there.
-    void Text(Side side, std::string_view name, const char* text, std::size_t capacity);
-    // An output buffer and its reported length: at most capacity bytes are
-    // read, and a length above capacity is flagged. Outputs only.
-    void ReportedData(std::string_view name, const uint8_t* data, std::size_t capacity, const uint8_t* length);
-    void ReportedLength(std::string_view name, const uint8_t* length, std::size_t capacity);
-    void ReportedBytes(std::string_view dataName, const uint8_t* data, std::size_t capacity,
-                       std::string_view lengthName, const uint8_t* length);
+private:
+    static void Field(std::string& out, std::string_view name, std::string_view value);
+    std::string InputValue(const reader::OperationSignature& signature, std::span<const CallArgument> inputs,
+                           std::size_t index) const;
+    std::string OutputValue(const reader::OperationSignature& signature, std::span<const CallArgument> inputs,
+                            std::span<const CallArgument> outputs, std::size_t index) const;
+    std::string ByteList(const reader::FieldShape& field, const uint8_t* data, std::size_t size,
+                         std::span<const CallArgument> inputs) const;
 
     bool succeeded_;
     TraceOptions options_;

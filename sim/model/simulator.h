@@ -68,6 +68,12 @@ private:
     reader::WireStatus WireDeselect() override { return card_->Deselect(); }
     ReaderStatus WireField(bool on) override;
 
+    // The simulated reader has every function of the vendor's reader.
+    reader::Capabilities WireCapabilities() const override {
+        using reader::Offer;
+        return {.firmwareVersion = Offer::kYes, .beep = Offer::kYes, .led = Offer::kYes, .eeprom = Offer::kYes,
+                .valueStep = Offer::kYes};
+    }
     ReaderStatus WireFirmware(std::string& text) override;
     ReaderStatus WireBeep(int32_t durationMs) override;
     ReaderStatus WireBeepRepeat(uint8_t count, int32_t onMs, int32_t offMs) override;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -32,8 +33,20 @@ public:
     std::map<std::string, reader::WireStatus> answers;
     std::vector<std::string> sent;
     std::function<void()> insideField;  // runs while a field switch holds the reader
+    reader::Capabilities capabilities{.valueStep = reader::Offer::kYes};
 
 private:
+    reader::Capabilities WireCapabilities() const override { return capabilities; }
+    ReaderStatus WireFirmware(std::string& text) override {
+        text = "scripted";
+        return Send("FIRMWARE");
+    }
+    ReaderStatus WireBeep(int32_t) override { return Send("BEEP"); }
+    ReaderStatus WireBeepRepeat(uint8_t, int32_t, int32_t) override { return Send("BEEPS"); }
+    ReaderStatus WireLed(bool, int32_t) override { return Send("LED"); }
+    ReaderStatus WireEepromRead(uint16_t, std::span<uint8_t>) override { return Send("EEPROM"); }
+    ReaderStatus WireEepromWrite(uint16_t, std::span<const uint8_t>) override { return Send("EEPROM"); }
+
     reader::WireStatus Send(const std::string& command) {
         sent.push_back(command);
         const auto it = answers.find(command);
@@ -231,6 +244,90 @@ TEST(ReaderCore, ABoundedWaitForTheLockAnswersTheLibrarysStatus) {
     held.release.set_value();
     EXPECT_EQ(held.holder.get(), BRISKOLT_OK);
     EXPECT_EQ(r.GetFirmwareVersion(version), BRISKOLT_NOT_SUPPORTED) << "free again";
+}
+
+// What the wire declares decides: a function it does not offer answers
+// NOT_SUPPORTED (after the argument checks) with nothing sent; one offered,
+// or offered by some readers, goes to the wire.
+TEST(ReaderCore, DeclaredCapabilitiesDecideWhatReachesTheWire) {
+    using reader::Offer;
+    char version[BRISKOLT_VERSION_SIZE];
+    uint8_t eeprom[BRISKOLT_EEPROM_READ_SIZE] = {};
+    struct Function {
+        const char* name;
+        Offer reader::Capabilities::*offer;
+        std::function<ReaderStatus(ScriptedWire&)> call;
+        std::function<ReaderStatus(ScriptedWire&)> badCall;  // an argument refused whatever is offered
+        std::vector<std::string> sent;                      // by the call when offered
+    };
+    const Function functions[] = {
+        {"firmware", &reader::Capabilities::firmwareVersion, [&](auto& r) { return r.GetFirmwareVersion(version); },
+         [](auto& r) { return r.GetFirmwareVersion(nullptr); }, {"FIRMWARE"}},
+        {"beep", &reader::Capabilities::beep, [](auto& r) { return r.ReaderBeep(100); },
+         [](auto& r) { return r.ReaderBeep(-1); }, {"BEEP"}},
+        {"beeps", &reader::Capabilities::beep, [](auto& r) { return r.ReaderBeepRepeat(2, 50, 50); },
+         [](auto& r) { return r.ReaderBeepRepeat(2, -1, 50); }, {"BEEPS"}},
+        {"led", &reader::Capabilities::led, [](auto& r) { return r.ReaderSetLed(1, 2); },
+         [](auto& r) { return r.ReaderSetLed(2, 2); }, {"LED"}},
+        {"eeprom read", &reader::Capabilities::eeprom, [&](auto& r) { return r.EepromRead(0, 4, eeprom); },
+         [&](auto& r) { return r.EepromRead(0, BRISKOLT_EEPROM_READ_SIZE + 1, eeprom); }, {"EEPROM"}},
+        {"eeprom write", &reader::Capabilities::eeprom, [&](auto& r) { return r.EepromWrite(0, 4, eeprom); },
+         [&](auto& r) { return r.EepromWrite(0, -1, eeprom); }, {"EEPROM"}},
+        {"increment", &reader::Capabilities::valueStep,
+         [](auto& r) {
+             EXPECT_EQ(Select(r), BRISKOLT_OK);
+             EXPECT_EQ(Login(r), BRISKOLT_OK);
+             return Increment(r, 5, 1);
+         },
+         [](auto& r) { return Increment(r, 5, -1); }, {"SELECT", "AUTH", "READ", "STEP"}},
+    };
+    for (const Function& f : functions) {
+        for (const Offer offer : {Offer::kNo, Offer::kYes, Offer::kByReader}) {
+            SCOPED_TRACE(std::string(f.name) + " offered " + std::to_string(static_cast<int>(offer)));
+            ScriptedWire r(kClassic);
+            r.capabilities = {};
+            r.capabilities.*f.offer = offer;
+            EXPECT_EQ(f.badCall(r), BRISKOLT_BAD_ARGUMENT);
+            EXPECT_TRUE(r.sent.empty());
+            const ReaderStatus s = f.call(r);
+            if (offer == Offer::kNo) {
+                EXPECT_EQ(s, BRISKOLT_NOT_SUPPORTED);
+                EXPECT_EQ(std::count(r.sent.begin(), r.sent.end(), f.sent.back()), 0);
+            } else {
+                EXPECT_EQ(s, BRISKOLT_OK);
+                EXPECT_EQ(r.sent, f.sent);
+            }
+        }
+    }
+}
+
+// The optional exports' answers: the declared capabilities as text that
+// reads back as the same value, and the family of the card selected last.
+TEST(ReaderCore, CapabilitiesTextAndTheSelectedCardsName) {
+    ScriptedWire classic(kClassic);
+    classic.capabilities = {.firmwareVersion = reader::Offer::kYes, .beep = reader::Offer::kByReader};
+    char text[BRISKOLT_CAPABILITIES_SIZE];
+    ASSERT_EQ(classic.ReaderCapabilities(text), BRISKOLT_OK);
+    EXPECT_STREQ(text, "firmware-version=yes beep=by-reader led=no eeprom=no value-step=no");
+    EXPECT_EQ(reader::ParseCapabilities(text), classic.capabilities);
+    EXPECT_EQ(classic.ReaderCapabilities(nullptr), BRISKOLT_BAD_ARGUMENT);
+
+    struct Case {
+        uint8_t sak;
+        const char* name;
+    };
+    for (const Case c : {Case{kClassic, "MIFARE Classic 1K"}, Case{kUltralight, "MIFARE Ultralight"},
+                         Case{0x18, "MIFARE Classic 4K"}}) {
+        ScriptedWire r(c.sak);
+        char name[BRISKOLT_CARD_NAME_SIZE];
+        EXPECT_EQ(r.SelectedCardName(name), BRISKOLT_NO_CARD) << "before any select";
+        ASSERT_EQ(Select(r), BRISKOLT_OK);
+        ASSERT_EQ(r.SelectedCardName(name), BRISKOLT_OK);
+        EXPECT_STREQ(name, c.name);
+        ASSERT_EQ(r.MifareHalt(), BRISKOLT_OK);
+        ASSERT_EQ(r.SelectedCardName(name), BRISKOLT_OK) << "kept while halted";
+        EXPECT_STREQ(name, c.name);
+    }
 }
 
 }  // namespace

@@ -294,4 +294,73 @@ TEST(TelvorinRun, JunitHoldsEveryCall) {
         << xml;
 }
 
+// After each select that succeeds (below its line and any details), the
+// family of the simulator's card, in the text and in the JUnit file; a
+// select that fails names none.
+TEST(TelvorinRun, TheSelectedCardsFamilyIsReported) {
+    TempFolder dir;
+    const std::string script = dir.Write("family.tvs",
+                                         "CardSelect() -> 0x00\n"
+                                         "MifareSelect()\n"
+                                         "ReaderPowerDown()\n"
+                                         "CardSelect() -> BRISKOLT_POWERED_DOWN\n");
+    const std::string junit = (dir.Path() / "family.xml").string();
+    struct Case {
+        const char* card;
+        const char* family;
+    };
+    for (const Case c : {Case{"ntag215", "NTAG215"}, Case{"ultralight-c", "MIFARE Ultralight C"},
+                         Case{"classic1k", "MIFARE Classic 1K"}}) {
+        setenv("BRISKOLT_SIM_CARD", c.card, 1);
+        const auto run = RunProgram({"--junit", junit, script});
+        unsetenv("BRISKOLT_SIM_CARD");
+        EXPECT_EQ(run.status, 0) << run.out;
+        const std::string card = std::string("\n      card: ") + c.family + "\n";
+        const std::size_t first = run.out.find(card);
+        ASSERT_NE(first, std::string::npos) << run.out;
+        EXPECT_EQ(run.out.rfind("\nPASS  " + script + ":1  CardSelect() -> 0x00 BRISKOLT_OK {", first),
+                  run.out.rfind("\n", first - 1))
+            << "the family follows the select's line\n" << run.out;
+        const std::size_t second = run.out.find(card, first + 1);
+        ASSERT_NE(second, std::string::npos) << run.out;
+        EXPECT_NE(run.out.rfind(":2  MifareSelect() -> 0x00 BRISKOLT_OK", second), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("card: ", second + card.size()), std::string::npos) << "the failed select names no card\n"
+                                                                          << run.out;
+        const std::string xml = runner_testing::ReadFile(junit);
+        EXPECT_NE(xml.find(std::string("<system-out>card: ") + c.family + "</system-out>"), std::string::npos) << xml;
+    }
+}
+
+// --capabilities prints what a library declares through its optional
+// export, and says so where a library (a third party's) declares nothing.
+TEST(TelvorinRun, CapabilitiesOfEachLibrary) {
+    struct Case {
+        const char* reader;
+        const char* target;  // the trace library's
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"sim", nullptr,
+         {"capabilities:\n  firmware version: yes\n  beep: yes\n  LED: yes\n  EEPROM: yes\n"
+          "  value increment and decrement: yes\n"}},
+        {TELVORIN_NFC_LIBRARY, nullptr,
+         {"  firmware version: yes\n  beep: no\n  LED: no\n  EEPROM: no\n  value increment and decrement: yes\n"}},
+        {TELVORIN_PCSC_LIBRARY, nullptr,
+         {"  firmware version: yes\n  beep: on some readers", "  EEPROM: no\n",
+          "  value increment and decrement: on some readers"}},
+        {TELVORIN_SUBSTITUTE_LIBRARY, nullptr, {"capabilities: not declared\n"}},
+        {TELVORIN_TRACE_LIBRARY, TELVORIN_NFC_LIBRARY, {"  beep: no\n  LED: no\n  EEPROM: no\n"}},
+        {TELVORIN_TRACE_LIBRARY, TELVORIN_SUBSTITUTE_LIBRARY, {"capabilities: not declared\n"}},
+    };
+    for (const Case& c : cases) {
+        if (c.target != nullptr) setenv("BRISKOLT_TRACE_TARGET", c.target, 1);
+        const auto run = RunProgram({"--capabilities", "--reader", c.reader});
+        unsetenv("BRISKOLT_TRACE_TARGET");
+        EXPECT_EQ(run.status, 0) << c.reader << "\n" << run.out;
+        for (const std::string& says : c.says) EXPECT_NE(run.out.find(says), std::string::npos) << says << "\n" << run.out;
+    }
+    const auto unusable = RunProgram({"--capabilities", "--reader", "/nonexistent/libbriskolt.so.1"});
+    EXPECT_EQ(unusable.status, 2) << unusable.out;
+}
+
 }  // namespace

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iterator>
-#include <sstream>
 #include <set>
 
 #include "session_script/execution.h"
@@ -120,29 +118,17 @@ TEST(ScriptRoundTrip, EveryTracedCallReadsBackAsTheSameCall) {
     EXPECT_EQ(covered.size(), script::kOperationCount);
 }
 
-// The table's names are the interface's parameter names, in its order.
-TEST(ScriptRoundTrip, OperationTableFollowsTheInterface) {
-    const std::vector<std::pair<std::string, std::string>> interface = {
-#define TELVORIN_SCRIPT_TEST_ARGS(name, params, args) {#name, #args},
-        BRISKOLT_OPERATIONS(TELVORIN_SCRIPT_TEST_ARGS)
-#undef TELVORIN_SCRIPT_TEST_ARGS
-    };
-    ASSERT_EQ(interface.size(), script::kOperationCount);
-    for (std::size_t i = 0; i < interface.size(); ++i) {
-        const script::OperationSignature& signature = script::SignatureOf(static_cast<script::Operation>(i));
-        EXPECT_EQ(signature.name, interface[i].first);
-        // Inputs then outputs, each in parameter order, name every parameter.
-        std::string text = interface[i].second;
-        for (const std::string_view p : {"(", ")", ","}) {
-            for (std::size_t at; (at = text.find(p)) != std::string::npos;) text.replace(at, 1, " ");
-        }
-        std::istringstream words(text);
-        std::set<std::string> parameters{std::istream_iterator<std::string>(words), {}};
-        std::set<std::string> named;
-        for (const auto& f : signature.inputs) named.insert(std::string(f.name));
-        for (const auto& f : signature.outputs) named.insert(std::string(f.name));
-        EXPECT_EQ(named, parameters) << signature.name;
-    }
+// The trace names the card family after a select in a comment at the end of
+// the line: a script reads the call and its expectation, and skips the name.
+TEST(ScriptRoundTrip, ASelectLineNamingTheCardReadsAsItsCall) {
+    const std::string line =
+        "2026-12-14T08:35:07.182407Z CardSelect() -> 0x00 BRISKOLT_OK {uid=[04 15 21 5A 6B 7C 81], sak=0x00, "
+        "uidLength=7} 3 us # card: \"NTAG215\"";
+    const script::Script parsed = script::ParseScript(line, "traced");
+    ASSERT_TRUE(parsed.errors.empty()) << script::FormatError(parsed, parsed.errors[0]);
+    ASSERT_EQ(parsed.calls.size(), 1u);
+    EXPECT_EQ(parsed.calls[0].operation, script::Operation::CardSelect);
+    EXPECT_EQ(parsed.calls[0].expected, "0x00 BRISKOLT_OK {uid=[04 15 21 5A 6B 7C 81], sak=0x00, uidLength=7}");
 }
 
 }  // namespace

@@ -164,6 +164,70 @@ TEST(TracingReader, StatusOutputsAndArgumentsPassThroughUnchanged) {
     }
 }
 
+// A reader that answers every call with success and writes nothing: what
+// the line shows is the caller's own arguments and buffers.
+class SucceedingReader final : public reader::ReaderApi {
+public:
+#define TELVORIN_TRACE_TEST_SUCCEED(name, params, args) \
+    ReaderStatus name params override { return BRISKOLT_OK; }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+    BRISKOLT_OPERATIONS(TELVORIN_TRACE_TEST_SUCCEED)
+#pragma GCC diagnostic pop
+#undef TELVORIN_TRACE_TEST_SUCCEED
+};
+
+// The edges of what a line shows: counts outside their buffer (bytes not
+// shown where no library reads them, cut at the buffer where the count is
+// noted), null pointers among inputs and outputs, value notes, trailer keys.
+TEST(TracingReader, CountsOutsideTheirBufferAndNullPointers) {
+    SucceedingReader fake;
+    uint8_t bytes[BRISKOLT_EEPROM_SIZE];
+    for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<uint8_t>(i);
+    uint8_t value[BRISKOLT_VALUE_SIZE] = {0xFB, 0xFF, 0xFF, 0xFF};
+    uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {0x04, 0x13};
+    uint8_t length = 2;
+    const std::string first16 = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F";
+    const std::string trailer = "** ** ** ** ** ** 06 07 08 09 ** ** ** ** ** **";
+    const std::pair<std::function<ReaderStatus(reader::ReaderApi&)>, std::string> steps[] = {
+        {[&](auto& r) { return r.EepromWrite(7, -1, bytes); },
+         "EepromWrite(address=7, length=-1, data=(not shown)) -> 0x00 BRISKOLT_OK"},
+        {[&](auto& r) { return r.EepromWrite(7, BRISKOLT_EEPROM_SIZE + 1, nullptr); },
+         "EepromWrite(address=7, length=1025, data=null) -> 0x00 BRISKOLT_OK"},
+        {[&](auto& r) { return r.EepromWrite(7, 0, bytes); }, "EepromWrite(address=7, length=0, data=[]) -> 0x00 BRISKOLT_OK"},
+        {[&](auto& r) { return r.ProExchange(bytes, -2, nullptr, nullptr); },
+         "ProExchange(command=(not shown), commandLength=-2 (outside the 253-byte buffer)) -> 0x00 BRISKOLT_OK "
+         "{response=null, responseLength=null}"},
+        {[&](auto& r) { return r.CardWrite(5, bytes, -3); }, "CardWrite(block=5, data=[], count=-3) -> 0x00 BRISKOLT_OK"},
+        {[&](auto& r) { return r.CardWrite(5, bytes, 40); },
+         "CardWrite(block=5, data=[" + first16 + "], count=40 (over the 16-byte buffer)) -> 0x00 BRISKOLT_OK"},
+        {[&](auto& r) { return r.CardWrite(7, bytes, 16); },
+         "CardWrite(block=7, data=[" + trailer + "], count=16) -> 0x00 BRISKOLT_OK"},
+        {[&](auto& r) { return r.CardWrite(255, bytes, 4); },
+         "CardWrite(block=255, data=[** ** ** **], count=4) -> 0x00 BRISKOLT_OK"},
+        {[&](auto& r) { return r.CardWrite(256, bytes, 4); },
+         "CardWrite(block=256, data=[00 01 02 03], count=4) -> 0x00 BRISKOLT_OK"},
+        {[&](auto& r) { return r.MifareReadValue(6, value); },
+         "MifareReadValue(block=6) -> 0x00 BRISKOLT_OK {value=[FB FF FF FF] (-5)}"},
+        {[&](auto& r) { return r.MifareReadValue(6, nullptr); }, "MifareReadValue(block=6) -> 0x00 BRISKOLT_OK {value=null}"},
+        {[&](auto& r) { return r.MifareIncrement(6, nullptr); }, "MifareIncrement(block=6, data=null) -> 0x00 BRISKOLT_OK"},
+        {[&](auto& r) { return r.MifareLogin(2, BRISKOLT_KEY_TYPE_B, nullptr); },
+         "MifareLogin(sector=2, keyType=0xBB, key=null) -> 0x00 BRISKOLT_OK"},
+        {[&](auto& r) { return r.CardSelect(uid, nullptr, &length); },
+         "CardSelect() -> 0x00 BRISKOLT_OK {uid=[04 13], sak=null, uidLength=2}"},
+        {[&](auto& r) { return r.CardSelect(uid, nullptr, nullptr); },
+         "CardSelect() -> 0x00 BRISKOLT_OK {uid=[], sak=null, uidLength=null}"},
+        {[&](auto& r) { return r.EepromRead(0, 0, bytes); }, "EepromRead(address=0, length=0) -> 0x00 BRISKOLT_OK {data=[]}"},
+    };
+    for (const auto& [call, line] : steps) {
+        CapturingSink sink;
+        trace::TracingReader traced(fake, sink, {});
+        call(traced);
+        ASSERT_EQ(sink.lines.size(), 1u) << line;
+        EXPECT_EQ(CallPart(sink.lines[0]), line);
+    }
+}
+
 // A reported length above the caller's buffer is shown and flagged, and the
 // bytes shown stop at the buffer's end. The buffers are heap blocks of
 // exactly their documented size, so that the sanitizer build catches any

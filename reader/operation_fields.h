@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-// What a script line may say about each of the 25 operations: its inputs and
-// outputs by name, in the order of reader_library.h, with their kinds and
-// the sizes of the caller's buffers. The names and kinds are the ones the
-// trace library writes (trace/call_description.cpp); the script tests check
-// that every line it writes reads back through this table.
+// The one table of the 25 operations' fields: each operation's inputs and
+// outputs by name, in the parameter order of reader_library.h (inputs first,
+// then outputs, as every operation lists them), with their kinds, ranges,
+// the sizes of the caller's buffers and the notes written beside them. The
+// trace library writes a call from it (trace/call_description.cpp) and the
+// script parser reads a line back with it (session_script/), so the two
+// cannot drift apart.
 #pragma once
 
 #include <cstddef>
@@ -14,18 +16,18 @@
 
 #include "reader/reader_library.h"
 
-namespace script {
+namespace reader {
 
 enum class Operation : uint8_t {
-#define TELVORIN_SCRIPT_OPERATION_ENUMERATOR(name, params, args) name,
-    BRISKOLT_OPERATIONS(TELVORIN_SCRIPT_OPERATION_ENUMERATOR)
-#undef TELVORIN_SCRIPT_OPERATION_ENUMERATOR
+#define TELVORIN_OPERATION_ENUMERATOR(name, params, args) name,
+    BRISKOLT_OPERATIONS(TELVORIN_OPERATION_ENUMERATOR)
+#undef TELVORIN_OPERATION_ENUMERATOR
 };
 
 inline constexpr std::size_t kOperationCount = 0
-#define TELVORIN_SCRIPT_OPERATION_COUNT(name, params, args) +1
-    BRISKOLT_OPERATIONS(TELVORIN_SCRIPT_OPERATION_COUNT)
-#undef TELVORIN_SCRIPT_OPERATION_COUNT
+#define TELVORIN_OPERATION_COUNT(name, params, args) +1
+    BRISKOLT_OPERATIONS(TELVORIN_OPERATION_COUNT)
+#undef TELVORIN_OPERATION_COUNT
     ;
 
 enum class FieldKind : uint8_t {
@@ -37,11 +39,15 @@ enum class FieldKind : uint8_t {
     kLength,   // an output: a length the library reported
 };
 
-// How many bytes an output byte list holds.
+// How many bytes a byte list holds.
 enum class ByteCount : uint8_t {
     kFixed,           // always capacity bytes
     kReportedLength,  // the output `countField`, at most capacity
-    kInputLength,     // the input `countField`, at most capacity
+    // The input `countField`. When that count carries an over-the-buffer
+    // note, the bytes stop at the buffer (0 for a negative count); otherwise
+    // a count outside 0..capacity leaves the bytes "(not shown)": no library
+    // reads them.
+    kInputLength,
     kAny,             // inputs: 0 to capacity bytes
 };
 
@@ -58,6 +64,9 @@ struct FieldShape {
     bool nullable = false;   // an input the caller may pass as a null pointer
     std::size_t overNote = 0;  // a number above this is noted "(over the N-byte buffer)"
     std::size_t outsideNote = 0;  // a number outside 0..N is noted "(outside the N-byte buffer)"
+    // Byte lists: at a MIFARE Classic sector trailer's block (the operation's
+    // first input), the key A and key B bytes are keys, masked like one.
+    bool keysAtTrailer = false;
 };
 
 // An operation's signature: its name and its fields, in order.
@@ -70,4 +79,4 @@ struct OperationSignature {
 const OperationSignature& SignatureOf(Operation operation);
 std::optional<Operation> FindOperation(std::string_view name);
 
-}  // namespace script
+}  // namespace reader

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "session_script/operations.h"
+#include "reader/operation_fields.h"
 
 #include <array>
 #include <limits>
 
-namespace script {
+namespace reader {
 
 namespace {
 
@@ -71,12 +71,13 @@ constexpr std::array kCardReadOut{Reported("data", BRISKOLT_CARD_READ_SIZE, 1),
                                   Length("length", BRISKOLT_CARD_READ_SIZE)};
 constexpr std::array kCardWriteIn{
     Int32("block"),
-    FieldShape{"data", FieldKind::kBytes, 0, 0, BRISKOLT_BLOCK_SIZE, ByteCount::kInputLength, 2, false, true},
+    FieldShape{"data", FieldKind::kBytes, 0, 0, BRISKOLT_BLOCK_SIZE, ByteCount::kInputLength, 2, false, true, 0, 0,
+               true},
     FieldShape{"count", FieldKind::kNumber, kInt32Min, kInt32Max, 0, ByteCount::kAny, 0, false, false,
               BRISKOLT_BLOCK_SIZE}};
 
-// In the order of BRISKOLT_OPERATIONS (checked by the test of this table).
-const std::array<OperationSignature, kOperationCount> kSignatures{{
+// In the order of BRISKOLT_OPERATIONS (checked below).
+constexpr std::array<OperationSignature, kOperationCount> kSignatures{{
     {"GetFirmwareVersion", kNone, kVersionOut},
     {"MifareSelect", kNone, kMifareSelectOut},
     {"MifareLogin", kLoginIn, kNone},
@@ -104,6 +105,20 @@ const std::array<OperationSignature, kOperationCount> kSignatures{{
     {"CardWrite", kCardWriteIn, kNone},
 }};
 
+// A row left out or out of place stops the build.
+constexpr bool RowsFollowTheInterface() {
+    constexpr std::string_view kNames[] = {
+#define TELVORIN_OPERATION_NAME(name, params, args) #name,
+        BRISKOLT_OPERATIONS(TELVORIN_OPERATION_NAME)
+#undef TELVORIN_OPERATION_NAME
+    };
+    for (std::size_t i = 0; i < kOperationCount; ++i) {
+        if (kSignatures[i].name != kNames[i]) return false;
+    }
+    return true;
+}
+static_assert(RowsFollowTheInterface(), "kSignatures needs one row per operation, in the order of BRISKOLT_OPERATIONS");
+
 }  // namespace
 
 const OperationSignature& SignatureOf(Operation operation) { return kSignatures[static_cast<std::size_t>(operation)]; }
@@ -115,4 +130,4 @@ std::optional<Operation> FindOperation(std::string_view name) {
     return std::nullopt;
 }
 
-}  // namespace script
+}  // namespace reader
