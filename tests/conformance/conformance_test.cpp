@@ -1,0 +1,421 @@
+// SPDX-License-Identifier: Apache-2.0
+// The reader core's behaviour, one table run against every wire: the
+// simulator, the PC/SC library and the libnfc library, each with a card
+// model behind it. A row is a call, the state the reader starts in, the
+// status every library must answer, and whether the wire may send anything
+// (the core answers what it knows before a command goes to the card).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "card/value_block.h"
+#include "reader/reader_status.h"
+#include "reader/status_names.h"
+#include "tests/conformance/wire_fixture.h"
+
+namespace conformance {
+namespace {
+
+using Api = reader::ReaderApi;
+
+// The state a row starts in, reached through the library's own calls.
+enum class Start {
+    Fresh,           // nothing asked of the card yet
+    Selected,        // CardSelect
+    LoggedIn,        // CardSelect, MifareLogin to sector 1 with key A (transport key)
+    LoggedInSector0, // the same, to sector 0
+    Halted,          // CardSelect, MifareHalt
+    Iso14443_4,      // CardSelect, ProGetAts
+    PoweredDown,     // ReaderPowerDown
+};
+
+enum class Sends { Nothing, Anything };
+
+constexpr uint8_t kA = BRISKOLT_KEY_TYPE_A;
+constexpr uint8_t kB = BRISKOLT_KEY_TYPE_B;
+constexpr std::array<uint8_t, 6> kTransportKey{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+constexpr std::array<uint8_t, 6> kWrongKey{0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+constexpr std::array<uint8_t, 6> kNewKey{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
+
+std::string StatusText(ReaderStatus s) { return std::string(reader::StatusName(s)); }
+
+// ---- Calls ----
+
+ReaderStatus Select(Api& r) {
+    uint8_t uid[BRISKOLT_CARD_UID_SIZE];
+    uint8_t sak = 0;
+    uint8_t length = 0;
+    return r.CardSelect(uid, &sak, &length);
+}
+ReaderStatus Login(Api& r, int sector, uint8_t type = kA, const std::array<uint8_t, 6>& key = kTransportKey) {
+    return r.MifareLogin(static_cast<uint8_t>(sector), type, key.data());
+}
+ReaderStatus Read(Api& r, int32_t block) {
+    uint8_t data[BRISKOLT_CARD_READ_SIZE];
+    uint8_t length = 0;
+    return r.CardRead(block, data, &length);
+}
+ReaderStatus Write(Api& r, int32_t block, int32_t count, std::vector<uint8_t> bytes = {}) {
+    bytes.resize(BRISKOLT_BLOCK_SIZE);
+    return r.CardWrite(block, bytes.data(), count);
+}
+std::array<uint8_t, BRISKOLT_BLOCK_SIZE> Amount(int32_t amount) {
+    std::array<uint8_t, BRISKOLT_BLOCK_SIZE> data{};
+    card::WriteInt32Le(amount, data.data());
+    return data;
+}
+ReaderStatus Increment(Api& r, int32_t block, int32_t amount) { return r.MifareIncrement(block, Amount(amount).data()); }
+ReaderStatus Decrement(Api& r, int32_t block, int32_t amount) { return r.MifareDecrement(block, Amount(amount).data()); }
+ReaderStatus WriteValue(Api& r, int32_t block, int32_t value) { return r.MifareWriteValue(block, Amount(value).data()); }
+ReaderStatus ReadValue(Api& r, int32_t block) {
+    uint8_t value[BRISKOLT_VALUE_SIZE];
+    return r.MifareReadValue(block, value);
+}
+ReaderStatus Ats(Api& r) {
+    uint8_t ats[BRISKOLT_ATS_SIZE];
+    uint8_t length = 0;
+    return r.ProGetAts(ats, &length);
+}
+ReaderStatus Apdu(Api& r, int32_t length = 5) {
+    uint8_t command[BRISKOLT_COMMAND_SIZE + 1] = {0x00, 0x84, 0x00, 0x00, 0x08};
+    uint8_t response[BRISKOLT_RESPONSE_SIZE];
+    uint8_t responseLength = 0;
+    return r.ProExchange(command, length, response, &responseLength);
+}
+ReaderStatus ApduHex(Api& r, const char* command) {
+    char response[BRISKOLT_HEX_RESPONSE_SIZE];
+    return r.ProExchangeHex(command, response);
+}
+
+// A trailer with access bits that contradict their inverted copy.
+const std::vector<uint8_t> kInconsistentTrailer{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
+                                                0x00, 0x69, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// ---- The table ----
+
+struct Row {
+    const char* name;
+    std::optional<sim::CardKind> card;  // nullopt: an empty field
+    Start start;
+    std::function<ReaderStatus(Api&)> call;
+    ReaderStatus expected;
+    Sends sends;
+    // Where a library answers otherwise, and why it cannot do better.
+    std::map<std::string, ReaderStatus> except = {};
+};
+
+const auto k1K = std::optional<sim::CardKind>(sim::CardKind::Classic1K);
+const auto kUl = std::optional<sim::CardKind>(sim::CardKind::Ultralight);
+const auto kDual = std::optional<sim::CardKind>(sim::CardKind::Dual);
+const auto kEmpty = std::optional<sim::CardKind>();
+constexpr auto kNothing = Sends::Nothing;
+constexpr auto kAnything = Sends::Anything;
+
+// 1. Arguments that do not depend on the card, before anything else.
+std::vector<Row> ArgumentRows() {
+    return {
+        {"login_key_type_neither_a_nor_b", k1K, Start::Selected, [](Api& r) { return Login(r, 1, 0x11); },
+         BRISKOLT_BAD_ARGUMENT, kNothing},
+        {"login_without_a_key", k1K, Start::Selected, [](Api& r) { return r.MifareLogin(1, kA, nullptr); },
+         BRISKOLT_BAD_ARGUMENT, kNothing},
+        {"read_without_a_buffer", k1K, Start::LoggedIn,
+         [](Api& r) {
+             uint8_t length = 0;
+             return r.CardRead(4, nullptr, &length);
+         },
+         BRISKOLT_BAD_ARGUMENT, kNothing},
+        {"increment_by_a_negative_amount", k1K, Start::LoggedIn, [](Api& r) { return Increment(r, 5, -1); },
+         BRISKOLT_BAD_ARGUMENT, kNothing},
+        {"decrement_by_a_negative_amount", k1K, Start::LoggedIn, [](Api& r) { return Decrement(r, 5, -1); },
+         BRISKOLT_BAD_ARGUMENT, kNothing},
+        {"exchange_of_bad_hex", kDual, Start::Selected, [](Api& r) { return ApduHex(r, "00 8"); }, BRISKOLT_BAD_HEX,
+         kNothing},
+        {"exchange_of_a_negative_length", kDual, Start::Selected, [](Api& r) { return Apdu(r, -1); },
+         BRISKOLT_BAD_ARGUMENT, kNothing},
+        {"exchange_longer_than_a_command", kDual, Start::Selected,
+         [](Api& r) { return Apdu(r, BRISKOLT_COMMAND_SIZE + 1); }, BRISKOLT_COMMAND_TOO_LONG, kNothing},
+        {"beep_of_a_negative_duration", k1K, Start::Fresh, [](Api& r) { return r.ReaderBeep(-1); },
+         BRISKOLT_BAD_ARGUMENT, kNothing},
+        {"led_neither_off_nor_on", k1K, Start::Fresh, [](Api& r) { return r.ReaderSetLed(2, 0); },
+         BRISKOLT_BAD_ARGUMENT, kNothing},
+        {"eeprom_read_past_its_buffer", k1K, Start::Fresh,
+         [](Api& r) {
+             uint8_t data[BRISKOLT_EEPROM_READ_SIZE];
+             return r.EepromRead(0, BRISKOLT_EEPROM_READ_SIZE + 1, data);
+         },
+         BRISKOLT_BAD_ARGUMENT, kNothing},
+        {"arguments_before_the_field", k1K, Start::PoweredDown, [](Api& r) { return Login(r, 1, 0x11); },
+         BRISKOLT_BAD_ARGUMENT, kNothing},
+    };
+}
+
+// 2. The field, 3. the card in it.
+std::vector<Row> FieldRows() {
+    return {
+        {"select_with_the_field_off", k1K, Start::PoweredDown, Select, BRISKOLT_POWERED_DOWN, kNothing},
+        {"request_with_the_field_off", k1K, Start::PoweredDown,
+         [](Api& r) {
+             uint8_t atq[BRISKOLT_ATQ_SIZE];
+             return r.MifareRequest(atq);
+         },
+         BRISKOLT_POWERED_DOWN, kNothing},
+        {"login_with_the_field_off", k1K, Start::PoweredDown, [](Api& r) { return Login(r, 1); },
+         BRISKOLT_POWERED_DOWN, kNothing},
+        {"read_with_the_field_off", k1K, Start::PoweredDown, [](Api& r) { return Read(r, 4); },
+         BRISKOLT_POWERED_DOWN, kNothing},
+        {"ats_with_the_field_off", kDual, Start::PoweredDown, Ats, BRISKOLT_POWERED_DOWN, kNothing},
+        {"field_off_before_the_card_kind", kUl, Start::PoweredDown, [](Api& r) { return Login(r, 1); },
+         BRISKOLT_POWERED_DOWN, kNothing},
+        {"select_in_an_empty_field", kEmpty, Start::Fresh, Select, BRISKOLT_NO_CARD, kAnything},
+        // A PN53x tells an empty field only by polling it, which a read does not
+        // do: libnfc answers as for a card not selected yet.
+        {"read_in_an_empty_field", kEmpty, Start::Fresh, [](Api& r) { return Read(r, 4); }, BRISKOLT_NO_CARD,
+         kAnything, {{"nfc", BRISKOLT_WRONG_STATE}}},
+    };
+}
+
+// 4. The card's kind, 5. its ranges.
+std::vector<Row> KindAndRangeRows() {
+    return {
+        {"ultralight_has_no_login", kUl, Start::Selected, [](Api& r) { return Login(r, 1); },
+         BRISKOLT_NOT_SUPPORTED, kNothing},
+        {"ultralight_has_no_value_blocks", kUl, Start::Selected, [](Api& r) { return Increment(r, 5, 1); },
+         BRISKOLT_NOT_SUPPORTED, kNothing},
+        {"exchange_with_a_storage_card", k1K, Start::Selected, [](Api& r) { return Apdu(r); },
+         BRISKOLT_NOT_ISO14443_4, kNothing},
+        {"ats_of_a_storage_card", k1K, Start::Selected, Ats, BRISKOLT_NOT_ISO14443_4, kNothing},
+        {"login_to_a_sector_beyond_a_1k", k1K, Start::Selected, [](Api& r) { return Login(r, 16); },
+         BRISKOLT_BAD_ARGUMENT, kNothing},
+        {"read_beyond_a_1k", k1K, Start::LoggedIn, [](Api& r) { return Read(r, 64); }, BRISKOLT_BAD_ARGUMENT,
+         kNothing},
+        {"ultralight_page_16", kUl, Start::Selected, [](Api& r) { return Read(r, 16); }, BRISKOLT_BAD_ARGUMENT,
+         kNothing},
+        {"classic_write_of_4_bytes", k1K, Start::LoggedIn, [](Api& r) { return Write(r, 4, 4); }, BRISKOLT_BAD_COUNT,
+         kNothing},
+        {"ultralight_write_of_8_bytes", kUl, Start::Selected, [](Api& r) { return Write(r, 5, 8); },
+         BRISKOLT_BAD_COUNT, kNothing},
+        {"value_on_a_trailer", k1K, Start::LoggedIn, [](Api& r) { return ReadValue(r, 7); }, BRISKOLT_BAD_ARGUMENT,
+         kNothing},
+        {"ranges_before_the_state", k1K, Start::Halted, [](Api& r) { return Read(r, 64); }, BRISKOLT_BAD_ARGUMENT,
+         kNothing},
+    };
+}
+
+// 6. The card's state, 7. authentication.
+std::vector<Row> StateRows() {
+    return {
+        {"login_before_a_select", k1K, Start::Fresh, [](Api& r) { return Login(r, 1); }, BRISKOLT_WRONG_STATE,
+         kNothing},
+        {"halt_before_a_select", k1K, Start::Fresh, [](Api& r) { return r.MifareHalt(); }, BRISKOLT_WRONG_STATE,
+         kNothing},
+        {"read_of_a_halted_card", k1K, Start::Halted, [](Api& r) { return Read(r, 4); }, BRISKOLT_WRONG_STATE,
+         kNothing},
+        {"login_to_a_halted_card", k1K, Start::Halted, [](Api& r) { return Login(r, 1); }, BRISKOLT_WRONG_STATE,
+         kNothing},
+        {"classic_commands_after_activation", kDual, Start::Iso14443_4, [](Api& r) { return Login(r, 1); },
+         BRISKOLT_WRONG_STATE, kNothing},
+        {"halt_after_activation", kDual, Start::Iso14443_4, [](Api& r) { return r.MifareHalt(); },
+         BRISKOLT_WRONG_STATE, kNothing},
+        {"read_without_a_login", k1K, Start::Selected, [](Api& r) { return Read(r, 4); }, BRISKOLT_NOT_AUTHENTICATED,
+         kNothing},
+        {"read_outside_the_login_sector", k1K, Start::LoggedIn, [](Api& r) { return Read(r, 8); },
+         BRISKOLT_NOT_AUTHENTICATED, kNothing},
+        {"write_outside_the_login_sector", k1K, Start::LoggedIn, [](Api& r) { return Write(r, 8, 16); },
+         BRISKOLT_NOT_AUTHENTICATED, kNothing},
+        {"increment_outside_the_login_sector", k1K, Start::LoggedIn, [](Api& r) { return Increment(r, 9, 1); },
+         BRISKOLT_NOT_AUTHENTICATED, kNothing},
+        {"change_key_of_another_sector", k1K, Start::LoggedIn,
+         [](Api& r) { return r.MifareChangeKey(2, kNewKey.data()); }, BRISKOLT_NOT_AUTHENTICATED, kNothing},
+        {"a_failed_login_deselects_the_card", k1K, Start::Selected,
+         [](Api& r) {
+             EXPECT_EQ(StatusText(Login(r, 1, kA, kWrongKey)), StatusText(BRISKOLT_AUTH_FAILED));
+             return Read(r, 4);
+         },
+         BRISKOLT_WRONG_STATE, kAnything},
+        {"a_new_select_forgets_the_login", k1K, Start::LoggedIn,
+         [](Api& r) {
+             EXPECT_EQ(StatusText(Select(r)), StatusText(BRISKOLT_OK));
+             return Read(r, 4);
+         },
+         BRISKOLT_NOT_AUTHENTICATED, kAnything},
+    };
+}
+
+// 8. Read-only blocks and the trailer guard, then what the card answers.
+std::vector<Row> GuardAndCardRows() {
+    return {
+        {"classic_block_0", k1K, Start::LoggedInSector0, [](Api& r) { return Write(r, 0, 16); }, BRISKOLT_READ_ONLY,
+         kNothing},
+        {"value_write_to_block_0", k1K, Start::LoggedInSector0, [](Api& r) { return WriteValue(r, 0, 1); },
+         BRISKOLT_READ_ONLY, kNothing},
+        {"ultralight_uid_page", kUl, Start::Selected, [](Api& r) { return Write(r, 1, 4); }, BRISKOLT_READ_ONLY,
+         kNothing},
+        {"trailer_with_inconsistent_access_bits", k1K, Start::LoggedIn,
+         [](Api& r) { return Write(r, 7, 16, kInconsistentTrailer); }, BRISKOLT_INVALID_ACCESS_BITS, kNothing},
+        {"read_value_of_a_data_block", k1K, Start::LoggedIn, [](Api& r) { return ReadValue(r, 4); },
+         BRISKOLT_NOT_VALUE_BLOCK, kAnything},
+        {"increment_of_a_data_block", k1K, Start::LoggedIn, [](Api& r) { return Increment(r, 4, 1); },
+         BRISKOLT_NOT_VALUE_BLOCK, kAnything},
+        {"increment_past_the_largest_value", k1K, Start::LoggedIn,
+         [](Api& r) {
+             EXPECT_EQ(StatusText(WriteValue(r, 5, INT32_MAX - 5)), StatusText(BRISKOLT_OK));
+             return Increment(r, 5, 10);
+         },
+         BRISKOLT_VALUE_OVERFLOW, kAnything},
+        {"decrement_past_the_smallest_value", k1K, Start::LoggedIn,
+         [](Api& r) {
+             EXPECT_EQ(StatusText(WriteValue(r, 5, INT32_MIN + 5)), StatusText(BRISKOLT_OK));
+             return Decrement(r, 5, 10);
+         },
+         BRISKOLT_VALUE_OVERFLOW, kAnything},
+    };
+}
+
+// The operations the core derives from others, on the card as it answers.
+std::vector<Row> DerivedRows() {
+    return {
+        {"read_block_is_card_read", k1K, Start::LoggedIn,
+         [](Api& r) {
+             EXPECT_EQ(StatusText(Write(r, 5, 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})),
+                       StatusText(BRISKOLT_OK));
+             uint8_t whole[BRISKOLT_CARD_READ_SIZE] = {};
+             uint8_t length = 0;
+             uint8_t block[BRISKOLT_READ_BLOCK_SIZE] = {};
+             EXPECT_EQ(StatusText(r.CardRead(5, whole, &length)), StatusText(BRISKOLT_OK));
+             const ReaderStatus s = r.MifareReadBlock(5, block);
+             EXPECT_EQ(length, 16);
+             EXPECT_TRUE(std::equal(block, block + 16, whole));
+             EXPECT_EQ(block[15], 16);
+             return s;
+         },
+         BRISKOLT_OK, kAnything},
+        {"mifare_select_is_card_select", k1K, Start::Fresh,
+         [](Api& r) {
+             uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
+             uint8_t sak = 0;
+             uint8_t length = 0;
+             EXPECT_EQ(StatusText(r.CardSelect(uid, &sak, &length)), StatusText(BRISKOLT_OK));
+             uint8_t mifareUid[BRISKOLT_MIFARE_UID_SIZE] = {};
+             uint8_t mifareLength = 0;
+             const ReaderStatus s = r.MifareSelect(mifareUid, &mifareLength);
+             EXPECT_EQ(mifareLength, length);
+             EXPECT_TRUE(std::equal(mifareUid, mifareUid + mifareLength, uid));
+             EXPECT_EQ(sak, 0x08);
+             return s;
+         },
+         BRISKOLT_OK, kAnything},
+        {"value_written_is_value_read", k1K, Start::LoggedIn,
+         [](Api& r) {
+             EXPECT_EQ(StatusText(WriteValue(r, 5, -7)), StatusText(BRISKOLT_OK));
+             EXPECT_EQ(StatusText(Increment(r, 5, 10)), StatusText(BRISKOLT_OK));
+             EXPECT_EQ(StatusText(Decrement(r, 5, 1)), StatusText(BRISKOLT_OK));
+             uint8_t value[BRISKOLT_VALUE_SIZE] = {};
+             const ReaderStatus s = r.MifareReadValue(5, value);
+             EXPECT_EQ(card::ReadInt32Le(value), 2);
+             return s;
+         },
+         BRISKOLT_OK, kAnything},
+        {"change_key_keeps_the_sector_open_to_the_new_key", k1K, Start::LoggedIn,
+         [](Api& r) {
+             EXPECT_EQ(StatusText(r.MifareChangeKey(1, kNewKey.data())), StatusText(BRISKOLT_OK));
+             EXPECT_EQ(StatusText(Select(r)), StatusText(BRISKOLT_OK));
+             EXPECT_EQ(StatusText(Login(r, 1, kA, kTransportKey)), StatusText(BRISKOLT_AUTH_FAILED));
+             EXPECT_EQ(StatusText(Select(r)), StatusText(BRISKOLT_OK));
+             return Login(r, 1, kA, kNewKey);
+         },
+         BRISKOLT_OK, kAnything},
+        {"ats_kept_while_active", kDual, Start::Iso14443_4, Ats, BRISKOLT_OK, kNothing},
+        {"exchange_needs_only_a_selected_card", kDual, Start::Selected, [](Api& r) { return ApduHex(r, "0084000008"); },
+         BRISKOLT_OK, kAnything},
+        {"ats_of_a_deselected_card", kDual, Start::Iso14443_4,
+         [](Api& r) {
+             EXPECT_EQ(StatusText(r.ProDeselect()), StatusText(BRISKOLT_OK));
+             return Ats(r);
+         },
+         BRISKOLT_NOT_ISO14443_4, kAnything},
+        {"a_power_cycle_forgets_the_card", k1K, Start::LoggedIn,
+         [](Api& r) {
+             EXPECT_EQ(StatusText(r.ReaderPowerDown()), StatusText(BRISKOLT_OK));
+             EXPECT_EQ(StatusText(r.ReaderPowerUp()), StatusText(BRISKOLT_OK));
+             return Read(r, 4);
+         },
+         BRISKOLT_WRONG_STATE, kAnything},
+    };
+}
+
+// ---- Running a row on a wire ----
+
+void Reach(Api& r, Start start) {
+    switch (start) {
+    case Start::Fresh: return;
+    case Start::Selected: ASSERT_EQ(StatusText(Select(r)), StatusText(BRISKOLT_OK)); return;
+    case Start::LoggedIn:
+    case Start::LoggedInSector0:
+        ASSERT_EQ(StatusText(Select(r)), StatusText(BRISKOLT_OK));
+        ASSERT_EQ(StatusText(Login(r, start == Start::LoggedIn ? 1 : 0)), StatusText(BRISKOLT_OK));
+        return;
+    case Start::Halted:
+        ASSERT_EQ(StatusText(Select(r)), StatusText(BRISKOLT_OK));
+        ASSERT_EQ(StatusText(r.MifareHalt()), StatusText(BRISKOLT_OK));
+        return;
+    case Start::Iso14443_4:
+        ASSERT_EQ(StatusText(Select(r)), StatusText(BRISKOLT_OK));
+        ASSERT_EQ(StatusText(Ats(r)), StatusText(BRISKOLT_OK));
+        return;
+    case Start::PoweredDown: ASSERT_EQ(StatusText(r.ReaderPowerDown()), StatusText(BRISKOLT_OK)); return;
+    }
+}
+
+const Wire kWires[] = {
+    {"simulator", MakeSimulatorWire},
+    {"pcsc", MakePcscWire},
+    {"nfc", MakeNfcWire},
+};
+
+std::vector<Row> AllRows() {
+    std::vector<Row> rows;
+    for (const auto& part : {ArgumentRows(), FieldRows(), KindAndRangeRows(), StateRows(), GuardAndCardRows(),
+                             DerivedRows()}) {
+        rows.insert(rows.end(), part.begin(), part.end());
+    }
+    return rows;
+}
+
+using Param = std::tuple<Wire, Row>;
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+class Conformance : public ::testing::TestWithParam<Param> {};
+
+TEST_P(Conformance, EveryWireAnswersAsTheCore) {
+    const auto& [wire, row] = GetParam();
+    std::unique_ptr<WireFixture> fixture = wire.make(row.card);
+    Api& r = fixture->Reader();
+    ASSERT_NO_FATAL_FAILURE(Reach(r, row.start));
+    if (row.sends == Sends::Nothing) {
+        fixture->StartCounting();
+    }
+    const auto exception = row.except.find(wire.name);
+    EXPECT_EQ(StatusText(row.call(r)), StatusText(exception == row.except.end() ? row.expected : exception->second));
+    if (row.sends == Sends::Nothing) {
+        EXPECT_FALSE(fixture->SentAnything()) << "the wire was asked something the core knew to refuse";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Conformance, ::testing::Combine(::testing::ValuesIn(kWires), ::testing::ValuesIn(AllRows())),
+                         [](const ::testing::TestParamInfo<Param>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+}  // namespace
+
+void PrintTo(const Wire& wire, std::ostream* os) { *os << wire.name; }
+
+}  // namespace conformance
