@@ -115,6 +115,8 @@ const auto k1K = std::optional<sim::CardKind>(sim::CardKind::Classic1K);
 const auto kUl = std::optional<sim::CardKind>(sim::CardKind::Ultralight);
 const auto kDual = std::optional<sim::CardKind>(sim::CardKind::Dual);
 const auto kEmpty = std::optional<sim::CardKind>();
+// A PC/SC reader with only the storage-card commands has no value command.
+constexpr ReaderStatus kNoValueCommand = BRISKOLT_NOT_SUPPORTED;
 constexpr auto kNothing = Sends::Nothing;
 constexpr auto kAnything = Sends::Anything;
 
@@ -203,8 +205,12 @@ std::vector<Row> KindAndRangeRows() {
          BRISKOLT_BAD_COUNT, kNothing},
         {"value_on_a_trailer", k1K, Start::LoggedIn, [](Api& r) { return ReadValue(r, 7); }, BRISKOLT_BAD_ARGUMENT,
          kNothing},
-        {"ranges_before_the_state", k1K, Start::Halted, [](Api& r) { return Read(r, 64); }, BRISKOLT_BAD_ARGUMENT,
+        {"ranges_before_the_login", k1K, Start::Selected, [](Api& r) { return Read(r, 64); }, BRISKOLT_BAD_ARGUMENT,
          kNothing},
+        // Without direct transmit a halt ends the PC/SC connection, and with it
+        // what the library knew of the card.
+        {"ranges_before_the_state", k1K, Start::Halted, [](Api& r) { return Read(r, 64); }, BRISKOLT_BAD_ARGUMENT,
+         kNothing, {{"pcsc_basic", BRISKOLT_WRONG_STATE}}},
     };
 }
 
@@ -219,8 +225,10 @@ std::vector<Row> StateRows() {
          kNothing},
         {"login_to_a_halted_card", k1K, Start::Halted, [](Api& r) { return Login(r, 1); }, BRISKOLT_WRONG_STATE,
          kNothing},
+        // A reader with no SAK of its own takes the dual card's ATR for an
+        // ISO/IEC 14443-4 card alone.
         {"classic_commands_after_activation", kDual, Start::Iso14443_4, [](Api& r) { return Login(r, 1); },
-         BRISKOLT_WRONG_STATE, kNothing},
+         BRISKOLT_WRONG_STATE, kNothing, {{"pcsc_basic", BRISKOLT_NOT_SUPPORTED}}},
         {"halt_after_activation", kDual, Start::Iso14443_4, [](Api& r) { return r.MifareHalt(); },
          BRISKOLT_WRONG_STATE, kNothing},
         {"read_without_a_login", k1K, Start::Selected, [](Api& r) { return Read(r, 4); }, BRISKOLT_NOT_AUTHENTICATED,
@@ -262,19 +270,19 @@ std::vector<Row> GuardAndCardRows() {
         {"read_value_of_a_data_block", k1K, Start::LoggedIn, [](Api& r) { return ReadValue(r, 4); },
          BRISKOLT_NOT_VALUE_BLOCK, kAnything},
         {"increment_of_a_data_block", k1K, Start::LoggedIn, [](Api& r) { return Increment(r, 4, 1); },
-         BRISKOLT_NOT_VALUE_BLOCK, kAnything},
+         BRISKOLT_NOT_VALUE_BLOCK, kAnything, {{"pcsc_basic", kNoValueCommand}}},
         {"increment_past_the_largest_value", k1K, Start::LoggedIn,
          [](Api& r) {
              EXPECT_EQ(StatusText(WriteValue(r, 5, INT32_MAX - 5)), StatusText(BRISKOLT_OK));
              return Increment(r, 5, 10);
          },
-         BRISKOLT_VALUE_OVERFLOW, kAnything},
+         BRISKOLT_VALUE_OVERFLOW, kAnything, {{"pcsc_basic", kNoValueCommand}}},
         {"decrement_past_the_smallest_value", k1K, Start::LoggedIn,
          [](Api& r) {
              EXPECT_EQ(StatusText(WriteValue(r, 5, INT32_MIN + 5)), StatusText(BRISKOLT_OK));
              return Decrement(r, 5, 10);
          },
-         BRISKOLT_VALUE_OVERFLOW, kAnything},
+         BRISKOLT_VALUE_OVERFLOW, kAnything, {{"pcsc_basic", kNoValueCommand}}},
     };
 }
 
@@ -314,14 +322,25 @@ std::vector<Row> DerivedRows() {
         {"value_written_is_value_read", k1K, Start::LoggedIn,
          [](Api& r) {
              EXPECT_EQ(StatusText(WriteValue(r, 5, -7)), StatusText(BRISKOLT_OK));
-             EXPECT_EQ(StatusText(Increment(r, 5, 10)), StatusText(BRISKOLT_OK));
-             EXPECT_EQ(StatusText(Decrement(r, 5, 1)), StatusText(BRISKOLT_OK));
              uint8_t value[BRISKOLT_VALUE_SIZE] = {};
              const ReaderStatus s = r.MifareReadValue(5, value);
-             EXPECT_EQ(card::ReadInt32Le(value), 2);
+             EXPECT_EQ(card::ReadInt32Le(value), -7);
              return s;
          },
          BRISKOLT_OK, kAnything},
+        {"increment_and_decrement_change_the_value", k1K, Start::LoggedIn,
+         [](Api& r) {
+             EXPECT_EQ(StatusText(WriteValue(r, 5, -7)), StatusText(BRISKOLT_OK));
+             const ReaderStatus s = Increment(r, 5, 10);
+             if (s == BRISKOLT_OK) {
+                 EXPECT_EQ(StatusText(Decrement(r, 5, 1)), StatusText(BRISKOLT_OK));
+                 uint8_t value[BRISKOLT_VALUE_SIZE] = {};
+                 EXPECT_EQ(StatusText(r.MifareReadValue(5, value)), StatusText(BRISKOLT_OK));
+                 EXPECT_EQ(card::ReadInt32Le(value), 2);
+             }
+             return s;
+         },
+         BRISKOLT_OK, kAnything, {{"pcsc_basic", kNoValueCommand}}},
         {"change_key_keeps_the_sector_open_to_the_new_key", k1K, Start::LoggedIn,
          [](Api& r) {
              EXPECT_EQ(StatusText(r.MifareChangeKey(1, kNewKey.data())), StatusText(BRISKOLT_OK));
@@ -376,6 +395,7 @@ void Reach(Api& r, Start start) {
 const Wire kWires[] = {
     {"simulator", MakeSimulatorWire},
     {"pcsc", MakePcscWire},
+    {"pcsc_basic", MakeBasicPcscWire},
     {"nfc", MakeNfcWire},
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The PC/SC library over a transport that plays pcscd and one reader: the
-// reader is the virtual reader's firmware (its default profile, with the
-// vendor commands) over the card model. What the library sent is every
+// reader is the virtual reader's firmware over the card model, with its
+// default profile's vendor commands or with the storage-card commands only. What the library sent is every
 // APDU and every escape command.
 #include <optional>
 
@@ -17,7 +17,8 @@ using pcsc::PcscResult;
 
 class FirmwareTransport final : public pcsc::Transport {
 public:
-    explicit FirmwareTransport(std::unique_ptr<sim::Card> card) : firmware_(std::move(card), true) {}
+    FirmwareTransport(std::unique_ptr<sim::Card> card, bool vendorCommands)
+        : firmware_(std::move(card), vendorCommands) {}
 
     int sent = 0;  // APDUs and escape commands
 
@@ -91,8 +92,8 @@ private:
 
 class PcscWire final : public WireFixture {
 public:
-    explicit PcscWire(std::optional<sim::CardKind> card)
-        : transport_(card ? sim::MakeCard(*card) : nullptr), reader_(transport_, pcsc::PcscConfig{}) {}
+    PcscWire(std::optional<sim::CardKind> card, bool vendorCommands)
+        : transport_(card ? sim::MakeCard(*card) : nullptr, vendorCommands), reader_(transport_, pcsc::PcscConfig{}) {}
 
     reader::ReaderApi& Reader() override { return reader_; }
     void StartCounting() override { mark_ = transport_.sent; }
@@ -107,7 +108,11 @@ private:
 }  // namespace
 
 std::unique_ptr<WireFixture> MakePcscWire(std::optional<sim::CardKind> card) {
-    return std::make_unique<PcscWire>(card);
+    return std::make_unique<PcscWire>(card, true);
+}
+
+std::unique_ptr<WireFixture> MakeBasicPcscWire(std::optional<sim::CardKind> card) {
+    return std::make_unique<PcscWire>(card, false);
 }
 
 }  // namespace conformance

@@ -39,6 +39,9 @@ std::unique_ptr<WireFixture> MakeSimulatorWire(std::optional<sim::CardKind> card
 // The PC/SC library over a transport whose reader is the virtual reader's
 // firmware (the vendor command set) over the card model.
 std::unique_ptr<WireFixture> MakePcscWire(std::optional<sim::CardKind> card);
+// The same with a reader that has only the PC/SC storage-card commands (every
+// vendor command answers 6D 00).
+std::unique_ptr<WireFixture> MakeBasicPcscWire(std::optional<sim::CardKind> card);
 // The libnfc library through libnfc, to a PN532 on a pseudo-terminal of this
 // process whose answers are the PN53x engine's over the card model.
 std::unique_ptr<WireFixture> MakeNfcWire(std::optional<sim::CardKind> card);
