@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -125,14 +126,6 @@ std::vector<Row> ArgumentRows() {
     return {
         {"login_key_type_neither_a_nor_b", k1K, Start::Selected, [](Api& r) { return Login(r, 1, 0x11); },
          BRISKOLT_BAD_ARGUMENT, kNothing},
-        {"login_without_a_key", k1K, Start::Selected, [](Api& r) { return r.MifareLogin(1, kA, nullptr); },
-         BRISKOLT_BAD_ARGUMENT, kNothing},
-        {"read_without_a_buffer", k1K, Start::LoggedIn,
-         [](Api& r) {
-             uint8_t length = 0;
-             return r.CardRead(4, nullptr, &length);
-         },
-         BRISKOLT_BAD_ARGUMENT, kNothing},
         {"increment_by_a_negative_amount", k1K, Start::LoggedIn, [](Api& r) { return Increment(r, 5, -1); },
          BRISKOLT_BAD_ARGUMENT, kNothing},
         {"decrement_by_a_negative_amount", k1K, Start::LoggedIn, [](Api& r) { return Decrement(r, 5, -1); },
@@ -158,28 +151,105 @@ std::vector<Row> ArgumentRows() {
     };
 }
 
+// A call of one operation, for the lists below.
+struct Call {
+    const char* name;
+    std::function<ReaderStatus(Api&)> call;
+};
+
+// Every operation that reaches the card.
+std::vector<Call> CardCalls() {
+    return {
+        {"request", [](Api& r) { uint8_t atq[BRISKOLT_ATQ_SIZE]; return r.MifareRequest(atq); }},
+        {"mifare_select", [](Api& r) { uint8_t uid[BRISKOLT_MIFARE_UID_SIZE]; uint8_t n = 0; return r.MifareSelect(uid, &n); }},
+        {"card_select", Select},
+        {"login", [](Api& r) { return Login(r, 1); }},
+        {"card_read", [](Api& r) { return Read(r, 4); }},
+        {"read_block", [](Api& r) { uint8_t data[BRISKOLT_READ_BLOCK_SIZE]; return r.MifareReadBlock(4, data); }},
+        {"card_write", [](Api& r) { return Write(r, 4, 16); }},
+        {"read_value", [](Api& r) { return ReadValue(r, 5); }},
+        {"write_value", [](Api& r) { return WriteValue(r, 5, 1); }},
+        {"increment", [](Api& r) { return Increment(r, 5, 1); }},
+        {"decrement", [](Api& r) { return Decrement(r, 5, 1); }},
+        {"change_key", [](Api& r) { return r.MifareChangeKey(1, kNewKey.data()); }},
+        {"halt", [](Api& r) { return r.MifareHalt(); }},
+        {"get_ats", Ats},
+        {"exchange", [](Api& r) { return Apdu(r); }},
+        {"exchange_hex", [](Api& r) { return ApduHex(r, "0084000008"); }},
+        {"deselect", [](Api& r) { return r.ProDeselect(); }},
+    };
+}
+
+// Each pointer argument missing, in turn: refused, never followed.
+std::vector<Call> NullPointerCalls() {
+    static uint8_t buffer[BRISKOLT_RESPONSE_SIZE];
+    static uint8_t length;
+    static char hex[BRISKOLT_HEX_RESPONSE_SIZE];
+    static const uint8_t apdu[] = {0x00, 0x84, 0x00, 0x00, 0x08};
+    return {
+        {"firmware", [](Api& r) { return r.GetFirmwareVersion(nullptr); }},
+        {"mifare_select_uid", [](Api& r) { return r.MifareSelect(nullptr, &length); }},
+        {"mifare_select_length", [](Api& r) { return r.MifareSelect(buffer, nullptr); }},
+        {"card_select_uid", [](Api& r) { return r.CardSelect(nullptr, &length, &length); }},
+        {"card_select_sak", [](Api& r) { return r.CardSelect(buffer, nullptr, &length); }},
+        {"card_select_length", [](Api& r) { return r.CardSelect(buffer, &length, nullptr); }},
+        {"login_key", [](Api& r) { return r.MifareLogin(1, kA, nullptr); }},
+        {"read_block", [](Api& r) { return r.MifareReadBlock(4, nullptr); }},
+        {"read_value", [](Api& r) { return r.MifareReadValue(4, nullptr); }},
+        {"write_value", [](Api& r) { return r.MifareWriteValue(4, nullptr); }},
+        {"increment", [](Api& r) { return r.MifareIncrement(4, nullptr); }},
+        {"decrement", [](Api& r) { return r.MifareDecrement(4, nullptr); }},
+        {"change_key", [](Api& r) { return r.MifareChangeKey(1, nullptr); }},
+        {"request", [](Api& r) { return r.MifareRequest(nullptr); }},
+        {"get_ats_bytes", [](Api& r) { return r.ProGetAts(nullptr, &length); }},
+        {"get_ats_length", [](Api& r) { return r.ProGetAts(buffer, nullptr); }},
+        {"exchange_command", [](Api& r) { return r.ProExchange(nullptr, 5, buffer, &length); }},
+        {"exchange_response", [](Api& r) { return r.ProExchange(apdu, 5, nullptr, &length); }},
+        {"exchange_length", [](Api& r) { return r.ProExchange(apdu, 5, buffer, nullptr); }},
+        {"exchange_hex_command", [](Api& r) { return r.ProExchangeHex(nullptr, hex); }},
+        {"exchange_hex_response", [](Api& r) { return r.ProExchangeHex("0084000008", nullptr); }},
+        {"eeprom_write", [](Api& r) { return r.EepromWrite(0, 1, nullptr); }},
+        {"eeprom_read", [](Api& r) { return r.EepromRead(0, 1, nullptr); }},
+        {"card_read_data", [](Api& r) { return r.CardRead(4, nullptr, &length); }},
+        {"card_read_length", [](Api& r) { return r.CardRead(4, buffer, nullptr); }},
+        {"card_write", [](Api& r) { return r.CardWrite(4, nullptr, 16); }},
+    };
+}
+
+std::vector<Row> NullPointerRows() {
+    std::vector<Row> rows;
+    for (const Call& c : NullPointerCalls()) {
+        rows.push_back({c.name, kDual, Start::Selected, c.call, BRISKOLT_BAD_ARGUMENT, kNothing});
+    }
+    return rows;
+}
+
 // 2. The field, 3. the card in it.
 std::vector<Row> FieldRows() {
+    std::vector<Row> rows;
+    for (const Call& c : CardCalls()) {
+        rows.push_back({c.name, kDual, Start::PoweredDown, c.call, BRISKOLT_POWERED_DOWN, kNothing});
+    }
+    return rows;
+}
+
+// Before its first select the libnfc library cannot know the field is
+// empty: only a poll would tell, and a poll selects whatever card is there.
+// It answers as for a card it has not selected.
+std::vector<Row> EmptyFieldRows() {
     return {
-        {"select_with_the_field_off", k1K, Start::PoweredDown, Select, BRISKOLT_POWERED_DOWN, kNothing},
-        {"request_with_the_field_off", k1K, Start::PoweredDown,
-         [](Api& r) {
-             uint8_t atq[BRISKOLT_ATQ_SIZE];
-             return r.MifareRequest(atq);
-         },
-         BRISKOLT_POWERED_DOWN, kNothing},
-        {"login_with_the_field_off", k1K, Start::PoweredDown, [](Api& r) { return Login(r, 1); },
-         BRISKOLT_POWERED_DOWN, kNothing},
-        {"read_with_the_field_off", k1K, Start::PoweredDown, [](Api& r) { return Read(r, 4); },
-         BRISKOLT_POWERED_DOWN, kNothing},
-        {"ats_with_the_field_off", kDual, Start::PoweredDown, Ats, BRISKOLT_POWERED_DOWN, kNothing},
-        {"field_off_before_the_card_kind", kUl, Start::PoweredDown, [](Api& r) { return Login(r, 1); },
-         BRISKOLT_POWERED_DOWN, kNothing},
-        {"select_in_an_empty_field", kEmpty, Start::Fresh, Select, BRISKOLT_NO_CARD, kAnything},
-        // A PN53x tells an empty field only by polling it, which a read does not
-        // do: libnfc answers as for a card not selected yet.
-        {"read_in_an_empty_field", kEmpty, Start::Fresh, [](Api& r) { return Read(r, 4); }, BRISKOLT_NO_CARD,
-         kAnything, {{"nfc", BRISKOLT_WRONG_STATE}}},
+        {"request", kEmpty, Start::Fresh, [](Api& r) { uint8_t atq[BRISKOLT_ATQ_SIZE]; return r.MifareRequest(atq); },
+         BRISKOLT_NO_CARD, kAnything},
+        {"select", kEmpty, Start::Fresh, Select, BRISKOLT_NO_CARD, kAnything},
+        {"halt", kEmpty, Start::Fresh, [](Api& r) { return r.MifareHalt(); }, BRISKOLT_NO_CARD, kAnything,
+         {{"nfc", BRISKOLT_WRONG_STATE}}},
+        {"login", kEmpty, Start::Fresh, [](Api& r) { return Login(r, 0); }, BRISKOLT_NO_CARD, kAnything,
+         {{"nfc", BRISKOLT_WRONG_STATE}}},
+        {"read", kEmpty, Start::Fresh, [](Api& r) { return Read(r, 4); }, BRISKOLT_NO_CARD, kAnything,
+         {{"nfc", BRISKOLT_WRONG_STATE}}},
+        {"deselect", kEmpty, Start::Fresh, [](Api& r) { return r.ProDeselect(); }, BRISKOLT_NO_CARD, kAnything,
+         {{"nfc", BRISKOLT_NOT_ISO14443_4}}},
+        {"field_off_first", kEmpty, Start::PoweredDown, Select, BRISKOLT_POWERED_DOWN, kNothing},
     };
 }
 
@@ -193,6 +263,8 @@ std::vector<Row> KindAndRangeRows() {
         {"exchange_with_a_storage_card", k1K, Start::Selected, [](Api& r) { return Apdu(r); },
          BRISKOLT_NOT_ISO14443_4, kNothing},
         {"ats_of_a_storage_card", k1K, Start::Selected, Ats, BRISKOLT_NOT_ISO14443_4, kNothing},
+        {"field_off_before_the_card_kind", kUl, Start::PoweredDown, [](Api& r) { return Login(r, 1); },
+         BRISKOLT_POWERED_DOWN, kNothing},
         {"login_to_a_sector_beyond_a_1k", k1K, Start::Selected, [](Api& r) { return Login(r, 16); },
          BRISKOLT_BAD_ARGUMENT, kNothing},
         {"read_beyond_a_1k", k1K, Start::LoggedIn, [](Api& r) { return Read(r, 64); }, BRISKOLT_BAD_ARGUMENT,
@@ -219,6 +291,8 @@ std::vector<Row> StateRows() {
     return {
         {"login_before_a_select", k1K, Start::Fresh, [](Api& r) { return Login(r, 1); }, BRISKOLT_WRONG_STATE,
          kNothing},
+        {"deselect_before_a_select", kDual, Start::Fresh, [](Api& r) { return r.ProDeselect(); },
+         BRISKOLT_NOT_ISO14443_4, kNothing},
         {"halt_before_a_select", k1K, Start::Fresh, [](Api& r) { return r.MifareHalt(); }, BRISKOLT_WRONG_STATE,
          kNothing},
         {"read_of_a_halted_card", k1K, Start::Halted, [](Api& r) { return Read(r, 4); }, BRISKOLT_WRONG_STATE,
@@ -371,6 +445,12 @@ std::vector<Row> DerivedRows() {
 
 // ---- Running a row on a wire ----
 
+// Row names live as long as the test program.
+const char* Name(std::string name) {
+    static std::deque<std::string> names;
+    return names.emplace_back(std::move(name)).c_str();
+}
+
 void Reach(Api& r, Start start) {
     switch (start) {
     case Start::Fresh: return;
@@ -399,11 +479,19 @@ const Wire kWires[] = {
     {"nfc", MakeNfcWire},
 };
 
+// The table's parts, each row named part_row.
 std::vector<Row> AllRows() {
+    const std::pair<const char*, std::vector<Row>> parts[] = {
+        {"argument", ArgumentRows()},   {"null", NullPointerRows()},        {"field_off", FieldRows()},
+        {"empty_field", EmptyFieldRows()}, {"kind", KindAndRangeRows()},   {"state", StateRows()},
+        {"guard", GuardAndCardRows()},  {"derived", DerivedRows()},
+    };
     std::vector<Row> rows;
-    for (const auto& part : {ArgumentRows(), FieldRows(), KindAndRangeRows(), StateRows(), GuardAndCardRows(),
-                             DerivedRows()}) {
-        rows.insert(rows.end(), part.begin(), part.end());
+    for (const auto& [part, partRows] : parts) {
+        for (Row row : partRows) {
+            row.name = Name(std::string(part) + "_" + row.name);
+            rows.push_back(std::move(row));
+        }
     }
     return rows;
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The PC/SC library over a transport that plays pcscd and one reader: the
 // reader is the virtual reader's firmware over the card model, with its
-// default profile's vendor commands or with the storage-card commands only. What the library sent is every
-// APDU and every escape command.
+// default profile's vendor commands or with the storage-card commands only.
+// What the library sent is every connection, APDU and escape command.
 #include <optional>
 
 #include "pcsc/pcsc_reader.h"
@@ -20,7 +20,7 @@ public:
     FirmwareTransport(std::unique_ptr<sim::Card> card, bool vendorCommands)
         : firmware_(std::move(card), vendorCommands) {}
 
-    int sent = 0;  // APDUs and escape commands
+    int sent = 0;  // connections (pcscd powers the card for them), APDUs and escape commands
 
     PcscResult Establish() override { return PcscResult::Ok; }
     void Release() override { connected_ = false; }
@@ -34,6 +34,7 @@ public:
     }
     // pcscd powers the card when a client connects to an unpowered one.
     PcscResult Connect(const std::string&, pcsc::ShareMode mode) override {
+        ++sent;
         if (mode == pcsc::ShareMode::Shared) {
             if (firmware_.Card() == nullptr) {
                 return PcscResult::NoCard;
