@@ -29,6 +29,7 @@ using Api = reader::ReaderApi;
 // The state a row starts in, reached through the library's own calls.
 enum class Start {
     Fresh,           // nothing asked of the card yet
+    SelectFailed,    // CardSelect, answered NO_CARD (an empty field)
     Selected,        // CardSelect
     LoggedIn,        // CardSelect, MifareLogin to sector 1 with key A (transport key)
     LoggedInSector0, // the same, to sector 0
@@ -233,9 +234,9 @@ std::vector<Row> FieldRows() {
     return rows;
 }
 
-// Before its first select the libnfc library cannot know the field is
+// Until a select finds a card the libnfc library cannot know the field is
 // empty: only a poll would tell, and a poll selects whatever card is there.
-// It answers as for a card it has not selected.
+// It answers as for a card it has not selected (nfc/README.md lists it).
 std::vector<Row> EmptyFieldRows() {
     return {
         {"request", kEmpty, Start::Fresh, [](Api& r) { uint8_t atq[BRISKOLT_ATQ_SIZE]; return r.MifareRequest(atq); },
@@ -248,6 +249,12 @@ std::vector<Row> EmptyFieldRows() {
         {"read", kEmpty, Start::Fresh, [](Api& r) { return Read(r, 4); }, BRISKOLT_NO_CARD, kAnything,
          {{"nfc", BRISKOLT_WRONG_STATE}}},
         {"deselect", kEmpty, Start::Fresh, [](Api& r) { return r.ProDeselect(); }, BRISKOLT_NO_CARD, kAnything,
+         {{"nfc", BRISKOLT_NOT_ISO14443_4}}},
+        {"halt_after_a_failed_select", kEmpty, Start::SelectFailed, [](Api& r) { return r.MifareHalt(); },
+         BRISKOLT_NO_CARD, kAnything, {{"nfc", BRISKOLT_WRONG_STATE}}},
+        {"login_after_a_failed_select", kEmpty, Start::SelectFailed, [](Api& r) { return Login(r, 0); },
+         BRISKOLT_NO_CARD, kAnything, {{"nfc", BRISKOLT_WRONG_STATE}}},
+        {"ats_after_a_failed_select", kEmpty, Start::SelectFailed, Ats, BRISKOLT_NO_CARD, kAnything,
          {{"nfc", BRISKOLT_NOT_ISO14443_4}}},
         {"field_off_first", kEmpty, Start::PoweredDown, Select, BRISKOLT_POWERED_DOWN, kNothing},
     };
@@ -289,6 +296,12 @@ std::vector<Row> KindAndRangeRows() {
 // 6. The card's state, 7. authentication.
 std::vector<Row> StateRows() {
     return {
+        // A wire that learns the card by selecting it knows neither its kind
+        // nor its ranges before; the simulator holds its card from the start.
+        {"value_on_a_trailer_before_a_select", k1K, Start::Fresh, [](Api& r) { return ReadValue(r, 3); },
+         BRISKOLT_WRONG_STATE, kNothing, {{"simulator", BRISKOLT_BAD_ARGUMENT}}},
+        {"ultralight_login_before_a_select", kUl, Start::Fresh, [](Api& r) { return Login(r, 0); },
+         BRISKOLT_WRONG_STATE, kNothing, {{"simulator", BRISKOLT_NOT_SUPPORTED}}},
         {"login_before_a_select", k1K, Start::Fresh, [](Api& r) { return Login(r, 1); }, BRISKOLT_WRONG_STATE,
          kNothing},
         {"deselect_before_a_select", kDual, Start::Fresh, [](Api& r) { return r.ProDeselect(); },
@@ -454,6 +467,7 @@ const char* Name(std::string name) {
 void Reach(Api& r, Start start) {
     switch (start) {
     case Start::Fresh: return;
+    case Start::SelectFailed: ASSERT_EQ(StatusText(Select(r)), StatusText(BRISKOLT_NO_CARD)); return;
     case Start::Selected: ASSERT_EQ(StatusText(Select(r)), StatusText(BRISKOLT_OK)); return;
     case Start::LoggedIn:
     case Start::LoggedInSector0:
