@@ -50,6 +50,15 @@ std::string StatusText(ReaderStatus s) { return std::string(reader::StatusName(s
 
 // ---- Calls ----
 
+ReaderStatus Request(Api& r) {
+    uint8_t atq[BRISKOLT_ATQ_SIZE];
+    return r.MifareRequest(atq);
+}
+ReaderStatus MifareSelect(Api& r) {
+    uint8_t uid[BRISKOLT_MIFARE_UID_SIZE];
+    uint8_t length = 0;
+    return r.MifareSelect(uid, &length);
+}
 ReaderStatus Select(Api& r) {
     uint8_t uid[BRISKOLT_CARD_UID_SIZE];
     uint8_t sak = 0;
@@ -73,9 +82,15 @@ std::array<uint8_t, BRISKOLT_BLOCK_SIZE> Amount(int32_t amount) {
     card::WriteInt32Le(amount, data.data());
     return data;
 }
-ReaderStatus Increment(Api& r, int32_t block, int32_t amount) { return r.MifareIncrement(block, Amount(amount).data()); }
-ReaderStatus Decrement(Api& r, int32_t block, int32_t amount) { return r.MifareDecrement(block, Amount(amount).data()); }
-ReaderStatus WriteValue(Api& r, int32_t block, int32_t value) { return r.MifareWriteValue(block, Amount(value).data()); }
+ReaderStatus Increment(Api& r, int32_t block, int32_t amount) {
+    return r.MifareIncrement(block, Amount(amount).data());
+}
+ReaderStatus Decrement(Api& r, int32_t block, int32_t amount) {
+    return r.MifareDecrement(block, Amount(amount).data());
+}
+ReaderStatus WriteValue(Api& r, int32_t block, int32_t value) {
+    return r.MifareWriteValue(block, Amount(value).data());
+}
 ReaderStatus ReadValue(Api& r, int32_t block) {
     uint8_t value[BRISKOLT_VALUE_SIZE];
     return r.MifareReadValue(block, value);
@@ -161,8 +176,8 @@ struct Call {
 // Every operation that reaches the card.
 std::vector<Call> CardCalls() {
     return {
-        {"request", [](Api& r) { uint8_t atq[BRISKOLT_ATQ_SIZE]; return r.MifareRequest(atq); }},
-        {"mifare_select", [](Api& r) { uint8_t uid[BRISKOLT_MIFARE_UID_SIZE]; uint8_t n = 0; return r.MifareSelect(uid, &n); }},
+        {"request", Request},
+        {"mifare_select", MifareSelect},
         {"card_select", Select},
         {"login", [](Api& r) { return Login(r, 1); }},
         {"card_read", [](Api& r) { return Read(r, 4); }},
@@ -239,8 +254,7 @@ std::vector<Row> FieldRows() {
 // It answers as for a card it has not selected (nfc/README.md lists it).
 std::vector<Row> EmptyFieldRows() {
     return {
-        {"request", kEmpty, Start::Fresh, [](Api& r) { uint8_t atq[BRISKOLT_ATQ_SIZE]; return r.MifareRequest(atq); },
-         BRISKOLT_NO_CARD, kAnything},
+        {"request", kEmpty, Start::Fresh, Request, BRISKOLT_NO_CARD, kAnything},
         {"select", kEmpty, Start::Fresh, Select, BRISKOLT_NO_CARD, kAnything},
         {"halt", kEmpty, Start::Fresh, [](Api& r) { return r.MifareHalt(); }, BRISKOLT_NO_CARD, kAnything,
          {{"nfc", BRISKOLT_WRONG_STATE}}},
@@ -531,7 +545,8 @@ TEST_P(Conformance, EveryWireAnswersAsTheCore) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Conformance, ::testing::Combine(::testing::ValuesIn(kWires), ::testing::ValuesIn(AllRows())),
+INSTANTIATE_TEST_SUITE_P(Table, Conformance,
+                         ::testing::Combine(::testing::ValuesIn(kWires), ::testing::ValuesIn(AllRows())),
                          [](const ::testing::TestParamInfo<Param>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
