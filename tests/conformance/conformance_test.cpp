@@ -41,7 +41,6 @@ enum class Start {
 enum class Sends { Nothing, Anything };
 
 constexpr uint8_t kA = BRISKOLT_KEY_TYPE_A;
-constexpr uint8_t kB = BRISKOLT_KEY_TYPE_B;
 constexpr std::array<uint8_t, 6> kTransportKey{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr std::array<uint8_t, 6> kWrongKey{0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 constexpr std::array<uint8_t, 6> kNewKey{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
