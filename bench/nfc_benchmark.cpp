@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-// The libnfc library against the virtual reader's PN532 on a pty, as
-// figures:
+// The libnfc library against a PN532 on a pty, the PN53x engine answering it
+// from a thread of this process (testbed/pn532_on_pty.h), as figures:
 //  1. the console's soak test (1000 logged APDU exchanges through the
 //     library) against a raw loop of the same 1000 exchanges made with
 //     nfc_initiator_transceive_bytes on the same kind of device, and their
 //     ratio;
 //  2. each operation's latency through the library.
-// Each run gets its own virtual reader (one client per pty). Not a test.
+// Each run gets its own chip and card (one client per pty). Not a test.
 #include <nfc/nfc.h>
 #include <stdlib.h>
 #include <time.h>
@@ -27,7 +27,8 @@
 #include "bench/silent_form.h"
 #include "bench/spread.h"
 #include "console/telvorin_console.h"
-#include "tests/nfc/virtual_pn532.h"
+#include "sim/model/card_factory.h"
+#include "testbed/pn532_on_pty.h"
 
 namespace {
 
@@ -48,11 +49,12 @@ constexpr const char* kReadInfoText = "00 B0 81 00 10";
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// This process's CPU time (all threads), in ms: what the client side of an
-// exchange costs, whatever the neighbours on the machine do to wall time.
+// The calling thread's CPU time, in ms: what the client side of an exchange
+// costs, whatever the neighbours on the machine do to wall time. The library
+// runs each call on its caller's thread; the chip's thread is not counted.
 double CpuMs() {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
@@ -69,7 +71,7 @@ using bench::SilentForm;
 // The same exchanges straight through libnfc: the chip activates the card
 // (automatic RATS), then InDataExchange per APDU. Negative when it fails.
 double RawLoopMs() {
-    nfc_test::VirtualPn532 pn532("dual");
+    testbed::Pn532OnPty pn532(sim::MakeCard(sim::CardKind::Dual));
     nfc_context* context = nullptr;
     nfc_init(&context);
     nfc_device* device = context ? nfc_open(context, pn532.Connstring().c_str()) : nullptr;
@@ -107,7 +109,7 @@ double RawLoopMs() {
 // The console's soak test through the library; negative when its log is not
 // 1000 answered lines.
 double SoakTestMs() {
-    nfc_test::VirtualPn532 pn532("dual");
+    testbed::Pn532OnPty pn532(sim::MakeCard(sim::CardKind::Dual));
     nfc_reader::NfcReader reader(pn532.Connstring());
     SilentForm form;
     console::TelvorinConsole console(reader, form);
@@ -139,7 +141,7 @@ double SoakTestMs() {
 // The same exchanges as bare ProExchange calls on the library: what the
 // library adds to libnfc, without the console's log.
 double LibraryLoopMs() {
-    nfc_test::VirtualPn532 pn532("dual");
+    testbed::Pn532OnPty pn532(sim::MakeCard(sim::CardKind::Dual));
     nfc_reader::NfcReader reader(pn532.Connstring());
     uint8_t uid[BRISKOLT_CARD_UID_SIZE];
     uint8_t sak = 0;
@@ -170,7 +172,7 @@ struct Operation {
 };
 
 void LatencyTable() {
-    nfc_test::VirtualPn532 pn532("dual");
+    testbed::Pn532OnPty pn532(sim::MakeCard(sim::CardKind::Dual));
     nfc_reader::NfcReader reader(pn532.Connstring());
     uint8_t bytes[BRISKOLT_ATS_SIZE] = {};
     uint8_t sak = 0;

@@ -26,7 +26,7 @@
 #include "console/control_ids.h"
 #include "reader/dynamic_library_reader.h"
 #include "bench/silent_form.h"
-#include "tests/pcsc_support/pcsc_fixture.h"
+#include "testbed/pcsc_fixture.h"
 #include "console/telvorin_console.h"
 
 namespace {

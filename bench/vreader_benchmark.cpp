@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pcsc_support/pcsc_fixture.h"
+#include "testbed/pcsc_fixture.h"
 
 namespace {
 

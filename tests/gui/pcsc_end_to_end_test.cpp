@@ -22,7 +22,7 @@
 #include "reader/library_reader.h"
 #include "app/telvorin_dlg.h"
 #include "tests/gui/window_driver.h"
-#include "tests/pcsc_support/pcsc_fixture.h"
+#include "testbed/pcsc_fixture.h"
 
 namespace id = console::ids;
 

@@ -18,7 +18,7 @@
 #include "console/control_ids.h"
 #include "reader/dynamic_library_reader.h"
 #include "tests/support/fake_form.h"
-#include "tests/pcsc_support/pcsc_fixture.h"
+#include "testbed/pcsc_fixture.h"
 #include "reader/reader_status.h"
 #include "console/telvorin_console.h"
 

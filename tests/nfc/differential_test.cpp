@@ -116,8 +116,11 @@ TEST_P(Differential, LibnfcLibraryAnswersAsTheSimulator) {
 INSTANTIATE_TEST_SUITE_P(Sessions, Differential, ::testing::ValuesIn(Sessions()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Each difference nfc/README.md lists: the steps that lead to it, then the
-// one step whose outcome differs, with both outcomes.
+// Each difference nfc/README.md lists of the reader itself: the steps that
+// lead to it, then the one step whose outcome differs, with both outcomes.
+// The differences in what the core knows (an empty field before a select
+// finds a card, the card's kind before the first select) are rows of the
+// conformance table (tests/conformance/).
 struct Difference {
     const char* name;
     sim::CardKind kind;
@@ -134,17 +137,6 @@ std::vector<Difference> Differences() {
         {"no_buzzer", sim::CardKind::Classic1K, {}, Beep(), "BRISKOLT_OK", "BRISKOLT_NOT_SUPPORTED"},
         {"firmware_is_the_chip", sim::CardKind::Classic1K, {}, Firmware(), "BRISKOLT_OK Briskolt sim 1.0.0",
          "BRISKOLT_OK PN532 v1.6"},
-        {"halt_unseen_empty_field", sim::CardKind::None, {Select()}, Halt(), "BRISKOLT_NO_CARD",
-         "BRISKOLT_WRONG_STATE"},
-        {"login_unseen_empty_field", sim::CardKind::None, {Select()}, Login(0, true), "BRISKOLT_NO_CARD",
-         "BRISKOLT_WRONG_STATE"},
-        {"ats_unseen_empty_field", sim::CardKind::None, {Select()}, Ats(), "BRISKOLT_NO_CARD",
-         "BRISKOLT_NOT_ISO14443_4"},
-        // Before its first select the library does not know the card's kind.
-        {"kind_unknown_before_the_first_select", sim::CardKind::Classic1K, {}, ReadValue(3),
-         "BRISKOLT_BAD_ARGUMENT", "BRISKOLT_WRONG_STATE"},
-        {"ultralight_unknown_before_the_first_select", sim::CardKind::Ultralight, {}, Login(0, true),
-         "BRISKOLT_NOT_SUPPORTED", "BRISKOLT_WRONG_STATE"},
     };
 }
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-// One table: each operation after a Select, on a reader with only the PC/SC
+// One table: each operation after a Select (and, in the "logged in" column,
+// a login to sector 1 with key A), on a reader with only the PC/SC
 // storage-card commands, on one with the vendor set, and on one with only
 // direct transmit: the APDUs sent (the script; nothing else may be sent),
-// the answers, and the status and bytes the operation returns.
+// the answers, and the status and bytes the operation returns. What the
+// reader core answers before anything is sent is the conformance table's
+// (tests/conformance/), run on every library alike.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,11 +28,18 @@ struct Outputs {
     std::array<char, BRISKOLT_HEX_RESPONSE_SIZE> text{};
 };
 
+// The state an operation starts in.
+enum class Start {
+    Selected,  // CardSelect
+    LoggedIn,  // CardSelect, then MifareLogin to sector 1 with key A (the transport key)
+};
+
 struct OpCase {
     const char* name;
     ReaderKind reader;
     CardKind card;
-    std::vector<Step> steps;  // after the Select
+    Start start;
+    std::vector<Step> steps;  // after the Select and the login
     std::function<ReaderStatus(Reader&, Outputs&)> op;
     ReaderStatus expected;
     std::string bytes = {};  // the output bytes (hex), when the operation gives some
@@ -65,12 +75,6 @@ std::vector<Step> Then(std::vector<Step> a, const std::vector<Step>& b) {
     return a;
 }
 
-ReaderStatus LoginOk(Reader& r, uint8_t sector, uint8_t type = kA, const uint8_t* key = kFF) {
-    const ReaderStatus s = r.MifareLogin(sector, type, key);
-    EXPECT_EQ(StatusText(s), StatusText(BRISKOLT_OK)) << "login";
-    return s;
-}
-
 ReaderStatus WriteBlock(Reader& r, int32_t block, const std::string& hex, int32_t count = 16) {
     std::vector<uint8_t> data = Bytes(hex);
     data.resize(16);
@@ -93,6 +97,10 @@ class PcscOperationTest : public PcscReaderTest, public ::testing::WithParamInte
 TEST_P(PcscOperationTest, SendsTheTableApdusAndReturns) {
     const OpCase& c = GetParam();
     ASSERT_EQ(StatusText(Select(c.reader, c.card)), StatusText(BRISKOLT_OK));
+    if (c.start == Start::LoggedIn) {
+        transport.Play(Login1());
+        ASSERT_EQ(StatusText(reader.MifareLogin(1, kA, kFF)), StatusText(BRISKOLT_OK));
+    }
     transport.Play(c.steps);
     Outputs out;
     EXPECT_EQ(StatusText(c.op(reader, out)), StatusText(c.expected));
@@ -110,102 +118,44 @@ const auto k1K = CardKind::Classic1K;
 const auto k4K = CardKind::Classic4K;
 const auto kUl = CardKind::Ultralight;
 const auto kDual = CardKind::Dual;
+const auto kSelected = Start::Selected;
+const auto kLoggedIn = Start::LoggedIn;
 
 ReaderStatus Read(Reader& r, int32_t block, Outputs& o) { return r.CardRead(block, o.bytes.data(), &o.length); }
 
 std::vector<OpCase> LoginAndMemoryCases() {
     return {
-        {"login_key_a", kBasic, k1K, Login1(), [](Reader& r, Outputs&) { return r.MifareLogin(1, kA, kFF); }, BRISKOLT_OK},
-        {"login_4k_sector_33_authenticates_block_144_with_key_b", kBasic, k4K, LoginSteps("B0 B1 B2 B3 B4 B5", "90", "61"),
+        {"login_key_a", kBasic, k1K, kSelected, Login1(),
+         [](Reader& r, Outputs&) { return r.MifareLogin(1, kA, kFF); }, BRISKOLT_OK},
+        {"login_4k_sector_33_authenticates_block_144_with_key_b", kBasic, k4K, kSelected,
+         LoginSteps("B0 B1 B2 B3 B4 B5", "90", "61"),
          [](Reader& r, Outputs&) { return r.MifareLogin(33, kB, kKeyB); }, BRISKOLT_OK},
-        {"wrong_key_leaves_the_card_unselected", kBasic, k1K, LoginSteps("FF FF FF FF FF FF", "04", "60", "63 00"),
-         [](Reader& r, Outputs& o) {
-             EXPECT_EQ(StatusText(r.MifareLogin(1, kA, kFF)), StatusText(BRISKOLT_AUTH_FAILED));
-             return Read(r, 4, o);
-         },
-         BRISKOLT_WRONG_STATE},
-        {"auth_refusal_in_63_8x_form", kBasic, k1K, LoginSteps("FF FF FF FF FF FF", "04", "60", "63 83"),
+        {"auth_refusal_in_63_8x_form", kBasic, k1K, kSelected, LoginSteps("FF FF FF FF FF FF", "04", "60", "63 83"),
          [](Reader& r, Outputs&) { return r.MifareLogin(1, kA, kFF); }, BRISKOLT_AUTH_FAILED},
-        {"key_type_not_a_or_b_sends_nothing", kBasic, k1K, {},
-         [](Reader& r, Outputs&) { return r.MifareLogin(1, 0x11, kFF); }, BRISKOLT_BAD_ARGUMENT},
-        {"sector_beyond_a_1k", kBasic, k1K, {}, [](Reader& r, Outputs&) { return r.MifareLogin(16, kA, kFF); },
-         BRISKOLT_BAD_ARGUMENT},
-        {"ultralight_has_no_login", kBasic, kUl, {}, [](Reader& r, Outputs&) { return r.MifareLogin(0, kA, kFF); },
-         BRISKOLT_NOT_SUPPORTED},
         // The key type in P2 is the other reading of LOAD KEYS; refused too, the
         // reader takes neither.
-        {"key_slot_refused_by_the_reader", kBasic, k1K,
+        {"key_slot_refused_by_the_reader", kBasic, k1K, kSelected,
          {S("FF 82 00 00 06 FF FF FF FF FF FF", "69 88"), S("FF 82 00 60 06 FF FF FF FF FF FF", "69 88")},
          [](Reader& r, Outputs&) { return r.MifareLogin(1, kA, kFF); }, BRISKOLT_NOT_SUPPORTED},
-        {"read_block", kBasic, k1K, Then(Login1(), {S("FF B0 00 04 10", kData + " 90 00")}),
-         [](Reader& r, Outputs& o) {
-             LoginOk(r, 1);
-             return Read(r, 4, o);
-         },
-         BRISKOLT_OK, kData},
-        {"read_with_fewer_bytes_than_asked", kBasic, k1K, Then(Login1(), {S("FF B0 00 04 10", "01 02 03 04 62 82")}),
-         [](Reader& r, Outputs& o) {
-             LoginOk(r, 1);
-             return Read(r, 4, o);
-         },
-         BRISKOLT_PCSC_TRANSPORT},
-        {"read_refused_security_status", kBasic, k1K, Then(Login1(), {S("FF B0 00 05 10", "69 82")}),
-         [](Reader& r, Outputs& o) {
-             LoginOk(r, 1);
-             return Read(r, 5, o);
-         },
-         BRISKOLT_NOT_AUTHENTICATED},
-        {"read_outside_the_login_sector_sends_nothing", kBasic, k1K, Login1(),
-         [](Reader& r, Outputs& o) {
-             LoginOk(r, 1);
-             return Read(r, 8, o);
-         },
-         BRISKOLT_NOT_AUTHENTICATED},
-        {"read_without_login_sends_nothing", kBasic, k1K, {}, [](Reader& r, Outputs& o) { return Read(r, 4, o); },
-         BRISKOLT_NOT_AUTHENTICATED},
-        {"ultralight_read_last_page", kVn, kUl, {S("FF B0 00 0F 10", kData + " 90 00")},
+        {"read_block", kBasic, k1K, kLoggedIn, {S("FF B0 00 04 10", kData + " 90 00")},
+         [](Reader& r, Outputs& o) { return Read(r, 4, o); }, BRISKOLT_OK, kData},
+        {"read_with_fewer_bytes_than_asked", kBasic, k1K, kLoggedIn, {S("FF B0 00 04 10", "01 02 03 04 62 82")},
+         [](Reader& r, Outputs& o) { return Read(r, 4, o); }, BRISKOLT_PCSC_TRANSPORT},
+        {"read_refused_security_status", kBasic, k1K, kLoggedIn, {S("FF B0 00 05 10", "69 82")},
+         [](Reader& r, Outputs& o) { return Read(r, 5, o); }, BRISKOLT_NOT_AUTHENTICATED},
+        {"ultralight_read_last_page", kVn, kUl, kSelected, {S("FF B0 00 0F 10", kData + " 90 00")},
          [](Reader& r, Outputs& o) { return Read(r, 15, o); }, BRISKOLT_OK, kData},
-        {"ultralight_page_16_out_of_range", kBasic, kUl, {}, [](Reader& r, Outputs& o) { return Read(r, 16, o); },
-         BRISKOLT_BAD_ARGUMENT},
-        {"ultralight_compatibility_write_sends_one_page", kBasic, kUl, {S("FF D6 00 05 04 11 22 33 44", "90 00")},
+        {"ultralight_compatibility_write_sends_one_page", kBasic, kUl, kSelected,
+         {S("FF D6 00 05 04 11 22 33 44", "90 00")},
          [](Reader& r, Outputs&) { return WriteBlock(r, 5, "11 22 33 44 55 66 77 88", 16); }, BRISKOLT_OK},
-        {"ultralight_uid_page_is_read_only", kBasic, kUl, {},
-         [](Reader& r, Outputs&) { return WriteBlock(r, 1, "11 22 33 44", 4); }, BRISKOLT_READ_ONLY},
-        {"ultralight_count_8", kBasic, kUl, {}, [](Reader& r, Outputs&) { return WriteBlock(r, 5, "11", 8); },
-         BRISKOLT_BAD_COUNT},
-        {"ultralight_locked_page", kBasic, kUl, {S("FF D6 00 05 04 11 22 33 44", "65 81")},
+        {"ultralight_locked_page", kBasic, kUl, kSelected, {S("FF D6 00 05 04 11 22 33 44", "65 81")},
          [](Reader& r, Outputs&) { return WriteBlock(r, 5, "11 22 33 44", 4); }, BRISKOLT_READ_ONLY},
-        {"classic_block_0_never_sent", kBasic, k1K, LoginSteps("FF FF FF FF FF FF", "00", "60"),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 0);
-             return WriteBlock(r, 0, kData);
-         },
-         BRISKOLT_READ_ONLY},
-        {"classic_count_4", kBasic, k1K, Login1(),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return WriteBlock(r, 4, kData, 4);
-         },
-         BRISKOLT_BAD_COUNT},
-        {"classic_write_denied_by_access_bits", kBasic, k1K,
-         Then(Login1(), {S("FF D6 00 04 10 " + kData, "69 86")}),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return WriteBlock(r, 4, kData);
-         },
-         BRISKOLT_ACCESS_DENIED},
-        {"trailer_with_inconsistent_access_bits_never_sent", kBasic, k1K, Login1(),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return WriteBlock(r, 7, "FF FF FF FF FF FF 00 00 00 69 FF FF FF FF FF FF");
-         },
-         BRISKOLT_INVALID_ACCESS_BITS},
-        {"trailer_with_consistent_access_bits", kBasic, k1K,
-         Then(Login1(), {S("FF D6 00 07 10 FF FF FF FF FF FF FF 07 80 69 FF FF FF FF FF FF", "90 00")}),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return WriteBlock(r, 7, "FF FF FF FF FF FF FF 07 80 69 FF FF FF FF FF FF");
-         },
+        {"classic_write_denied_by_access_bits", kBasic, k1K, kLoggedIn,
+         {S("FF D6 00 04 10 " + kData, "69 86")},
+         [](Reader& r, Outputs&) { return WriteBlock(r, 4, kData); }, BRISKOLT_ACCESS_DENIED},
+        {"trailer_with_consistent_access_bits", kBasic, k1K, kLoggedIn,
+         {S("FF D6 00 07 10 FF FF FF FF FF FF FF 07 80 69 FF FF FF FF FF FF", "90 00")},
+         [](Reader& r, Outputs&) { return WriteBlock(r, 7, "FF FF FF FF FF FF FF 07 80 69 FF FF FF FF FF FF"); },
          BRISKOLT_OK},
     };
 }
@@ -214,125 +164,68 @@ std::vector<OpCase> KeyAndValueCases() {
     const std::string readTrailer = "FF B0 00 07 10";
     const std::string c011 = Condition011Bits();
     return {
-        {"change_key_keeps_access_bits_and_key_b", kBasic, k1K,
-         Then(Login1(), {S(readTrailer, kFreshTrailerRead + " 90 00"),
-                         S("FF D6 00 07 10 A0 A1 A2 A3 A4 A5 FF 07 80 69 FF FF FF FF FF FF", "90 00")}),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return r.MifareChangeKey(1, kNewKey);
-         },
-         BRISKOLT_OK},
-        {"change_key_with_unreadable_access_bits_writes_nothing", kBasic, k1K,
-         Then(Login1(), {S(readTrailer, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 90 00")}),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return r.MifareChangeKey(1, kNewKey);
-         },
-         BRISKOLT_KEY_B_UNKNOWN},
-        {"change_key_after_key_b_login_writes_the_login_key_as_key_b", kBasic, k1K,
+        {"change_key_keeps_access_bits_and_key_b", kBasic, k1K, kLoggedIn,
+         {S(readTrailer, kFreshTrailerRead + " 90 00"),
+          S("FF D6 00 07 10 A0 A1 A2 A3 A4 A5 FF 07 80 69 FF FF FF FF FF FF", "90 00")},
+         [](Reader& r, Outputs&) { return r.MifareChangeKey(1, kNewKey); }, BRISKOLT_OK},
+        {"change_key_with_unreadable_access_bits_writes_nothing", kBasic, k1K, kLoggedIn,
+         {S(readTrailer, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 90 00")},
+         [](Reader& r, Outputs&) { return r.MifareChangeKey(1, kNewKey); }, BRISKOLT_KEY_B_UNKNOWN},
+        {"change_key_after_key_b_login_writes_the_login_key_as_key_b", kBasic, k1K, kSelected,
          Then(LoginSteps("B0 B1 B2 B3 B4 B5", "04", "61"),
               {S(readTrailer, "00 00 00 00 00 00 " + c011 + " 69 00 00 00 00 00 00 90 00"),
                S("FF D6 00 07 10 A0 A1 A2 A3 A4 A5 " + c011 + " 69 B0 B1 B2 B3 B4 B5", "90 00")}),
          [](Reader& r, Outputs&) {
-             LoginOk(r, 1, kB, kKeyB);
+             EXPECT_EQ(StatusText(r.MifareLogin(1, kB, kKeyB)), StatusText(BRISKOLT_OK));
              return r.MifareChangeKey(1, kNewKey);
          },
          BRISKOLT_OK},
-        {"change_key_denied_to_key_a_by_the_read_access_bits", kBasic, k1K,
-         Then(Login1(), {S(readTrailer, "00 00 00 00 00 00 " + c011 + " 69 00 00 00 00 00 00 90 00")}),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return r.MifareChangeKey(1, kNewKey);
-         },
-         BRISKOLT_ACCESS_DENIED},
-        {"change_key_of_another_sector_sends_nothing", kBasic, k1K, Login1(),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return r.MifareChangeKey(2, kNewKey);
-         },
-         BRISKOLT_NOT_AUTHENTICATED},
-        {"read_value", kBasic, k1K, Then(Login1(), {S("FF B0 00 05 10", ValueHex(1234, 5) + " 90 00")}),
+        {"change_key_denied_to_key_a_by_the_read_access_bits", kBasic, k1K, kLoggedIn,
+         {S(readTrailer, "00 00 00 00 00 00 " + c011 + " 69 00 00 00 00 00 00 90 00")},
+         [](Reader& r, Outputs&) { return r.MifareChangeKey(1, kNewKey); }, BRISKOLT_ACCESS_DENIED},
+        {"read_value", kBasic, k1K, kLoggedIn, {S("FF B0 00 05 10", ValueHex(1234, 5) + " 90 00")},
          [](Reader& r, Outputs& o) {
-             LoginOk(r, 1);
              o.length = 4;
              return r.MifareReadValue(5, o.bytes.data());
          },
          BRISKOLT_OK, "D2 04 00 00"},
-        {"read_value_of_a_data_block", kBasic, k1K, Then(Login1(), {S("FF B0 00 05 10", kData + " 90 00")}),
-         [](Reader& r, Outputs& o) {
-             LoginOk(r, 1);
-             return r.MifareReadValue(5, o.bytes.data());
-         },
-         BRISKOLT_NOT_VALUE_BLOCK},
-        {"write_value_formats_the_block_with_its_number", kBasic, k1K,
-         Then(Login1(), {S("FF D6 00 05 10 " + ValueHex(-7, 5), "90 00")}),
+        {"read_value_of_a_data_block", kBasic, k1K, kLoggedIn, {S("FF B0 00 05 10", kData + " 90 00")},
+         [](Reader& r, Outputs& o) { return r.MifareReadValue(5, o.bytes.data()); }, BRISKOLT_NOT_VALUE_BLOCK},
+        {"write_value_formats_the_block_with_its_number", kBasic, k1K, kLoggedIn,
+         {S("FF D6 00 05 10 " + ValueHex(-7, 5), "90 00")},
          [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
              uint8_t data[16] = {};
              card::WriteInt32Le(-7, data);
              return r.MifareWriteValue(5, data);
          },
          BRISKOLT_OK},
-        {"value_on_a_trailer", kBasic, k1K, Login1(),
-         [](Reader& r, Outputs& o) {
-             LoginOk(r, 1);
-             return r.MifareReadValue(7, o.bytes.data());
-         },
-         BRISKOLT_BAD_ARGUMENT},
-        {"negative_amount_sends_nothing", kVn, k1K, Login1(),
+        {"increment_on_a_basic_reader", kBasic, k1K, kLoggedIn, {},
+         [](Reader& r, Outputs&) { return Increment(r, 5, 10); }, BRISKOLT_NOT_SUPPORTED},
+        {"increment_by_the_vendor_command_msb_first", kVn, k1K, kLoggedIn,
+         {S("FF B0 00 05 10", ValueHex(100, 5) + " 90 00"),
+          S("FF D7 00 05 05 01 00 00 01 0A", "90 00")},
+         [](Reader& r, Outputs&) { return Increment(r, 5, 266); }, BRISKOLT_OK},
+        {"increment_overflow_never_sent", kVn, k1K, kLoggedIn,
+         {S("FF B0 00 05 10", ValueHex(INT32_MAX - 5, 5) + " 90 00")},
+         [](Reader& r, Outputs&) { return Increment(r, 5, 10); }, BRISKOLT_VALUE_OVERFLOW},
+        {"decrement_refused_by_the_vendor_command", kVn, k1K, kLoggedIn,
+         {S("FF B0 00 05 10", ValueHex(100, 5) + " 90 00"),
+          S("FF D7 00 05 05 02 00 00 00 01", "63 00")},
          [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return Increment(r, 5, -1);
-         },
-         BRISKOLT_BAD_ARGUMENT},
-        {"increment_on_a_basic_reader", kBasic, k1K, Login1(),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return Increment(r, 5, 10);
-         },
-         BRISKOLT_NOT_SUPPORTED},
-        {"increment_by_the_vendor_command_msb_first", kVn, k1K,
-         Then(Login1(), {S("FF B0 00 05 10", ValueHex(100, 5) + " 90 00"),
-                         S("FF D7 00 05 05 01 00 00 01 0A", "90 00")}),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return Increment(r, 5, 266);
-         },
-         BRISKOLT_OK},
-        {"increment_overflow_never_sent", kVn, k1K,
-         Then(Login1(), {S("FF B0 00 05 10", ValueHex(INT32_MAX - 5, 5) + " 90 00")}),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return Increment(r, 5, 10);
-         },
-         BRISKOLT_VALUE_OVERFLOW},
-        {"decrement_refused_by_the_vendor_command", kVn, k1K,
-         Then(Login1(), {S("FF B0 00 05 10", ValueHex(100, 5) + " 90 00"),
-                         S("FF D7 00 05 05 02 00 00 00 01", "63 00")}),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
              uint8_t data[16] = {1};
              return r.MifareDecrement(5, data);
          },
          BRISKOLT_ACCESS_DENIED},
-        {"increment_and_transfer_through_the_pn53x", kDt, k1K,
-         Then(Login1(), {S("FF B0 00 05 10", ValueHex(100, 5) + " 90 00"),
-                         S("FF 00 00 00 09 D4 40 01 C1 05 0A 01 00 00", "D5 41 00 90 00"),
-                         S("FF 00 00 00 05 D4 40 01 B0 05", "D5 41 00 90 00")}),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return Increment(r, 5, 266);
-         },
-         BRISKOLT_OK},
-        {"transfer_refused_by_the_card", kDt, k1K,
-         Then(Login1(), {S("FF B0 00 05 10", ValueHex(100, 5) + " 90 00"),
-                         S("FF 00 00 00 09 D4 40 01 C1 05 0A 00 00 00", "D5 41 00 90 00"),
-                         S("FF 00 00 00 05 D4 40 01 B0 05", "D5 41 01 90 00")}),
-         [](Reader& r, Outputs&) {
-             LoginOk(r, 1);
-             return Increment(r, 5, 10);
-         },
-         BRISKOLT_ACCESS_DENIED},
+        {"increment_and_transfer_through_the_pn53x", kDt, k1K, kLoggedIn,
+         {S("FF B0 00 05 10", ValueHex(100, 5) + " 90 00"),
+          S("FF 00 00 00 09 D4 40 01 C1 05 0A 01 00 00", "D5 41 00 90 00"),
+          S("FF 00 00 00 05 D4 40 01 B0 05", "D5 41 00 90 00")},
+         [](Reader& r, Outputs&) { return Increment(r, 5, 266); }, BRISKOLT_OK},
+        {"transfer_refused_by_the_card", kDt, k1K, kLoggedIn,
+         {S("FF B0 00 05 10", ValueHex(100, 5) + " 90 00"),
+          S("FF 00 00 00 09 D4 40 01 C1 05 0A 00 00 00", "D5 41 00 90 00"),
+          S("FF 00 00 00 05 D4 40 01 B0 05", "D5 41 01 90 00")},
+         [](Reader& r, Outputs&) { return Increment(r, 5, 10); }, BRISKOLT_ACCESS_DENIED},
     };
 }
 
@@ -340,85 +233,71 @@ std::vector<OpCase> ActivationAndIsoCases() {
     const std::string ats = "0D 78 80 81 02 54 45 4C 56 4F 52 49 4E";
     const std::string historical = "54 45 4C 56 4F 52 49 4E";
     return {
-        {"request_needs_the_pn53x", kBasic, k1K, {},
+        {"request_needs_the_pn53x", kBasic, k1K, kSelected, {},
          [](Reader& r, Outputs& o) { return r.MifareRequest(o.bytes.data()); }, BRISKOLT_NOT_SUPPORTED},
-        {"request_gives_the_atqa_lsb_first", kVn, k4K,
+        {"request_gives_the_atqa_lsb_first", kVn, k4K, kSelected,
          {S("FF 00 00 00 04 D4 4A 01 00", "D5 4B 01 01 00 02 18 04 4B 62 8D A3 90 00")},
          [](Reader& r, Outputs& o) {
              o.length = 2;
              return r.MifareRequest(o.bytes.data());
          },
          BRISKOLT_OK, "02 00"},
-        {"halt_sends_hlta", kVn, k1K, {S("FF 00 00 00 04 D4 42 50 00", "D5 43 01 90 00")},
+        {"halt_sends_hlta", kVn, k1K, kSelected, {S("FF 00 00 00 04 D4 42 50 00", "D5 43 01 90 00")},
          [](Reader& r, Outputs& o) {
              EXPECT_EQ(StatusText(r.MifareHalt()), StatusText(BRISKOLT_OK));
              return Read(r, 4, o);
          },
          BRISKOLT_WRONG_STATE},
-        {"ats_from_the_pn53x_activation", kVn, kDual, {},
+        {"ats_from_the_pn53x_activation", kVn, kDual, kSelected, {},
          [](Reader& r, Outputs& o) { return r.ProGetAts(o.bytes.data(), &o.length); }, BRISKOLT_OK, ats},
-        {"ats_by_get_data_on_a_basic_reader", kBasic, kDual, {S("FF CA 01 00 00", historical + " 90 00")},
+        {"ats_by_get_data_on_a_basic_reader", kBasic, kDual, kSelected, {S("FF CA 01 00 00", historical + " 90 00")},
          [](Reader& r, Outputs& o) { return r.ProGetAts(o.bytes.data(), &o.length); }, BRISKOLT_OK, historical},
-        {"ats_from_the_atr_when_get_data_is_refused", kBasic, kDual, {S("FF CA 01 00 00", "6A 81")},
+        {"ats_from_the_atr_when_get_data_is_refused", kBasic, kDual, kSelected, {S("FF CA 01 00 00", "6A 81")},
          [](Reader& r, Outputs& o) { return r.ProGetAts(o.bytes.data(), &o.length); }, BRISKOLT_OK, historical},
-        {"classic_commands_after_activation", kVn, kDual, {},
-         [](Reader& r, Outputs& o) {
-             EXPECT_EQ(StatusText(r.ProGetAts(o.bytes.data(), &o.length)), StatusText(BRISKOLT_OK));
-             return r.MifareLogin(1, kA, kFF);
-         },
-         BRISKOLT_WRONG_STATE},
-        {"exchange", kBasic, kDual, {S("00 84 00 00 04", "11 22 33 44 90 00")},
+        {"exchange", kBasic, kDual, kSelected, {S("00 84 00 00 04", "11 22 33 44 90 00")},
          [](Reader& r, Outputs& o) {
              const auto apdu = Bytes("00 84 00 00 04");
              return r.ProExchange(apdu.data(), 5, o.bytes.data(), &o.length);
          },
          BRISKOLT_OK, "11 22 33 44 90 00"},
-        {"exchange_answered_with_nothing", kBasic, kDual, {S("00 84 00 00 04", "")},
+        {"exchange_answered_with_nothing", kBasic, kDual, kSelected, {S("00 84 00 00 04", "")},
          [](Reader& r, Outputs& o) {
              const auto apdu = Bytes("00 84 00 00 04");
              return r.ProExchange(apdu.data(), 5, o.bytes.data(), &o.length);
          },
          BRISKOLT_PCSC_TRANSPORT},
-        {"exchange_answer_over_255_bytes", kBasic, kDual,
+        {"exchange_answer_over_255_bytes", kBasic, kDual, kSelected,
          {S("00 84 00 00 00", Zeros(254) + " 90 00")},
          [](Reader& r, Outputs& o) {
              const auto apdu = Bytes("00 84 00 00 00");
              return r.ProExchange(apdu.data(), 5, o.bytes.data(), &o.length);
          },
          BRISKOLT_RESPONSE_TOO_LONG},
-        {"exchange_with_a_storage_card", kVn, k1K, {},
-         [](Reader& r, Outputs& o) {
-             const auto apdu = Bytes("00 84 00 00 04");
-             return r.ProExchange(apdu.data(), 5, o.bytes.data(), &o.length);
-         },
-         BRISKOLT_NOT_ISO14443_4},
-        {"hex_exchange", kBasic, kDual, {S("00 84 00 00 04", "11 22 33 44 90 00")},
+        {"hex_exchange", kBasic, kDual, kSelected, {S("00 84 00 00 04", "11 22 33 44 90 00")},
          [](Reader& r, Outputs& o) {
              const ReaderStatus s = r.ProExchangeHex("0084 0000 04", o.text.data());
              EXPECT_STREQ(o.text.data(), "112233449000");
              return s;
          },
          BRISKOLT_OK},
-        {"trailer_write_passed_through_keeps_the_guard", kVn, kDual, {},
+        {"trailer_write_passed_through_keeps_the_guard", kVn, kDual, kSelected, {},
          [](Reader& r, Outputs& o) {
              return r.ProExchangeHex("FFD6000710 FFFFFFFFFFFF 000000 69 FFFFFFFFFFFF", o.text.data());
          },
          BRISKOLT_INVALID_ACCESS_BITS},
-        {"data_block_write_passed_through", kVn, kDual, {S("FF D6 00 06 10 " + Zeros(16), "90 00")},
+        {"data_block_write_passed_through", kVn, kDual, kSelected, {S("FF D6 00 06 10 " + Zeros(16), "90 00")},
          [](Reader& r, Outputs& o) {
              const auto apdu = Bytes("FF D6 00 06 10 " + Zeros(16));
              return r.ProExchange(apdu.data(), static_cast<int32_t>(apdu.size()), o.bytes.data(), &o.length);
          },
          BRISKOLT_OK, "90 00"},
-        {"bad_hex_sends_nothing", kBasic, kDual, {},
-         [](Reader& r, Outputs& o) { return r.ProExchangeHex("00 8", o.text.data()); }, BRISKOLT_BAD_HEX},
-        {"deselect_through_the_pn53x", kVn, kDual, {S("FF 00 00 00 03 D4 44 01", "D5 45 00 90 00")},
+        {"deselect_through_the_pn53x", kVn, kDual, kSelected, {S("FF 00 00 00 03 D4 44 01", "D5 45 00 90 00")},
          [](Reader& r, Outputs& o) {
              EXPECT_EQ(StatusText(r.ProDeselect()), StatusText(BRISKOLT_OK));
              return r.ProGetAts(o.bytes.data(), &o.length);
          },
          BRISKOLT_NOT_ISO14443_4},
-        {"firmware_vendor_text", kVn, k1K, {},
+        {"firmware_vendor_text", kVn, k1K, kSelected, {},
          [](Reader& r, Outputs&) {
              char version[BRISKOLT_VERSION_SIZE];
              const ReaderStatus s = r.GetFirmwareVersion(version);
@@ -426,29 +305,29 @@ std::vector<OpCase> ActivationAndIsoCases() {
              return s;
          },
          BRISKOLT_OK},
-        {"firmware_without_vendor_text_or_attributes", kBasic, k1K, {},
+        {"firmware_without_vendor_text_or_attributes", kBasic, k1K, kSelected, {},
          [](Reader& r, Outputs&) {
              char version[BRISKOLT_VERSION_SIZE];
              return r.GetFirmwareVersion(version);
          },
          BRISKOLT_NOT_SUPPORTED},
-        {"beep_on_a_basic_reader", kBasic, k1K, {}, [](Reader& r, Outputs&) { return r.ReaderBeep(100); },
-         BRISKOLT_NOT_SUPPORTED},
-        {"beep_rounds_up_to_tenths", kVn, k1K, {S("FF 00 40 00 04 03 00 01 01", "90 00")},
+        {"beep_on_a_basic_reader", kBasic, k1K, kSelected, {},
+         [](Reader& r, Outputs&) { return r.ReaderBeep(100); }, BRISKOLT_NOT_SUPPORTED},
+        {"beep_rounds_up_to_tenths", kVn, k1K, kSelected, {S("FF 00 40 00 04 03 00 01 01", "90 00")},
          [](Reader& r, Outputs&) { return r.ReaderBeep(250); }, BRISKOLT_OK},
-        {"beep_longer_than_the_command_can_say", kVn, k1K, {S("FF 00 40 00 04 FF 00 01 01", "90 00")},
+        {"beep_longer_than_the_command_can_say", kVn, k1K, kSelected, {S("FF 00 40 00 04 FF 00 01 01", "90 00")},
          [](Reader& r, Outputs&) { return r.ReaderBeep(INT32_MAX); }, BRISKOLT_OK},
-        {"repeat_beep", kVn, k1K, {S("FF 00 40 00 04 02 05 03 01", "90 00")},
+        {"repeat_beep", kVn, k1K, kSelected, {S("FF 00 40 00 04 02 05 03 01", "90 00")},
          [](Reader& r, Outputs&) { return r.ReaderBeepRepeat(3, 200, 500); }, BRISKOLT_OK},
-        {"longest_repeat_is_255_tenths", kVn, k1K, {S("FF 00 40 00 04 FF FF 02 01", "90 00")},
+        {"longest_repeat_is_255_tenths", kVn, k1K, kSelected, {S("FF 00 40 00 04 FF FF 02 01", "90 00")},
          [](Reader& r, Outputs&) { return r.ReaderBeepRepeat(2, INT32_MAX, INT32_MAX - 98); }, BRISKOLT_OK},
-        {"led_green", kVn, k1K, {S("FF 00 40 0E 04 00 00 00 00", "90 02")},
+        {"led_green", kVn, k1K, kSelected, {S("FF 00 40 0E 04 00 00 00 00", "90 02")},
          [](Reader& r, Outputs&) { return r.ReaderSetLed(1, 2); }, BRISKOLT_OK},
-        {"led_refused", kVn, k1K, {S("FF 00 40 0C 04 00 00 00 00", "63 00")},
+        {"led_refused", kVn, k1K, kSelected, {S("FF 00 40 0C 04 00 00 00 00", "63 00")},
          [](Reader& r, Outputs&) { return r.ReaderSetLed(0, 0); }, BRISKOLT_NOT_SUPPORTED},
-        {"eeprom", kVn, k1K, {},
+        {"eeprom", kVn, k1K, kSelected, {},
          [](Reader& r, Outputs& o) { return r.EepromRead(0, 4, o.bytes.data()); }, BRISKOLT_NOT_SUPPORTED},
-        {"power_down_switches_the_field_off", kVn, k1K, {S("FF 00 00 00 04 D4 32 01 00", "D5 33 90 00")},
+        {"power_down_switches_the_field_off", kVn, k1K, kSelected, {S("FF 00 00 00 04 D4 32 01 00", "D5 33 90 00")},
          [](Reader& r, Outputs& o) {
              EXPECT_EQ(StatusText(r.ReaderPowerDown()), StatusText(BRISKOLT_OK));
              return Read(r, 4, o);

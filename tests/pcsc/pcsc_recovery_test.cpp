@@ -104,19 +104,6 @@ TEST_F(PcscReaderTest, WithoutTheVendorTextFirmwareIsTheReadersVendorNameAndVers
     ExpectScriptPlayed();
 }
 
-// Before any Select: an empty field is NO_CARD, a card in it is idle.
-TEST_F(PcscReaderTest, BeforeSelectTheCardIsIdleAndNothingIsSent) {
-    const uint8_t key[6] = {};
-    transport.cardPresent = false;
-    EXPECT_EQ(StatusText(reader.MifareLogin(0, BRISKOLT_KEY_TYPE_A, key)), StatusText(BRISKOLT_NO_CARD));
-    transport.cardPresent = true;
-    EXPECT_EQ(StatusText(reader.MifareLogin(0, BRISKOLT_KEY_TYPE_A, key)), StatusText(BRISKOLT_WRONG_STATE));
-    EXPECT_EQ(StatusText(reader.MifareHalt()), StatusText(BRISKOLT_WRONG_STATE));
-    EXPECT_EQ(StatusText(reader.ProDeselect()), StatusText(BRISKOLT_NOT_ISO14443_4));
-    EXPECT_TRUE(transport.connectedTo.empty());
-    ExpectScriptPlayed();
-}
-
 TEST(PcscReaderChoice, ThePatternPicksAReaderByAnyCaseOfPartOfItsName) {
     struct Case {
         std::string pattern;

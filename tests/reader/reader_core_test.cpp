@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The reader core over a scripted wire: what a card's refusal becomes in
-// each operation, that a library's own status comes out unchanged, that
-// nothing reaches the wire before the checks allow it, and the locking.
+// each operation, that a library's own status comes out unchanged, the
+// commands a derived operation sends, and the locking. The checks the core
+// answers before anything is sent are the conformance table's
+// (tests/conformance/), run on every library.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -166,21 +168,11 @@ TEST(ReaderCore, EachOperationNamesARefusalAndKeepsToItsChecks) {
         // A library's own status comes out as it is.
         {"library_status_on_read", kClassic, {{"READ", BRISKOLT_PCSC_TRANSPORT}}, SelectAndLogin, [](ScriptedWire& r) { return Read(r, 4); }, BRISKOLT_PCSC_TRANSPORT, {"READ"}},
         {"library_status_on_login", kClassic, {{"AUTH", BRISKOLT_DEVICE_LOST}}, select, Login, BRISKOLT_DEVICE_LOST, {"AUTH"}},
-        // Refused before anything is sent.
-        {"not_selected", kClassic, {}, none, Login, BRISKOLT_WRONG_STATE, {}},
-        {"field_off", kClassic, {}, [](ScriptedWire& r) { ASSERT_EQ(r.ReaderPowerDown(), BRISKOLT_OK); }, Select, BRISKOLT_POWERED_DOWN, {}},
-        {"ultralight_has_no_login", kUltralight, {}, select, Login, BRISKOLT_NOT_SUPPORTED, {}},
-        {"sector_out_of_range", kClassic, {}, select, [](ScriptedWire& r) { return LoginTo(r, 16); }, BRISKOLT_BAD_ARGUMENT, {}},
-        {"other_sector", kClassic, {}, SelectAndLogin, [](ScriptedWire& r) { return Read(r, 8); }, BRISKOLT_NOT_AUTHENTICATED, {}},
-        {"classic_count", kClassic, {}, SelectAndLogin, [](ScriptedWire& r) { return Write(r, 4, 4); }, BRISKOLT_BAD_COUNT, {}},
-        {"ultralight_uid_page", kUltralight, {}, select, [](ScriptedWire& r) { return Write(r, 1, 4); }, BRISKOLT_READ_ONLY, {}},
-        {"trailer_with_bad_bits", kClassic, {}, SelectAndLogin, [](ScriptedWire& r) { return Write(r, 7, 16, 0x00); }, BRISKOLT_INVALID_ACCESS_BITS, {}},
-        {"negative_amount", kClassic, {}, SelectAndLogin, [](ScriptedWire& r) { return Increment(r, 5, -1); }, BRISKOLT_BAD_ARGUMENT, {}},
+        // The default value change reads the block first: an overflow is
+        // found before the card changes anything.
         {"overflow_read_first", kClassic, {}, SelectAndLogin, [](ScriptedWire& r) { return Increment(r, 5, INT32_MAX); }, BRISKOLT_VALUE_OVERFLOW, {"READ"}},
-        {"not_iso14443_4", kClassic, {}, select, Apdu, BRISKOLT_NOT_ISO14443_4, {}},
-        // Derived: an exchange needs only a selected card; the ATS is asked once.
+        // An exchange needs only a selected card, and leaves RATS to the ATS.
         {"ats_once_per_selection", kDual, {}, [](ScriptedWire& r) { ASSERT_EQ(Select(r), BRISKOLT_OK); ASSERT_EQ(Apdu(r), BRISKOLT_OK); }, Ats, BRISKOLT_OK, {"RATS"}},
-        {"ats_kept_while_active", kDual, {}, [](ScriptedWire& r) { ASSERT_EQ(Select(r), BRISKOLT_OK); ASSERT_EQ(Ats(r), BRISKOLT_OK); }, Ats, BRISKOLT_OK, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,15 +183,6 @@ TEST(ReaderCore, EachOperationNamesARefusalAndKeepsToItsChecks) {
         EXPECT_EQ(c.operation(r), c.expected);
         EXPECT_EQ(r.sent, c.sentByOperation);
     }
-}
-
-TEST(ReaderCore, AFailedLoginDeselectsTheCard) {
-    ScriptedWire r(kClassic);
-    ASSERT_EQ(Select(r), BRISKOLT_OK);
-    r.answers = {{"AUTH", reader::kRefused}};
-    ASSERT_EQ(Login(r), BRISKOLT_AUTH_FAILED);
-    EXPECT_EQ(r.State(), reader::ReaderCore::CardState::Unselected);
-    EXPECT_EQ(Read(r, 4), BRISKOLT_WRONG_STATE);
 }
 
 // Holds the reader inside a field switch on another thread until released.

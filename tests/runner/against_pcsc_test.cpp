@@ -13,7 +13,7 @@
 #include <regex>
 #include <sstream>
 
-#include "tests/pcsc_support/pcsc_fixture.h"
+#include "testbed/pcsc_fixture.h"
 #include "tests/runner/run_program.h"
 
 namespace {

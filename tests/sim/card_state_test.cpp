@@ -119,16 +119,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Kind{"dual", CardKind::Dual, {0x04, 0x00}, 0x28, {0x5C, 0x73, 0x9E, 0xB4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EmptyField, CardCommandsFindNoCard) {
-    TestReader reader(CardKind::None);
-    uint8_t atq[2];
-    EXPECT_EQ(reader.sim.MifareRequest(atq), BRISKOLT_NO_CARD);
-    EXPECT_EQ(reader.Select(), BRISKOLT_NO_CARD);
-    EXPECT_EQ(reader.sim.MifareHalt(), BRISKOLT_NO_CARD);
-    EXPECT_EQ(reader.Login(0, kKeyA), BRISKOLT_NO_CARD);
-    EXPECT_EQ(reader.sim.ProDeselect(), BRISKOLT_NO_CARD);
-}
-
 // A failed authentication silences the card: it falls back to idle, or to
 // halt when a select had woken it from halt, and only a select revives it.
 TEST(FailedAuthentication, CardMustBeSelectedAgain) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The reader itself: field power, firmware version, LED and buzzer, EEPROM,
-// null pointers, and the configuration read from its environment variables.
+// and the configuration read from its environment variables. (Null pointers
+// and the field's checks are the conformance table's, tests/conformance/.)
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +13,10 @@
 namespace sim::test {
 namespace {
 
-TEST(Power, CardCommandsFailWhileTheFieldIsOffAndTheReaderStillAnswers) {
+// What every card operation answers with the field off is the conformance
+// table's (tests/conformance/); the simulated reader's own functions still
+// answer.
+TEST(Power, TheReaderStillAnswersWhileTheFieldIsOff) {
     TestReader reader(CardKind::Dual);
     ASSERT_EQ(reader.Open(1, kKeyA), BRISKOLT_OK);
     ASSERT_EQ(reader.sim.ReaderPowerDown(), BRISKOLT_OK);
@@ -21,30 +25,7 @@ TEST(Power, CardCommandsFailWhileTheFieldIsOffAndTheReaderStillAnswers) {
     Simulator& s = reader.sim;
     uint8_t buf[256]{};
     uint8_t len = 0;
-    char hex[508]{};
-    const uint8_t apdu[] = {0x00, 0x84, 0x00, 0x00, 0x04};
-    const std::function<ReaderStatus()> cardCommands[] = {
-        [&] { return s.MifareRequest(buf); },
-        [&] { return s.MifareSelect(buf, &len); },
-        [&] { return s.CardSelect(buf, &len, &len); },
-        [&] { return s.MifareLogin(1, kKeyA, kTransportKey.data()); },
-        [&] { return s.CardRead(4, buf, &len); },
-        [&] { return s.MifareReadBlock(4, buf); },
-        [&] { return s.CardWrite(4, buf, 16); },
-        [&] { return s.MifareReadValue(4, buf); },
-        [&] { return s.MifareWriteValue(4, buf); },
-        [&] { return s.MifareIncrement(4, buf); },
-        [&] { return s.MifareDecrement(4, buf); },
-        [&] { return s.MifareChangeKey(1, kTransportKey.data()); },
-        [&] { return s.MifareHalt(); },
-        [&] { return s.ProGetAts(buf, &len); },
-        [&] { return s.ProExchange(apdu, 5, buf, &len); },
-        [&] { return s.ProExchangeHex("0084000004", hex); },
-        [&] { return s.ProDeselect(); },
-    };
-    for (size_t i = 0; i < std::size(cardCommands); ++i) {
-        EXPECT_EQ(cardCommands[i](), BRISKOLT_POWERED_DOWN) << "command " << i;
-    }
+    EXPECT_EQ(s.CardRead(4, buf, &len), BRISKOLT_POWERED_DOWN);
     char version[25];
     EXPECT_EQ(s.GetFirmwareVersion(version), BRISKOLT_OK);
     EXPECT_EQ(s.EepromRead(0, 1, buf), BRISKOLT_OK);
@@ -126,48 +107,6 @@ TEST(Eeprom, StartsZeroAndKeepsWhatIsWritten) {
     ASSERT_EQ(reader.sim.ReaderPowerDown(), BRISKOLT_OK);
     ASSERT_EQ(reader.sim.EepromRead(1018, 6, out), BRISKOLT_OK);
     EXPECT_EQ(std::vector<uint8_t>(out, out + 6), (std::vector<uint8_t>{0, 'h', 'e', 'l', 'l', 'o'}));
-}
-
-TEST(NullPointers, AreRefusedNotFollowed) {
-    TestReader reader(CardKind::Dual);
-    ASSERT_EQ(reader.Select(), BRISKOLT_OK);
-    Simulator& s = reader.sim;
-    uint8_t buf[256]{};
-    uint8_t len = 0;
-    char hex[508]{};
-    const uint8_t apdu[] = {0x00, 0x84, 0x00, 0x00, 0x04};
-    const std::function<ReaderStatus()> calls[] = {
-        [&] { return s.GetFirmwareVersion(nullptr); },
-        [&] { return s.MifareSelect(nullptr, &len); },
-        [&] { return s.MifareSelect(buf, nullptr); },
-        [&] { return s.CardSelect(nullptr, &len, &len); },
-        [&] { return s.CardSelect(buf, nullptr, &len); },
-        [&] { return s.CardSelect(buf, &len, nullptr); },
-        [&] { return s.MifareLogin(1, kKeyA, nullptr); },
-        [&] { return s.MifareReadBlock(4, nullptr); },
-        [&] { return s.MifareReadValue(4, nullptr); },
-        [&] { return s.MifareWriteValue(4, nullptr); },
-        [&] { return s.MifareIncrement(4, nullptr); },
-        [&] { return s.MifareDecrement(4, nullptr); },
-        [&] { return s.MifareChangeKey(1, nullptr); },
-        [&] { return s.MifareRequest(nullptr); },
-        [&] { return s.ProGetAts(nullptr, &len); },
-        [&] { return s.ProGetAts(buf, nullptr); },
-        [&] { return s.ProExchange(nullptr, 5, buf, &len); },
-        [&] { return s.ProExchange(apdu, 5, nullptr, &len); },
-        [&] { return s.ProExchange(apdu, 5, buf, nullptr); },
-        [&] { return s.ProExchangeHex(nullptr, hex); },
-        [&] { return s.ProExchangeHex("0084000004", nullptr); },
-        [&] { return s.EepromWrite(0, 1, nullptr); },
-        [&] { return s.EepromRead(0, 1, nullptr); },
-        [&] { return s.CardRead(4, nullptr, &len); },
-        [&] { return s.CardRead(4, buf, nullptr); },
-        [&] { return s.CardWrite(4, nullptr, 16); },
-    };
-    for (size_t i = 0; i < std::size(calls); ++i) {
-        EXPECT_EQ(calls[i](), BRISKOLT_BAD_ARGUMENT) << "call " << i;
-    }
-    EXPECT_EQ(reader.State(), CardState::Active);
 }
 
 TEST(Configuration, EnvironmentValues) {

@@ -17,7 +17,7 @@
 #include "sim/model/card_factory.h"
 #include "sim/model/type2_card.h"
 #include "tests/nfc/tool_output.h"
-#include "tests/pcsc_support/pcsc_fixture.h"
+#include "testbed/pcsc_fixture.h"
 #include "tests/support/hex_bytes.h"
 #include "vreader/engine/contactless_atr.h"
 

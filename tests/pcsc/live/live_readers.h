@@ -8,7 +8,7 @@
 #include <string>
 
 #include "reader/dynamic_library_reader.h"
-#include "tests/pcsc_support/pcsc_fixture.h"
+#include "testbed/pcsc_fixture.h"
 
 namespace pcsc_live {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "tests/pcsc_support/pcsc_fixture.h"
+#include "testbed/pcsc_fixture.h"
 
 #include "vreader/engine/reader_profile.h"
 

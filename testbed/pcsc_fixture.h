@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// A private pcscd with the virtual reader in it, for tests that talk PC/SC
-// through a real pcscd (GoogleTest or Qt Test alike: no test framework here).
+// A private pcscd with the virtual reader in it, for tests and benchmarks that
+// talk PC/SC through a real pcscd (no test framework here).
 //
 // Start() picks a free port and a directory of its own, starts pcscd in
 // mount and network namespaces of its own (its socket in that directory, so
