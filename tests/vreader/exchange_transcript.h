@@ -43,4 +43,9 @@ void ExpectAnswers(std::span<const Step> steps, const Exchange& exchange);
 // Parameterised suites are named after their transcripts.
 std::string TranscriptName(const ::testing::TestParamInfo<Transcript>& info);
 
+// The PN53x engine's transcripts, each on a factory-fresh card of its kind
+// (the test is in pn53x_engine_test.cpp; each file instantiates it with its
+// own transcripts).
+class Pn53xScript : public ::testing::TestWithParam<Transcript> {};
+
 }  // namespace vreader::test

@@ -252,8 +252,6 @@ const Transcript kScripts[] = {
     }},
 };
 
-class Pn53xScript : public ::testing::TestWithParam<Transcript> {};
-
 TEST_P(Pn53xScript, AnswersEachFrame) {
     const auto card = sim::MakeCard(GetParam().kind);
     Pn53xEngine engine(card.get());
