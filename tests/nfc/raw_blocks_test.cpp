@@ -145,7 +145,8 @@ TEST(RawBlocks, ChainedBothWaysTheCardAnswersAsThroughTheChip) {
     ASSERT_GE(nfc_device_set_property_bool(device.Get(), NP_AUTO_ISO14443_4, false), 0);
     nfc_target target{};
     ASSERT_EQ(nfc_initiator_select_passive_target(device.Get(), {NMT_ISO14443A, NBR_106}, nullptr, 0, &target), 1);
-    EXPECT_EQ(target.nti.nai.szAtsLen, 0u) << "listed without RATS";
+    const size_t atsLength = target.nti.nai.szAtsLen;  // libnfc's target is packed: read, not bound
+    EXPECT_EQ(atsLength, 0u) << "listed without RATS";
     ASSERT_GE(nfc_device_set_property_bool(device.Get(), NP_EASY_FRAMING, false), 0);
     const auto ats = device.Transceive({0xE0, 0x00});  // FSDI 0: frames of 16 bytes
     ASSERT_TRUE(ats) << nfc_strerror(device.Get());
