@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "sim/model/card_kinds.h"
+
 namespace runner {
 
 namespace {
@@ -30,14 +32,13 @@ std::string Wiring() {
 
 }  // namespace
 
-bool KnownVirtualCard(const std::string& card) {
-    for (const char* kind : {"classic1k", "classic4k", "ultralight", "dual", "none"}) {
-        if (card == kind) return true;
-    }
-    return false;
-}
+// The virtual reader holds any kind of the registry, as the simulator does.
+bool KnownVirtualCard(const std::string& card) { return sim::FindCardKind(card) != nullptr; }
 
-const char* VirtualCardKinds() { return "classic1k, classic4k, ultralight, dual, none"; }
+const char* VirtualCardKinds() {
+    static const std::string choices = sim::CardKindChoices();
+    return choices.c_str();
+}
 
 std::vector<std::string> WithoutVirtual(int argc, char** argv) {
     std::vector<std::string> kept;

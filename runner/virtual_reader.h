@@ -12,7 +12,8 @@
 
 namespace runner {
 
-// The card kinds the virtual reader holds, as --virtual names them.
+// The card kinds the virtual reader holds, as --virtual names them: the
+// registry's (sim/model/card_kinds.h), in any case.
 bool KnownVirtualCard(const std::string& card);
 const char* VirtualCardKinds();
 

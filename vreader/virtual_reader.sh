@@ -1,9 +1,12 @@
 # SPDX-License-Identifier: Apache-2.0
 # Sourced (POSIX sh) by ./run and by the telvorin launcher: puts
-# telvorin-vreader in front of the PC/SC or the libnfc reader library.
+# telvorin-vreader in front of the PC/SC or the libnfc reader library. It is
+# the one way the project starts the virtual reader for a client:
+# telvorin-run --virtual runs it too, and so does the tests' virtual PN532
+# (tests/nfc/virtual_pn532.cpp).
 #
 #   telvorin_virtual_check_card VREADER CARD
-#   telvorin_virtual_start READER VREADER [CARD]
+#   telvorin_virtual_start READER VREADER [CARD [OPTION...]]
 #   telvorin_virtual_run COMMAND [ARGUMENT...]
 #
 # telvorin_virtual_check_card succeeds for an empty CARD or one of the kinds
@@ -12,7 +15,9 @@
 # message), and 1 (said on stderr) when VREADER cannot list them.
 #
 # READER is pcsc or nfc, VREADER the telvorin-vreader program, CARD its
-# --card (its own default when empty). It starts the virtual reader, waits
+# --card (its own default when empty), OPTIONs more of its options (--uid,
+# --seed...). It starts the virtual reader (its PID in
+# telvorin_virtual_reader_pid, for callers that signal it), waits
 # until the card can be reached (the line the program prints: the pty's path,
 # or "card present" once pcscd holds the card), exports the library's
 # variables, and sets traps that stop whatever it started, by PID, when the
@@ -35,6 +40,7 @@
 
 telvorin_virtual_dir=
 telvorin_virtual_pids=  # newest first: the virtual reader ends before pcscd
+telvorin_virtual_reader_pid=
 
 telvorin_virtual_fail() {
     echo "telvorin: $*" >&2
@@ -125,7 +131,10 @@ telvorin_virtual_no_private() {
 
 # A private pcscd whose vpcd entry serves the virtual reader. Returns 1 with
 # the reason in telvorin_virtual_why when it cannot start.
-telvorin_virtual_private_pcscd() {  # VREADER CARD
+telvorin_virtual_private_pcscd() {  # VREADER CARD [OPTION...]
+    telvorin_virtual_program=$1
+    telvorin_virtual_card=$2
+    shift 2
     dir=$telvorin_virtual_dir
     mkdir "$dir/conf" "$dir/run" || return 1
     printf 'FRIENDLYNAME "Telvorin Virtual PCD"\nDEVICENAME /dev/null:35963\nLIBPATH %s\nCHANNELID 35963\n' \
@@ -157,7 +166,9 @@ telvorin_virtual_private_pcscd() {  # VREADER CARD
     [ "$(id -u)" -eq 0 ] || user="--user --preserve-credentials"
     : >"$dir/ready"
     # shellcheck disable=SC2086
-    nsenter $user --net --target "$pcscd_pid" -- "$1" --port 35963 ${2:+--card "$2"} >"$dir/ready" &
+    nsenter $user --net --target "$pcscd_pid" -- "$telvorin_virtual_program" --port 35963 \
+        ${telvorin_virtual_card:+--card "$telvorin_virtual_card"} "$@" >"$dir/ready" &
+    telvorin_virtual_reader_pid=$!
     telvorin_virtual_pids="$! $telvorin_virtual_pids"
     telvorin_virtual_first_line "$dir/ready" $! 10 >/dev/null || {
         telvorin_virtual_fail "the virtual reader's card did not show in the private pcscd"
@@ -169,20 +180,23 @@ telvorin_virtual_private_pcscd() {  # VREADER CARD
     echo "telvorin: started a private pcscd (PID $pcscd_pid) on a loopback of its own; it stops with the console" >&2
 }
 
-telvorin_virtual_start_pcsc() {  # VREADER CARD
+telvorin_virtual_start_pcsc() {  # VREADER CARD [OPTION...]
     telvorin_virtual_why=$(telvorin_virtual_no_private)
     if [ -z "$telvorin_virtual_why" ]; then
-        telvorin_virtual_private_pcscd "$1" "$2"
+        telvorin_virtual_private_pcscd "$@"
         case $? in
             0) return 0 ;;
             2) return 1 ;;
         esac
     fi
     echo "telvorin: no private pcscd (${telvorin_virtual_why:-it could not start}); using the system pcscd's vpcd reader, whose port is open on every interface" >&2
-    telvorin_virtual_start_system_pcsc "$1" "$2"
+    telvorin_virtual_start_system_pcsc "$@"
 }
 
-telvorin_virtual_start_system_pcsc() {  # VREADER CARD
+telvorin_virtual_start_system_pcsc() {  # VREADER CARD [OPTION...]
+    telvorin_virtual_program=$1
+    telvorin_virtual_card=$2
+    shift 2
     command -v ss >/dev/null ||
         telvorin_virtual_fail "ss is missing (Debian package iproute2): it shows whether pcscd and vpcd listen" ||
         return 1
@@ -222,7 +236,9 @@ telvorin_virtual_start_system_pcsc() {  # VREADER CARD
             telvorin_virtual_fail "both slots of \"$telvorin_vpcd_name\" hold a virtual card already" || return 1
     fi
     : >"$telvorin_virtual_dir/ready"
-    "$1" --port $((telvorin_vpcd_port + slot)) ${2:+--card "$2"} >"$telvorin_virtual_dir/ready" &
+    "$telvorin_virtual_program" --port $((telvorin_vpcd_port + slot)) \
+        ${telvorin_virtual_card:+--card "$telvorin_virtual_card"} "$@" >"$telvorin_virtual_dir/ready" &
+    telvorin_virtual_reader_pid=$!
     telvorin_virtual_pids="$! $telvorin_virtual_pids"
     telvorin_virtual_first_line "$telvorin_virtual_dir/ready" $! 10 >/dev/null ||
         telvorin_virtual_fail "the virtual reader's card did not show in pcscd (\"$telvorin_vpcd_name 00 0$slot\")" ||
@@ -231,15 +247,23 @@ telvorin_virtual_start_system_pcsc() {  # VREADER CARD
     export BRISKOLT_PCSC_READER
 }
 
-telvorin_virtual_start_nfc() {  # VREADER CARD
+telvorin_virtual_start_nfc() {  # VREADER CARD [OPTION...]
+    telvorin_virtual_program=$1
+    telvorin_virtual_card=$2
+    shift 2
     : >"$telvorin_virtual_dir/ready"
-    "$1" --pty ${2:+--card "$2"} >"$telvorin_virtual_dir/ready" &
+    "$telvorin_virtual_program" --pty ${telvorin_virtual_card:+--card "$telvorin_virtual_card"} "$@" \
+        >"$telvorin_virtual_dir/ready" &
+    telvorin_virtual_reader_pid=$!
     telvorin_virtual_pids="$! $telvorin_virtual_pids"
     pty=$(telvorin_virtual_first_line "$telvorin_virtual_dir/ready" $! 10) ||
         telvorin_virtual_fail "the virtual reader did not open its pseudo-terminal" || return 1
+    # The library, and libnfc's own tools, reach this PN532 only: no scan
+    # picks up a real reader on the machine.
     BRISKOLT_NFC_DEVICE="pn532_uart:$pty"
+    LIBNFC_DEVICE=$BRISKOLT_NFC_DEVICE
     LIBNFC_AUTO_SCAN=false
-    export BRISKOLT_NFC_DEVICE LIBNFC_AUTO_SCAN
+    export BRISKOLT_NFC_DEVICE LIBNFC_DEVICE LIBNFC_AUTO_SCAN
 }
 
 # A shell waiting for a child in the foreground runs its traps only once the
@@ -280,7 +304,7 @@ telvorin_virtual_check_card() {  # VREADER CARD
     return 2
 }
 
-telvorin_virtual_start() {  # READER VREADER [CARD]
+telvorin_virtual_start() {  # READER VREADER [CARD [OPTION...]]
     [ -x "$2" ] || telvorin_virtual_fail "the virtual reader is not installed ($2)" || return 1
     trap telvorin_virtual_stop EXIT
     trap 'exit 129' HUP
@@ -288,9 +312,12 @@ telvorin_virtual_start() {  # READER VREADER [CARD]
     trap 'exit 143' TERM
     telvorin_virtual_dir=$(mktemp -d "${TMPDIR:-/tmp}/telvorin-virtual.XXXXXX") ||
         telvorin_virtual_fail "cannot make a temporary folder" || return 1
-    case $1 in
-        pcsc) telvorin_virtual_start_pcsc "$2" "${3:-}" ;;
-        nfc) telvorin_virtual_start_nfc "$2" "${3:-}" ;;
-        *) telvorin_virtual_fail "no virtual reader for the $1 reader library" ;;
+    telvorin_virtual_library=$1
+    shift
+    [ $# -ge 2 ] || set -- "$1" ""
+    case $telvorin_virtual_library in
+        pcsc) telvorin_virtual_start_pcsc "$@" ;;
+        nfc) telvorin_virtual_start_nfc "$@" ;;
+        *) telvorin_virtual_fail "no virtual reader for the $telvorin_virtual_library reader library" ;;
     esac
 }

@@ -3,8 +3,10 @@
 // a card, starts the process-wide reader afresh with it, and runs a sequence
 // of operations with arguments of its choosing (operation_sequence.h). The
 // card is honest, so a few promises of the simulator's own README are held
-// too: value arithmetic, the ATS led by its length byte, SW1 SW2 in answers.
+// too: value arithmetic, the ATS led by its length byte, SW1 SW2 in answers
+// (but for a DESFire's natively framed ones, which lead with their status).
 #include <cstdint>
+#include <string_view>
 
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/operation_sequence.h"
@@ -27,8 +29,9 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
     const auto kinds = sim::CardKinds();
-    sim::ResetProcessSimulator(sim::SimConfig{sim::CardKind{kinds[input.Byte() % kinds.size()].name}, {}});
+    const std::string_view kind = kinds[input.Byte() % kinds.size()].name;
+    sim::ResetProcessSimulator(sim::SimConfig{sim::CardKind{kind}, {}});
     ExportedFunctions exports;
-    fuzz::RunOperationSequence(exports, input, fuzz::SequenceOptions{});
+    fuzz::RunOperationSequence(exports, input, fuzz::SequenceOptions{.statusWords = !kind.starts_with("desfire-")});
     return 0;
 }

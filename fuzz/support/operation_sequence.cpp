@@ -28,7 +28,12 @@ ReaderStatus Known(ReaderStatus status) {
 class Call {
 public:
     Call(reader::ReaderApi& reader, FuzzInput& input, const SequenceOptions& options)
-        : r(reader), in(input), honest(options.honestCard), nullFirst_(options.nullRefusedFirst), flags_(input.Byte()) {}
+        : r(reader),
+          in(input),
+          honest(options.honestCard),
+          statusWords(options.honestCard && options.statusWords),
+          nullFirst_(options.nullRefusedFirst),
+          flags_(input.Byte()) {}
 
     template <typename T>
     T* Maybe(T* pointer) {
@@ -56,6 +61,7 @@ public:
     reader::ReaderApi& r;
     FuzzInput& in;
     const bool honest;
+    const bool statusWords;  // every answer to an APDU ends with SW1 SW2
     const char* name = "";
 
 private:
@@ -203,7 +209,7 @@ void Operations::ProExchange(Call& call) {
     uint8_t length = 0;
     const ReaderStatus status = call.Checked(call.r.ProExchange(call.Maybe(command.get()), commandLength,
                                                                 call.Maybe(response.get()), call.Maybe(&length)));
-    if (status == BRISKOLT_OK && call.honest) {
+    if (status == BRISKOLT_OK && call.statusWords) {
         FUZZ_CHECK(length >= 2, "an answer carries SW1 SW2");
     }
 }
@@ -223,7 +229,7 @@ void Operations::ProExchangeHex(Call& call) {
         return;
     }
     FUZZ_CHECK(length % 2 == 0, "whole bytes");
-    FUZZ_CHECK(!call.honest || length >= 4, "SW1 SW2 in every answer");
+    FUZZ_CHECK(!call.statusWords || length >= 4, "SW1 SW2 in every answer");
     for (size_t i = 0; i < length; ++i) {
         const char c = response[i];
         FUZZ_CHECK((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'), "upper-case hex digits only");

@@ -18,6 +18,10 @@ struct SequenceOptions {
     // an ATS led by its length byte, SW1 SW2 in every answer). Off for a
     // reader whose card and transport the input controls.
     bool honestCard = true;
+    // On an honest card, every answer to an APDU ends with SW1 SW2. Off for
+    // a DESFire: a command in its native framing is answered with its status
+    // byte first and no status word.
+    bool statusWords = true;
     // A null pointer is refused with BAD_ARGUMENT before anything else (the
     // simulated reader's order). Off: it is only never answered with OK (a
     // library may answer NOT_SUPPORTED for an operation it never offers).

@@ -18,8 +18,10 @@
 // - with well-formed messages only, exactly the ATR requests and the APDUs
 //   are answered;
 // - an ATR starts with 3B and its check byte is right; an honest APDU answer
-//   ends with a status word (the vendor firmware-version text excepted) and
-//   fits a short APDU's response; a hostile one is malformed as that mode says.
+//   ends with a status word (the vendor firmware-version text excepted, and
+//   a DESFire's answer to a command in its native framing, which carries its
+//   status first) and fits a short APDU's response; a hostile one is
+//   malformed as that mode says.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/support/fuzz_check.h"
@@ -156,12 +159,19 @@ bool VendorFirmwareVersion(const Bytes& apdu) {
     return apdu.size() >= 3 && apdu[0] == 0xFF && apdu[1] == 0x00 && apdu[2] == 0x48;
 }
 
+// A DESFire takes its own commands unwrapped too (status byte first, no
+// status word); every other class than the reader's FF reaches the card.
+bool MayBeNativeDesfire(std::string_view kind, const Bytes& apdu) {
+    return kind.starts_with("desfire-") && !apdu.empty() && apdu[0] != 0xFF;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
     const auto kinds = sim::CardKinds();
-    const sim::CardKind kind{kinds[input.Byte() % kinds.size()].name};
+    const std::string_view kindName = kinds[input.Byte() % kinds.size()].name;
+    const sim::CardKind kind{kindName};
     const bool vendorCommands = input.Bool();
     const uint8_t hostileByte = input.Byte();
     const int hostileAfter = hostileByte >= 0xC0 ? hostileByte & 0x07 : -1;
@@ -220,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         if (hostileAfter < 0 || apdus++ < hostileAfter) {
-            if (!VendorFirmwareVersion(message)) {
+            if (!VendorFirmwareVersion(message) && !MayBeNativeDesfire(kindName, message)) {
                 FUZZ_CHECK(answer.size() >= 2, "an APDU answer ends with a status word");
             }
             FUZZ_CHECK(answer.size() <= 258, "an APDU answer fits a short APDU's response");

@@ -8,6 +8,16 @@
 
 namespace sim {
 
+namespace {
+
+// ISO/IEC 14443-4 PCB bits.
+constexpr uint8_t kCidFollows = 0x08;
+constexpr uint8_t kNadFollows = 0x04;
+constexpr uint8_t kChaining = 0x10;  // I-blocks
+constexpr uint8_t kNak = 0x10;       // R-blocks
+
+}  // namespace
+
 std::optional<uint16_t> Card::Request() {
     if (!InField()) {
         return std::nullopt;
@@ -107,14 +117,19 @@ bool Card::Iso14443_4Reachable() const {
     return SpeaksIso14443_4() && (state_ == CardState::Active || state_ == CardState::Protocol);
 }
 
-ReaderStatus Card::Rats(std::vector<uint8_t>& ats) {
+ReaderStatus Card::Rats(std::vector<uint8_t>& ats, uint8_t parameter) {
     if (!Iso14443_4Reachable()) {
         return BRISKOLT_NOT_ISO14443_4;
     }
     if (state_ != CardState::Protocol) {
         blockNumber_ = 1;  // ISO/IEC 14443-4: the card's block number after activation
         lastBlock_.clear();
+        chainIn_.clear();
+        chainOut_.clear();
         ppsDone_ = false;
+        // FSDI 0 to 8; the values above are taken as the largest this card sends.
+        constexpr size_t kFsd[] = {16, 24, 32, 40, 48, 64, 96, 128, 256};
+        fsd_ = kFsd[std::min<size_t>(parameter >> 4, 8)];
     }
     SetState(CardState::Protocol);
     const auto answer = Ats();
@@ -126,6 +141,10 @@ ReaderStatus Card::Exchange(std::span<const uint8_t> apdu, std::vector<uint8_t>&
     if (!CountFrame()) {
         return BRISKOLT_NO_CARD;
     }
+    // The reader chip chains what does not fit a frame itself: no chain is
+    // left open on either side.
+    chainIn_.clear();
+    chainOut_.clear();
     return ExchangeApdu(apdu, response);
 }
 
@@ -146,10 +165,6 @@ ReaderStatus Card::ExchangeApdu(std::span<const uint8_t> apdu, std::vector<uint8
 }
 
 std::optional<std::vector<uint8_t>> Card::ReceiveBlock(std::span<const uint8_t> block) {
-    constexpr uint8_t kCidFollows = 0x08;
-    constexpr uint8_t kNadFollows = 0x04;
-    constexpr uint8_t kChaining = 0x10;
-    constexpr uint8_t kNak = 0x10;
     if (!CountFrame() || state_ != CardState::Protocol || block.empty()) {
         return std::nullopt;
     }
@@ -180,13 +195,21 @@ std::optional<std::vector<uint8_t>> Card::ReceiveBlock(std::span<const uint8_t> 
     const auto inf = block.subspan(cid ? 2 : 1);
     switch (pcb & 0xC0) {
     case 0x00: {  // I-block
-        if ((pcb & 0x22) != 0x02 || (pcb & (kChaining | kNadFollows)) != 0) {
-            return std::nullopt;  // chaining and NAD are not supported: ignored
+        if ((pcb & 0x22) != 0x02 || (pcb & kNadFollows) != 0) {
+            return std::nullopt;
         }
-        std::vector<uint8_t> response;
-        ExchangeApdu(inf, response);
-        lastBlock_ = answer(static_cast<uint8_t>(0x02 | blockNumber_), response);
-        return lastBlock_;
+        // A block from the reader ends any chain the card was sending.
+        chainOut_.clear();
+        chainIn_.insert(chainIn_.end(), inf.begin(), inf.end());
+        if ((pcb & kChaining) != 0) {
+            blockNumber_ ^= 1;
+            lastBlock_ = answer(static_cast<uint8_t>(0xA2 | blockNumber_));  // R(ACK): send the next
+            return lastBlock_;
+        }
+        const std::vector<uint8_t> apdu = std::move(chainIn_);
+        chainIn_.clear();
+        ExchangeApdu(apdu, chainOut_);
+        return NextAnswerBlock(cid);
     }
     case 0x80: {  // R-block
         if ((pcb & 0x26) != 0x22) {
@@ -198,7 +221,11 @@ std::optional<std::vector<uint8_t>> Card::ReceiveBlock(std::span<const uint8_t> 
         if ((pcb & kNak) != 0) {
             return answer(static_cast<uint8_t>(0xA2 | blockNumber_));  // R(ACK)
         }
-        return std::nullopt;  // R(ACK) of a chain the card is not sending
+        if (chainOut_.empty()) {
+            return std::nullopt;  // R(ACK) of a chain the card is not sending
+        }
+        blockNumber_ ^= 1;
+        return NextAnswerBlock(cid);
     }
     case 0xC0:  // S-block
         if ((pcb & 0x37) == 0x02) {  // S(DESELECT)
@@ -209,6 +236,20 @@ std::optional<std::vector<uint8_t>> Card::ReceiveBlock(std::span<const uint8_t> 
     default:
         return std::nullopt;
     }
+}
+
+std::vector<uint8_t> Card::NextAnswerBlock(bool cid) {
+    constexpr size_t kCrcLength = 2;
+    const size_t room = fsd_ - (cid ? 2 : 1) - kCrcLength;  // PCB [CID] INF CRC
+    const size_t length = std::min(room, chainOut_.size());
+    const bool more = chainOut_.size() > room;
+    lastBlock_.assign(1, static_cast<uint8_t>(0x02 | blockNumber_ | (more ? kChaining : 0) | (cid ? kCidFollows : 0)));
+    if (cid) {
+        lastBlock_.push_back(0);
+    }
+    lastBlock_.insert(lastBlock_.end(), chainOut_.begin(), chainOut_.begin() + static_cast<std::ptrdiff_t>(length));
+    chainOut_.erase(chainOut_.begin(), chainOut_.begin() + static_cast<std::ptrdiff_t>(length));
+    return lastBlock_;
 }
 
 ReaderStatus Card::Deselect() {
@@ -262,7 +303,7 @@ CardReply Card::Receive(std::span<const uint8_t> frame) {
     }
     if (frame.size() == 2 && frame[0] == card::kRats && SpeaksIso14443_4()) {
         std::vector<uint8_t> ats;
-        Rats(ats);
+        Rats(ats, frame[1]);
         return CardReply::Bytes(std::move(ats));
     }
     CardReply reply = Answer(frame);

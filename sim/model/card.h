@@ -98,7 +98,11 @@ public:
     bool SpeaksIso14443_4() const { return (identity_.sak & 0x20) != 0; }
     // RATS: answers the ATS (length byte TL first) and enters the protocol
     // state. In the protocol state the ATS received at activation is given again.
-    ReaderStatus Rats(std::vector<uint8_t>& ats);
+    // parameter is RATS's second byte: its FSDI names the largest frame the
+    // reader takes (FSD), which decides where the card chains its answers.
+    // A reader chip that runs RATS itself asks for 256-byte frames.
+    static constexpr uint8_t kChipRatsParameter = 0x80;
+    ReaderStatus Rats(std::vector<uint8_t>& ats, uint8_t parameter = kChipRatsParameter);
     // One APDU, through RATS first when the card is only active.
     ReaderStatus Exchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response);
     // The ATS this card answers to RATS (TL first; empty if it has none),
@@ -108,9 +112,14 @@ public:
     ReaderStatus Deselect();
     // One ISO/IEC 14443-4 block as it comes over the air (PCB [CID] [INF],
     // no CRC), at the ISO/IEC 14443-4 level: the card's answer block, or
-    // nothing when it ignores the block. I-blocks carry APDUs (no chaining);
-    // R(ACK)/R(NAK) are answered by the block number rules of ISO/IEC
-    // 14443-4 (the last block again, or R(ACK)); S(DESELECT) halts the card.
+    // nothing when it ignores the block. I-blocks carry APDUs, chained both
+    // ways: a chained I-block from the reader is acknowledged with R(ACK)
+    // and its INF kept until the last one; an answer longer than the
+    // reader's frame (FSD, from RATS) goes out in chained I-blocks, each
+    // after the reader's R(ACK). R(ACK)/R(NAK) follow the block number rules
+    // of ISO/IEC 14443-4 (the last block again, R(ACK), or the chain's next
+    // block); S(DESELECT) halts the card. NAD is not taken (the ATS offers
+    // none): such blocks are ignored.
     std::optional<std::vector<uint8_t>> ReceiveBlock(std::span<const uint8_t> block);
 
     // One frame at ISO/IEC 14443-3 level, after activation: HLTA, RATS (a
@@ -159,6 +168,9 @@ private:
     // already left.
     bool CountFrame();
     ReaderStatus ExchangeApdu(std::span<const uint8_t> apdu, std::vector<uint8_t>& response);
+    // The next I-block of the answer in chainOut_, as large as the reader's
+    // frame allows, chained while more follows; it becomes the last block.
+    std::vector<uint8_t> NextAnswerBlock(bool cid);
 
     CardIdentity identity_;
     CardState state_ = CardState::Idle;
@@ -168,6 +180,9 @@ private:
     uint8_t blockNumber_ = 1;
     std::vector<uint8_t> lastBlock_;
     bool ppsDone_ = false;  // a PPS is taken only before any other block
+    size_t fsd_ = 256;      // the reader's largest frame, CRC included
+    std::vector<uint8_t> chainIn_;   // INF of the reader's chained I-blocks so far
+    std::vector<uint8_t> chainOut_;  // what the card has still to send of its answer
     std::optional<int> framesLeft_;
     uint64_t selections_ = 0;
 };

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
-// A virtual reader's PN532 on its own pseudo-terminal, for one test: the
-// program telvorin-vreader-pty started with one card, stopped by its PID.
-// Each instance has its own pty, so no two clients ever share one.
+// A virtual reader's PN532 on its own pseudo-terminal, for one test, started
+// the one way the project starts the virtual reader: the --virtual wiring
+// (vreader/virtual_reader.sh) runs telvorin-vreader --pty with the card,
+// waits for its pty and stops it when the wiring's shell ends. Each instance
+// has its own pty, so no two clients ever share one.
 //
-// The constructor also sets LIBNFC_AUTO_SCAN=false (libnfc must not pick up
-// a real reader on the machine), LIBNFC_DEVICE and BRISKOLT_NFC_DEVICE to
-// this pty's connection string, for libnfc's tools and the library.
+// The constructor also sets, in this process, the variables the wiring
+// exports for a client: LIBNFC_AUTO_SCAN=false (libnfc must not pick up a
+// real reader on the machine), LIBNFC_DEVICE and BRISKOLT_NFC_DEVICE (this
+// pty's connection string), for libnfc's tools and the library.
 #pragma once
 
 #include <sys/types.h>
@@ -17,7 +20,7 @@ namespace nfc_test {
 
 class VirtualPn532 {
 public:
-    // card: a kind sim::ParseCardKind takes (classic1k, dual, desfire-ev1-4k, none...). Throws
+    // card: a kind of the registry (classic1k, dual, desfire-ev1-4k, none...). Throws
     // std::runtime_error, with the reason, when it does not come up.
     // options: more of the program's options (--uid, --seed).
     explicit VirtualPn532(const std::string& card, const std::vector<std::string>& options = {});
@@ -26,7 +29,8 @@ public:
     VirtualPn532& operator=(const VirtualPn532&) = delete;
 
     const std::string& Connstring() const { return connstring_; }
-    pid_t Pid() const { return pid_; }
+    // The virtual reader's own PID (the wiring's shell is its parent).
+    pid_t Pid() const { return readerPid_; }
 
     // The reader dies at once (SIGKILL): its pty goes away mid-conversation.
     void Kill();
@@ -36,11 +40,13 @@ public:
     void Thaw();
 
 private:
-    void Stop(int signal);
+    // Ends the wiring's shell, which stops the reader; waits for it.
+    void Stop();
 
-    std::string directory_;
     std::string connstring_;
-    pid_t pid_ = -1;
+    pid_t shellPid_ = -1;
+    pid_t readerPid_ = -1;
+    int keepAlive_ = -1;  // the shell's standard input: it ends when this closes
 };
 
 }  // namespace nfc_test

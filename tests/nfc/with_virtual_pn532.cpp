@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // with_virtual_pn532 CARD COMMAND [ARGS...]: runs the command while a virtual
 // reader's PN532 with that card sits on its own pty, with LIBNFC_AUTO_SCAN,
-// LIBNFC_DEVICE and BRISKOLT_NFC_DEVICE pointing at it; then stops the
-// reader by its PID. Exits with the command's status (1 when the reader does
-// not come up, with the reason on stderr).
+// LIBNFC_DEVICE and BRISKOLT_NFC_DEVICE pointing at it (VirtualPn532: the
+// --virtual wiring); then stops the reader. Exits with the command's status
+// (1 when the reader does not come up, with the reason on stderr).
 #include <spawn.h>
 #include <sys/wait.h>
 

@@ -212,6 +212,10 @@ TEST(TelvorinRun, VirtualReaderServesBothDeviceLibraries) {
     const auto nfc = RunProgram({"--reader", "nfc", "--virtual", "classic1k", example});
     EXPECT_EQ(nfc.status, 0) << nfc.out;
     EXPECT_NE(nfc.out.find("1 script, 26 calls: 26 passed, 0 failed\n"), std::string::npos) << nfc.out;
+    // Every kind of the registry: the DESFire example passes there as on the simulator.
+    const auto desfire = RunProgram({"--reader", "nfc", "--virtual", "desfire-ev1-4k",
+                                     std::string(TELVORIN_SOURCE_DIR) + "/runner/examples/desfire_ev1.tvs"});
+    EXPECT_EQ(desfire.status, 0) << desfire.out;
     // PC/SC reaches the card; the example's halted card is not PC/SC's to
     // give (a reader keeps its card selected), so the run stops there.
     const auto pcsc = RunProgram({"--reader", "pcsc", "--virtual", "classic1k", example});

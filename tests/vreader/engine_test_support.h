@@ -20,10 +20,4 @@ inline std::string ToHex(std::span<const uint8_t> bytes) { return testing_suppor
 // An empty text is no answer at all.
 inline std::string Normalised(const char* text) { return *text == '\0' ? std::string() : ToHex(FromHex(text)); }
 
-// One exchange of a script: what the host sends, and the whole answer.
-struct Step {
-    const char* send;
-    const char* expect;
-};
-
 }  // namespace vreader::test

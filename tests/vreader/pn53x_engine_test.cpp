@@ -5,25 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <vector>
 
 #include "sim/model/card_factory.h"
 #include "sim/model/classic_card.h"
 #include "tests/vreader/engine_test_support.h"
+#include "tests/vreader/exchange_transcript.h"
 #include "vreader/engine/pn53x_engine.h"
 #include "card/value_block.h"
 
 namespace vreader::test {
 namespace {
-
-struct Script {
-    const char* name;
-    sim::CardKind kind;
-    std::vector<Step> steps;
-
-    friend void PrintTo(const Script& script, std::ostream* os) { *os << script.name; }
-};
 
 // Frames that recur: list one type A target, authenticate sector 1 of the
 // Classic 1K with the transport key A.
@@ -32,7 +24,7 @@ constexpr const char* kClassicListed = "D5 4B 01 01 00 04 08 04 3A 51 7C 92";
 constexpr const char* kAuthSector1 = "D4 40 01 60 04 FFFFFFFFFFFF 3A517C92";
 constexpr const char* kDualAts = "0D 78 80 81 02 54 45 4C 56 4F 52 49 4E";
 
-const Script kScripts[] = {
+const Transcript kScripts[] = {
     {"ChipSetupAsTheHostDrivesIt", sim::CardKind::Dual, {
         {"D4 14 01", "D5 15"},
         {"D4 00 00 6C 69 62 6E 66 63", "D5 01 00 6C 69 62 6E 66 63"},
@@ -260,31 +252,24 @@ const Script kScripts[] = {
     }},
 };
 
-class Pn53xScript : public ::testing::TestWithParam<Script> {};
-
 TEST_P(Pn53xScript, AnswersEachFrame) {
     const auto card = sim::MakeCard(GetParam().kind);
     Pn53xEngine engine(card.get());
-    for (const Step& step : GetParam().steps) {
-        SCOPED_TRACE(step.send);
-        EXPECT_EQ(ToHex(engine.Handle(FromHex(step.send))), Normalised(step.expect));
-    }
+    ExpectAnswers(GetParam().steps, [&engine](std::span<const uint8_t> frame) { return engine.Handle(frame); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Pn53xScript, ::testing::ValuesIn(kScripts),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, Pn53xScript, ::testing::ValuesIn(kScripts), TranscriptName);
 
 TEST(Pn53xEngine, EmptyFieldFindsNothing) {
     Pn53xEngine engine(nullptr);
-    for (const Step& step : std::initializer_list<Step>{{kList, "D5 4B 00"},
-                                                       {"D4 40 01 30 04", "D5 41 27"},
-                                                       {"D4 42 E0 50", "D5 43 01"},
-                                                       {"D4 44 01", "D5 45 27"},
-                                                       {"D4 44 00", "D5 45 00"},
-                                                       {"D4 60 FF 01 10", "D5 61 00"},
-                                                       {"D4 02", "D5 03 32 01 06 07"}}) {
-        EXPECT_EQ(ToHex(engine.Handle(FromHex(step.send))), Normalised(step.expect)) << step.send;
-    }
+    const Step steps[] = {{kList, "D5 4B 00"},
+                          {"D4 40 01 30 04", "D5 41 27"},
+                          {"D4 42 E0 50", "D5 43 01"},
+                          {"D4 44 01", "D5 45 27"},
+                          {"D4 44 00", "D5 45 00"},
+                          {"D4 60 FF 01 10", "D5 61 00"},
+                          {"D4 02", "D5 03 32 01 06 07"}};
+    ExpectAnswers(steps, [&engine](std::span<const uint8_t> frame) { return engine.Handle(frame); });
 }
 
 // What the frames do to the card itself, beyond what the answers show.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <vector>
 
 #include "card/access_conditions.h"
@@ -14,27 +13,19 @@
 #include "sim/model/classic_card.h"
 #include "vreader/engine/contactless_atr.h"
 #include "tests/vreader/engine_test_support.h"
+#include "tests/vreader/exchange_transcript.h"
 #include "vreader/engine/reader_firmware.h"
 
 namespace vreader::test {
 namespace {
-
-struct Script {
-    const char* name;
-    sim::CardKind kind;
-    bool vendorCommands;
-    std::vector<Step> steps;
-
-    friend void PrintTo(const Script& script, std::ostream* os) { *os << script.name; }
-};
 
 constexpr const char* kLoadTransportKey = "FF 82 00 00 06 FFFFFFFFFFFF";
 constexpr const char* kAuthBlock4 = "FF 86 00 00 05 01 00 04 60 00";
 constexpr const char* kSelectApp = "00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E 00";
 constexpr const char* kFci = "6F 0B 84 09 F0 54 45 4C 56 4F 52 49 4E 90 00";
 
-const Script kScripts[] = {
-    {"GetData", sim::CardKind::Dual, true, {
+const Transcript kScripts[] = {
+    {"GetData", sim::CardKind::Dual, {
         {"FF CA 00 00 00", "5C 73 9E B4 90 00"},
         {"FF CA 00 00 04", "5C 73 9E B4 90 00"},
         {"FF CA 00 00 02", "6C 04"},
@@ -46,11 +37,11 @@ const Script kScripts[] = {
         {"FF CA 00 00 05 00", "67 00"},  // Lc with one byte too few
         {"FF 12 00 00", "6D 00"},
     }},
-    {"GetDataOfAStorageCard", sim::CardKind::Classic4K, true, {
+    {"GetDataOfAStorageCard", sim::CardKind::Classic4K, {
         {"FF CA 00 00 00", "4B 62 8D A3 90 00"},
         {"FF CA 01 00 00", "6A 81"},
     }},
-    {"LoadKeysAuthenticateReadUpdate", sim::CardKind::Classic1K, true, {
+    {"LoadKeysAuthenticateReadUpdate", sim::CardKind::Classic1K, {
         {kAuthBlock4, "69 84"},  // empty slot
         {kLoadTransportKey, "90 00"},
         {"FF 82 00 02 06 FFFFFFFFFFFF", "69 88"},
@@ -87,7 +78,7 @@ const Script kScripts[] = {
         {"FF 86 00 00 05 01 00 04 60 01", "63 00"},  // slot 1 holds another key
         {"FF 86 00 00 05 01 00 04 60 00", "90 00"},  // a new authentication selects the card again
     }},
-    {"UltralightPages", sim::CardKind::Ultralight, true, {
+    {"UltralightPages", sim::CardKind::Ultralight, {
         {"FF CA 00 00 00", "04 2F 6A 81 C5 3D 90 90 00"},
         {"FF B0 00 04 10", "00000000000000000000000000000000 90 00"},
         {"FF D6 00 04 04 DEADBEEF", "90 00"},
@@ -100,7 +91,7 @@ const Script kScripts[] = {
         {"FF B1 00 04 04", "63 00"},
         {kSelectApp, "6A 81"},  // no ISO/IEC 14443-4 application
     }},
-    {"AccessBitsForbid", sim::CardKind::Classic1K, true, {
+    {"AccessBitsForbid", sim::CardKind::Classic1K, {
         {kLoadTransportKey, "90 00"},
         {kAuthBlock4, "90 00"},
         // Trailer of sector 1: block 4 never readable or writable (111), the others 000, trailer 001.
@@ -109,7 +100,7 @@ const Script kScripts[] = {
         {"FF D6 00 04 10 00112233445566778899AABBCCDDEEFF", "69 86"},
         {"FF B0 00 05 10", "00000000000000000000000000000000 90 00"},
     }},
-    {"VendorValueCommands", sim::CardKind::Classic1K, true, {
+    {"VendorValueCommands", sim::CardKind::Classic1K, {
         {kLoadTransportKey, "90 00"},
         {kAuthBlock4, "90 00"},
         {"FF D7 00 04 05 00 00 00 00 64", "90 00"},  // store 100, most significant byte first
@@ -129,7 +120,7 @@ const Script kScripts[] = {
         {"FF B1 00 04 04", "7F FF FF FF 90 00"},
         {"FF D7 00 04 05 04 00 00 00 01", "63 00"},  // no operation 04
     }},
-    {"VendorEscape", sim::CardKind::Dual, true, {
+    {"VendorEscape", sim::CardKind::Dual, {
         {"FF 00 48 00 00", "54 65 6C 76 6F 72 69 6E 20 56 52 20 31 2E 30"},  // text, no status word
         {"FF 00 40 0F 04 01 01 01 01", "90 03"},
         {"FF 00 40 04 04 00 00 00 00", "90 02"},  // red masked in, final red off
@@ -141,7 +132,7 @@ const Script kScripts[] = {
         {"FF 00 00 00 02 D5 02", "63 00"},
         {"FF 00 50 00 00", "6A 81"},
     }},
-    {"VendorSetOff", sim::CardKind::Dual, false, {
+    {"VendorSetOff", sim::CardKind::Dual, {
         {"FF 00 48 00 00", "6D 00"},
         {"FF 00 00 00 02 D4 02", "6D 00"},
         {"FF 00 40 0F 04 01 01 01 01", "6D 00"},
@@ -151,8 +142,8 @@ const Script kScripts[] = {
         {kLoadTransportKey, "90 00"},
         {kAuthBlock4, "90 00"},
         {"FF B0 00 04 10", "00000000000000000000000000000000 90 00"},
-    }},
-    {"CardApplicationBesideMifare", sim::CardKind::Dual, true, {
+    }, false},
+    {"CardApplicationBesideMifare", sim::CardKind::Dual, {
         {kSelectApp, kFci},
         {"80 CA 00 00 00", "6E 00"},  // the card's answer, not the reader's
         {kLoadTransportKey, "90 00"},
@@ -163,18 +154,14 @@ const Script kScripts[] = {
     }},
 };
 
-class FirmwareScript : public ::testing::TestWithParam<Script> {};
+class FirmwareScript : public ::testing::TestWithParam<Transcript> {};
 
 TEST_P(FirmwareScript, AnswersEachApdu) {
     ReaderFirmware firmware(sim::MakeCard(GetParam().kind), GetParam().vendorCommands);
-    for (const Step& step : GetParam().steps) {
-        SCOPED_TRACE(step.send);
-        EXPECT_EQ(ToHex(firmware.Transmit(FromHex(step.send))), Normalised(step.expect));
-    }
+    ExpectAnswers(GetParam().steps, [&firmware](std::span<const uint8_t> apdu) { return firmware.Transmit(apdu); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Apdus, FirmwareScript, ::testing::ValuesIn(kScripts),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Apdus, FirmwareScript, ::testing::ValuesIn(kScripts), TranscriptName);
 
 TEST(ContactlessAtr, EachCardKind) {
     const struct {

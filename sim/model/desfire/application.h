@@ -20,7 +20,7 @@ namespace sim::desfire {
 
 enum class Storage : uint8_t { k2K = 0x16, k4K = 0x18, k8K = 0x1A };
 
-class Application;
+struct Application;
 
 class DesfireApp {
 public:
