@@ -5,8 +5,10 @@
 // what powering the slot does to the card.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "card/access_conditions.h"
@@ -15,6 +17,7 @@
 #include "vreader/engine/contactless_atr.h"
 #include "tests/vreader/engine_test_support.h"
 #include "vreader/engine/reader_firmware.h"
+#include "vreader/engine/reader_profile.h"
 
 namespace vreader::test {
 namespace {
@@ -191,6 +194,31 @@ TEST(ContactlessAtr, EachCardKind) {
         EXPECT_EQ(ToHex(firmware.Atr()), Normalised(c.atr)) << sim::CardKindName(c.kind);
     }
     EXPECT_TRUE(ReaderFirmware(nullptr, true).Atr().empty());
+}
+
+// The card name (C0 C1) of each Type 2 kind on each profile: the Ultralight
+// C is 00 3A where the reader follows the PC/SC card names, 00 03 on the
+// readers known to name it as the plain Ultralight; every other family 00 03.
+TEST(ContactlessAtr, Type2CardNamesByProfile) {
+    const std::vector<std::string> sameAsUltralight{"acr122u", "acr122u-fw1", "acr1252u", "feitian-r502"};
+    const char* ultralightFamily[] = {"ultralight", "ultralight-ev1-11", "ultralight-ev1-21",
+                                      "ntag213",    "ntag215",           "ntag216"};
+    for (const ReaderProfile& profile : ReaderProfiles()) {
+        SCOPED_TRACE(profile.name);
+        const auto nameOf = [&profile](const char* kind) {
+            const auto atr = ReaderFirmware(sim::MakeCard(sim::CardKind{kind}), profile).Atr();
+            const auto parsed = pcsc_storage::ParseContactlessAtr(atr);
+            return parsed && parsed->cardName ? static_cast<int>(*parsed->cardName) : -1;
+        };
+        for (const char* kind : ultralightFamily) {
+            EXPECT_EQ(nameOf(kind), pcsc_storage::kCardUltralight) << kind;
+        }
+        const bool plainName = std::find(sameAsUltralight.begin(), sameAsUltralight.end(), profile.name) !=
+                               sameAsUltralight.end();
+        EXPECT_EQ(nameOf("ultralight-c"), plainName ? pcsc_storage::kCardUltralight : pcsc_storage::kCardUltralightC);
+    }
+    EXPECT_EQ(ToHex(ReaderFirmware(sim::MakeCard(sim::CardKind{"ultralight-c"}), true).Atr()),
+              Normalised("3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 3A 00 00 00 00 51"));
 }
 
 TEST(ContactlessAtr, HistoricalBytesFollowTheInterfaceBytes) {

@@ -64,7 +64,7 @@ ReaderFirmware::ReaderFirmware(std::unique_ptr<sim::Card> card, bool vendorComma
     : ReaderFirmware(std::move(card), vendorCommands ? DefaultProfile() : BasicProfile()) {}
 
 std::vector<uint8_t> ReaderFirmware::Atr() const {
-    return card_ ? AtrFor(*card_, profile_.unknownCardNamesSak) : std::vector<uint8_t>{};
+    return card_ ? AtrFor(*card_, profile_.unknownCardNamesSak, profile_.ultralightCName) : std::vector<uint8_t>{};
 }
 
 void ReaderFirmware::PowerOff() { engine_.SetField(false); }
