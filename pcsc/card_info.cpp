@@ -17,7 +17,8 @@ std::optional<uint8_t> SakFromAtr(const ContactlessAtr& atr) {
     case kCardClassic4K: return 0x18;
     case kCardClassicMini: return 0x09;
     case kCardUltralight:
-    case kCardUltralightC: return 0x00;
+    case kCardUltralightC:
+    case kCardUltralightEv1: return 0x00;
     default: return SakOfUnknownCardName(*atr.cardName);
     }
 }
@@ -34,6 +35,7 @@ CardInfo DescribeCard(const ContactlessAtr& atr, std::optional<uint8_t> sakFromR
         type = card::Describe(card::Family::UltralightC);
     }
     reader::ApplyCardType(info, type);
+    info.family = type.family;
     return info;
 }
 

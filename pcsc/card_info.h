@@ -24,6 +24,7 @@ struct CardExtras {
     std::optional<uint16_t> atqa;     // only from the reader's anticollision
     std::vector<uint8_t> ats;         // from the reader's activation, TL first; may be empty
     std::vector<uint8_t> historical;  // the ATR's historical bytes
+    card::Family family = card::Family::Unknown;  // as far as this reader can tell it
 };
 
 // A selection's result: the facts handed to the core, and the extras kept here.

@@ -131,6 +131,16 @@ ReaderStatus PcscReader::LearnCard(reader::CardFacts& card) {
             return reader::kRefused;
         }
         reader::ApplyCardType(info, *type);
+        info.family = type->family;
+    } else if (!target && info.family == card::Family::Ultralight) {
+        // The reader named the Ultralight family at best (00 03 covers them
+        // all on most readers): the pages the card answers tell which.
+        card::CardType type;
+        if (const ReaderStatus s = ProbeType2Pages(conn_, type); s != BRISKOLT_OK) {
+            return Track(s);
+        }
+        reader::ApplyCardType(info, type);
+        info.family = type.family;
     }
     info.uid = std::move(uid.data);
     if (target) {

@@ -35,6 +35,20 @@ const std::string kUlUid = "04 2F 6A 81 C5 3D 90";
 const std::string kAcr122uText = "41 43 52 31 32 32 55 32 30 31";  // "ACR122U201"
 const std::string kLedProbe = "FF 00 40 00 04 00 00 00 00";
 
+// A reader without direct transmit: the probe, the card's data, and for
+// SAK 00 the page probe, which a plain Ultralight refuses at page 19 (with
+// the reader's word refused), after which the reader is connected again.
+std::vector<Step> WithPageProbe(const std::string& sak, const std::vector<Step>& probe, const std::vector<Step>& card,
+                                const std::string& refused) {
+    std::vector<Step> steps = probe;
+    steps.insert(steps.end(), card.begin(), card.end());
+    if (sak == "00") {
+        steps.push_back(S("FF B0 00 13 10", refused));
+        steps.insert(steps.end(), probe.begin(), probe.end());
+    }
+    return steps;
+}
+
 // The probe and GET DATA a Select sends; sak is what the reader's anticollision
 // (or GET DATA) gives where it tells one.
 std::vector<Step> SelectOn(Style style, const std::string& uid, const std::string& sak, const std::string& atqa) {
@@ -65,14 +79,14 @@ std::vector<Step> SelectOn(Style style, const std::string& uid, const std::strin
                 S(std::string("FF C0 00 00 ") + length, target + " 90 00")};
     }
     case Style::Part3:
-        return {S("FF 00 48 00 00", "6A 81"), S(kLedProbe, "6A 81"), S("FF 00 00 00 02 D4 02", "90 00"),
-                S("FF CA 00 00 00", uid + " 90 00"), S("FF CA 02 00 01", "6A 81")};
+        return WithPageProbe(sak, {S("FF 00 48 00 00", "6A 81"), S(kLedProbe, "6A 81"), S("FF 00 00 00 02 D4 02", "90 00")},
+                             {S("FF CA 00 00 00", uid + " 90 00"), S("FF CA 02 00 01", "6A 81")}, "64 00");
     case Style::Acr1252u:
-        return {S("FF 00 48 00 00", "63 00"), S(kLedProbe, "90 00"), S("FF 00 00 00 02 D4 02", "63 00"),
-                S("FF CA 00 00 00", uid + " 90 00"), S("FF CA 02 00 01", "63 00")};
+        return WithPageProbe(sak, {S("FF 00 48 00 00", "63 00"), S(kLedProbe, "90 00"), S("FF 00 00 00 02 D4 02", "63 00")},
+                             {S("FF CA 00 00 00", uid + " 90 00"), S("FF CA 02 00 01", "63 00")}, "63 00");
     case Style::Feitian:
-        return {S("FF 00 48 00 00", "63 00"), S(kLedProbe, "63 00"), S("FF 00 00 00 02 D4 02", "63 00"),
-                S("FF CA 00 00 00", uid + " 90 00"), S("FF CA 02 00 01", sak + " 90 00")};
+        return WithPageProbe(sak, {S("FF 00 48 00 00", "63 00"), S(kLedProbe, "63 00"), S("FF 00 00 00 02 D4 02", "63 00")},
+                             {S("FF CA 00 00 00", uid + " 90 00"), S("FF CA 02 00 01", sak + " 90 00")}, "6A 82");
     }
     return {};
 }
