@@ -61,6 +61,15 @@ std::optional<Family> Type2FamilyWithPages(int pages) {
     return std::nullopt;
 }
 
+int Type2ReadablePages(int pages) {
+    for (const auto& entry : kType2Families) {
+        if (LayoutOf(entry.second).pages == pages) {
+            return LayoutOf(entry.second).readablePages;
+        }
+    }
+    return pages;
+}
+
 std::optional<CardType> IdentifyType2ByReads(Type2PageReader& reader) {
     // Every card behind SAK 00 has the plain Ultralight's pages.
     Family known = kType2Families.front().first;

@@ -42,6 +42,9 @@ std::optional<Family> FamilyFromGetVersion(std::span<const uint8_t> answer);
 // The Type 2 family with exactly that many pages (the seven families' page
 // counts are all distinct); nothing for any other count.
 std::optional<Family> Type2FamilyWithPages(int pages);
+// The pages READ reaches on the family with that many pages, where it rolls
+// over (the Ultralight C's key pages never read); any other count: pages.
+int Type2ReadablePages(int pages);
 
 // A reader's way to the selected card when it passes on no raw frame: a
 // storage-card READ of one page (the reader's READ BINARY).

@@ -215,6 +215,10 @@ TEST(Type2FamilyWithPages, OnlyTheFamiliesPageCounts) {
     for (const auto& [pages, family] : cases) {
         EXPECT_EQ(Type2FamilyWithPages(pages), family) << pages;
     }
+    EXPECT_EQ(Type2ReadablePages(48), 0x2C) << "the Ultralight C's READ stops before its key pages";
+    EXPECT_EQ(Type2ReadablePages(45), 45);
+    EXPECT_EQ(Type2ReadablePages(16), 16);
+    EXPECT_EQ(Type2ReadablePages(64), 64) << "no family: every page";
 }
 
 }  // namespace

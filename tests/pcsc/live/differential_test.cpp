@@ -59,8 +59,23 @@ const char* kNoBuzzer = "a PN53x reader has no buzzer";
 const char* kNoLed = "a PN53x reader has no LED libnfc can drive";
 const char* kNoEeprom = "a PN53x reader has no user EEPROM";
 
+// Each Type 2 family through every wire: Select names it (the page count
+// it then takes), the last page READ reaches (rolling over), the first page
+// past the family refused, and a write to its last page.
+Sequence Type2Family(const char* name, const char* kind, int pages, int lastReadable) {
+    return {name, kind,
+            {Select(), Read(lastReadable), Read(pages), Write(pages - 1, "A1 A2 A3 A4", 4),
+             Write(pages, "A1 A2 A3 A4", 4), Read(lastReadable - 2), Read(0)}};
+}
+
 std::vector<Sequence> Sequences() {
     return {
+        Type2Family("type2_ultralight_ev1_11", "ultralight-ev1-11", 20, 19),
+        Type2Family("type2_ultralight_ev1_21", "ultralight-ev1-21", 41, 40),
+        Type2Family("type2_ultralight_c", "ultralight-c", 48, 0x2B),
+        Type2Family("type2_ntag213", "ntag213", 45, 44),
+        Type2Family("type2_ntag215", "ntag215", 135, 134),
+        Type2Family("type2_ntag216", "ntag216", 231, 230),
         {"activation_classic1k", "classic1k",
          {Request(), Select(), Request(), Halt(), Read(4), Halt(), Select(), Login(0, kA, kFF), Read(0), Halt(),
           Request(), Select(), Read(0)},
