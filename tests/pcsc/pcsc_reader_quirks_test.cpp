@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "card/identification.h"
 #include "card/value_block.h"
 #include "reader/pcsc_storage/contactless_atr.h"
 #include "reader/pcsc_storage/reader_profile.h"
@@ -453,7 +454,8 @@ TEST(PcscReaderQuirks, AtsAsTheReaderGivesIt) {
         ScriptedTransport t;
         t.atr = atr;
         t.Play({S("FF 00 48 00 00", "6A 81"), S(kLedProbe, "6A 81"), S("FF 00 00 00 02 D4 02", "6A 81"),
-                S("FF CA 00 00 00", kUid + " 90 00"), S("FF CA 02 00 01", "6A 81"), S("FF CA 01 00 00", c.answer)});
+                S("FF CA 00 00 00", kUid + " 90 00"), S("FF CA 02 00 01", "6A 81"), S("90 60 00 00 00", "6E 00"),
+                S("FF CA 01 00 00", c.answer)});
         pcsc::PcscReader reader(t, pcsc::PcscConfig{});
         uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
         uint8_t sak = 0;
@@ -464,6 +466,71 @@ TEST(PcscReaderQuirks, AtsAsTheReaderGivesIt) {
         ASSERT_EQ(StatusText(reader.ProGetAts(ats, &atsLength)), StatusText(BRISKOLT_OK));
         EXPECT_EQ(Hex(std::span<const uint8_t>(ats, atsLength)), c.ats);
     }
+}
+
+// An ISO/IEC 14443-4 card behind a reader without a PN53x: its ATR's one
+// historical byte names nothing, so Select asks the card's GetVersion
+// (wrapped) and, when the first frame is a DESFire's, fetches the other two
+// so the card is not left halfway through the command.
+TEST(PcscReaderQuirks, DesfireByItsGetVersion) {
+    struct Case {
+        const char* what;
+        std::vector<Step> frames;
+        card::Family family;
+        ReaderStatus status = BRISKOLT_OK;
+    };
+    const Case cases[] = {
+        {"a DESFire EV1",
+         {S("90 60 00 00 00", "04 01 01 01 00 18 05 91 AF"), S("90 AF 00 00 00", "04 01 01 01 04 18 05 91 AF"),
+          S("90 AF 00 00 00", "04 52 7B 1A E2 4C 80 54 4C 56 52 4E 12 26 91 00")},
+         card::Family::Desfire},
+        {"a card without the wrapped commands", {S("90 60 00 00 00", "6E 00")}, card::Family::Iso14443_4},
+        {"another maker's first frame", {S("90 60 00 00 00", "05 01 01 01 00 18 05 91 AF")},
+         card::Family::Iso14443_4},
+        {"not a DESFire type", {S("90 60 00 00 00", "04 02 01 01 00 18 05 91 AF")}, card::Family::Iso14443_4},
+        {"a short first frame", {S("90 60 00 00 00", "04 01 01 91 AF")}, card::Family::Iso14443_4},
+        {"the first frame as the last", {S("90 60 00 00 00", "04 01 01 01 00 18 05 91 00")},
+         card::Family::Iso14443_4},
+        {"the card gone during the probe", {S("90 60 00 00 00", "", PcscResult::CardRemoved)}, card::Family::Unknown,
+         BRISKOLT_PCSC_CARD_REMOVED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedTransport t;
+        t.atr = pcsc_storage::Iso14443_4Atr(Bytes("80"));
+        t.Play({S("FF 00 48 00 00", "6A 81"), S(kLedProbe, "6A 81"), S("FF 00 00 00 02 D4 02", "6A 81"),
+                S("FF CA 00 00 00", "04 52 7B 1A E2 4C 80 90 00"), S("FF CA 02 00 01", "6A 81")});
+        t.Play(c.frames);
+        pcsc::PcscReader reader(t, pcsc::PcscConfig{});
+        uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
+        uint8_t sak = 0;
+        uint8_t length = 0;
+        EXPECT_EQ(StatusText(reader.CardSelect(uid, &sak, &length)), StatusText(c.status));
+        if (c.status == BRISKOLT_OK) {
+            EXPECT_EQ(sak, 0x20);
+            EXPECT_EQ(reader.SelectedFamily(), c.family);
+        }
+        EXPECT_TRUE(t.offScript.empty()) << "sent off script: " << t.offScript.front();
+        EXPECT_TRUE(t.script.empty()) << "not sent: " << Hex(t.script.front().command);
+    }
+}
+
+// Through the PN53x the ATQA (03 44) and the ATS name it, as on every
+// library: nothing is asked of the card.
+TEST(PcscReaderQuirks, DesfireByItsAtqaThroughThePn53x) {
+    ScriptedTransport t;
+    t.atr = pcsc_storage::Iso14443_4Atr(Bytes("80"));
+    t.Play({S("FF 00 48 00 00", kAcr122uText), S("FF 00 00 00 02 D4 02", "D5 03 32 01 04 07 90 00"),
+            S("FF CA 00 00 00", "04 52 7B 1A E2 4C 80 90 00"),
+            S("FF 00 00 00 04 D4 4A 01 00", "D5 4B 01 01 03 44 20 07 04 52 7B 1A E2 4C 80 06 75 77 81 02 80 90 00")});
+    pcsc::PcscReader reader(t, pcsc::PcscConfig{});
+    uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
+    uint8_t sak = 0;
+    uint8_t length = 0;
+    ASSERT_EQ(StatusText(reader.CardSelect(uid, &sak, &length)), StatusText(BRISKOLT_OK));
+    EXPECT_EQ(reader.SelectedFamily(), card::Family::Desfire);
+    EXPECT_TRUE(t.offScript.empty()) << "sent off script: " << t.offScript.front();
+    EXPECT_TRUE(t.script.empty());
 }
 
 // Without a PN53x the SAK comes from GET DATA P1=02 where the reader has it

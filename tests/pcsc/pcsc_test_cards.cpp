@@ -54,6 +54,11 @@ std::vector<Step> SelectSteps(ReaderKind reader, CardKind card) {
             steps.insert(steps.end(), {S("FF 00 48 00 00", "6D 00"), S("FF 00 40 00 04 00 00 00 00", "6D 00"),
                                        S("FF 00 00 00 02 D4 02", "6D 00")});
         }
+        if (card == CardKind::Dual) {
+            // An ISO/IEC 14443-4 card is asked whether it is a DESFire;
+            // this one does not know the wrapped GetVersion's class.
+            steps.push_back(S("90 60 00 00 00", "6E 00"));
+        }
     } else {
         const std::string target = card == CardKind::Classic1K   ? "00 04 08 04"
                                    : card == CardKind::Classic4K ? "00 02 18 04"

@@ -76,6 +76,11 @@ std::vector<Sequence> Sequences() {
         Type2Family("type2_ntag213", "ntag213", 45, 44),
         Type2Family("type2_ntag215", "ntag215", 135, 134),
         Type2Family("type2_ntag216", "ntag216", 231, 230),
+        // A DESFire: named at Select (by ATQA and ATS, or by its GetVersion
+        // where the reader shows neither), then its wrapped commands.
+        {"desfire_ev1", "desfire-ev1-4k",
+         {Select(), Ats(), Exchange("90 60 00 00 00"), Exchange("90 AF 00 00 00"), Exchange("90 AF 00 00 00"),
+          Exchange("90 6A 00 00 00"), Exchange("90 6E 00 00 00"), Login(0, kA, kFF), Read(4)}},
         {"activation_classic1k", "classic1k",
          {Request(), Select(), Request(), Halt(), Read(4), Halt(), Select(), Login(0, kA, kFF), Read(0), Halt(),
           Request(), Select(), Read(0)},
@@ -226,6 +231,10 @@ std::vector<ProfileRun> ProfileRuns() {
         {"iso14443_4_exchanges", 17, unsupported, noClassic},
         {"bad_hex_text", 0, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, sakFromAtr},
     };
+    // A DESFire's ATS seen through a reader without a PN53x: its one historical byte.
+    const auto desfireAts = [&](const char* why) {
+        return std::vector<ProfileDifference>{{"desfire_ev1", 1, {BRISKOLT_OK, "80"}, why}};
+    };
     const auto with = [](std::vector<ProfileDifference> a, const std::vector<ProfileDifference>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -237,19 +246,19 @@ std::vector<ProfileRun> ProfileRuns() {
         {"acr122u", {{"reader_controls", 0, {BRISKOLT_OK, "ACR122U201"}, "the reader's own firmware text"}}},
         {"acr122u-fw1", {{"reader_controls", 0, {BRISKOLT_OK, "ACR122U101"}, "the reader's own firmware text"}}},
         without("part3-strict", false,
-                with(dualByAtr, {{"login_good_and_bad_keys", 7, {BRISKOLT_NOT_AUTHENTICATED, ""},
+                with(with(dualByAtr, desfireAts(historical)), {{"login_good_and_bad_keys", 7, {BRISKOLT_NOT_AUTHENTICATED, ""},
                                   "69 82 for an access the access bits refuse, as for no authentication"}})),
-        without("acr1252u", true, dualByAtr),
+        without("acr1252u", true, with(dualByAtr, desfireAts(historical))),
         without("feitian-r502", false,
-                {{"iso14443_4_exchanges", 1, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
+                with(desfireAts(historical), {{"iso14443_4_exchanges", 1, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
                  {"iso14443_4_exchanges", 2, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
                  {"login_good_and_bad_keys", 3, unsupported, feitianWord},
                  {"login_good_and_bad_keys", 4, {BRISKOLT_NOT_AUTHENTICATED, ""}, feitianWord},
                  {"login_good_and_bad_keys", 7, unsupported, feitianWord},
                  {"trailers_and_the_bricking_guard", 10, unsupported, feitianWord},
-                 {"ultralight_pages_and_locks", 15, unsupported, feitianWord}}),
+                 {"ultralight_pages_and_locks", 15, unsupported, feitianWord}})),
         without("omnikey-5422", false,
-                with(dualByAtr,
+                with(with(dualByAtr, desfireAts(historical)),
                      {{"value_operations_and_overflow", 4, unsupported, noValue},
                       {"value_operations_and_overflow", 5, {BRISKOLT_OK, "64 00 00 00"}, valueUnchanged},
                       {"value_operations_and_overflow", 6, unsupported, noValue},
