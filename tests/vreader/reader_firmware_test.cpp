@@ -279,3 +279,63 @@ TEST(ReaderFirmware, UpdateBinaryWritesTheCard) {
 
 }  // namespace
 }  // namespace vreader::test
+
+namespace vreader::test {
+namespace {
+
+// The card leaves the field (--leave-after-frames) in the middle of what the
+// PC/SC library sends: the reader never answers 90 00, and the card keeps
+// what its datasheet says (a value change without its TRANSFER leaves the
+// block as it was; a trailer whose write never came stays as it was).
+TEST(ReaderFirmware, ACardLeavingMidOperationKeepsItsBlocks) {
+    const std::string value100 = "64 00 00 00 9B FF FF FF 64 00 00 00 05 FA 05 FA";
+    struct Case {
+        const char* what;
+        int frames;                       // taken before it leaves
+        std::vector<const char*> apdus;   // the last one is cut
+        int block;                        // stays as it was
+    };
+    const Case cases[] = {
+        // INCREMENT (1) and its operand (2): TRANSFER never arrives.
+        {"increment without its transfer", 2, {"FF D7 00 05 05 01 00 00 00 05"}, 5},
+        // The trailer's READ (1), then WRITE's first frame (2) only.
+        {"key change between the trailer's read and write", 2,
+         {"FF B0 00 07 10", "FF D6 00 07 10 A0 A1 A2 A3 A4 A5 FF 07 80 69 FF FF FF FF FF FF"}, 7},
+        // The authentication (1) is the last frame: the read finds no card.
+        {"read after the authentication", 1, {kAuthBlock4, "FF B0 00 05 10"}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReaderFirmware firmware(sim::MakeCard(sim::CardKind::Classic1K), true);
+        auto& card = static_cast<sim::ClassicCard&>(*firmware.Card());
+        ASSERT_EQ(ToHex(firmware.Transmit(FromHex(kLoadTransportKey))), "90 00");
+        ASSERT_EQ(ToHex(firmware.Transmit(FromHex(kAuthBlock4))), "90 00");
+        ASSERT_EQ(ToHex(firmware.Transmit(FromHex(("FF D6 00 05 10 " + value100).c_str()))), "90 00");
+        const auto before = card.RawBlock(c.block);
+        card.LeaveAfterFrames(c.frames);
+        for (size_t i = 0; i + 1 < c.apdus.size(); ++i) {
+            const std::string answer = ToHex(firmware.Transmit(FromHex(c.apdus[i])));
+            ASSERT_GE(answer.size(), 5U);
+            EXPECT_EQ(answer.substr(answer.size() - 5), "90 00") << "before the card leaves: " << c.apdus[i];
+        }
+        const std::string last = ToHex(firmware.Transmit(FromHex(c.apdus.back())));
+        EXPECT_NE(last.substr(last.size() >= 5 ? last.size() - 5 : 0), "90 00") << last;
+        EXPECT_EQ(card.RawBlock(c.block), before);
+    }
+}
+
+// Inside an ISO/IEC 14443-4 exchange: no answer at all (the vpcd session
+// then ends, as when a card is taken out), never a status word the card
+// could have sent.
+TEST(ReaderFirmware, ACardLeavingInsideAnApduExchangeGivesNoAnswer) {
+    ReaderFirmware firmware(sim::MakeCard(sim::CardKind::Dual), true);
+    const char* select = "00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E 00";
+    firmware.Card()->LeaveAfterFrames(1);
+    EXPECT_FALSE(firmware.CardVanished());
+    EXPECT_EQ(ToHex(firmware.Transmit(FromHex(select))), "6F 0B 84 09 F0 54 45 4C 56 4F 52 49 4E 90 00");
+    EXPECT_TRUE(firmware.Transmit(FromHex("00 B0 81 00 00")).empty());
+    EXPECT_TRUE(firmware.CardVanished());
+}
+
+}  // namespace
+}  // namespace vreader::test
