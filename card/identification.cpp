@@ -72,6 +72,13 @@ CardType Identify(uint8_t sak, std::optional<uint16_t> atqa, std::span<const uin
     }
 }
 
+bool DesfireHardwareVersion(std::span<const uint8_t> firstFrame) {
+    constexpr uint8_t kVendorNxp = 0x04;
+    constexpr uint8_t kTypeDesfire = 0x01;
+    constexpr size_t kFrameLength = 7;
+    return firstFrame.size() == kFrameLength && firstFrame[0] == kVendorNxp && firstFrame[1] == kTypeDesfire;
+}
+
 CardType Describe(Family family, bool iso14443_4) {
     CardType type;
     switch (family) {

@@ -58,6 +58,12 @@ struct CardType {
 // card was activated.
 CardType Identify(uint8_t sak, std::optional<uint16_t> atqa = std::nullopt, std::span<const uint8_t> ats = {});
 
+// Whether the first frame of a GetVersion answer (its 7 data bytes: vendor,
+// type, subtype, hardware version, storage size, protocol) is a MIFARE
+// DESFire's: vendor 04 (NXP), type 01. A reader that sees neither the ATQA
+// nor the whole ATS asks the card (wrapped: 90 60 00 00 00).
+bool DesfireHardwareVersion(std::span<const uint8_t> firstFrame);
+
 // What a family is, for a reader that told the family itself (a PC/SC
 // storage card's name).
 CardType Describe(Family family, bool iso14443_4 = false);

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "card/type2_identification.h"
 
+#include <array>
+#include <utility>
+
+#include "card/type2_family.h"
+
 namespace card {
 
 namespace {
@@ -10,6 +15,17 @@ constexpr uint8_t kProductUltralight = 0x03;
 constexpr uint8_t kProductNtag = 0x04;
 constexpr size_t kVersionLength = 8;
 constexpr size_t kAuthenticateAnswerLength = 9;
+
+// Every Type 2 family, in rising order of its readable pages.
+constexpr std::array<std::pair<Family, Type2Family>, 7> kType2Families{{
+    {Family::Ultralight, Type2Family::Ultralight},
+    {Family::UltralightEv1_11, Type2Family::UltralightEv1_11},
+    {Family::UltralightEv1_21, Type2Family::UltralightEv1_21},
+    {Family::UltralightC, Type2Family::UltralightC},
+    {Family::Ntag213, Type2Family::Ntag213},
+    {Family::Ntag215, Type2Family::Ntag215},
+    {Family::Ntag216, Type2Family::Ntag216},
+}};
 
 }  // namespace
 
@@ -34,6 +50,44 @@ std::optional<Family> FamilyFromGetVersion(std::span<const uint8_t> answer) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<Family> Type2FamilyWithPages(int pages) {
+    for (const auto& [family, type2] : kType2Families) {
+        if (LayoutOf(type2).pages == pages) {
+            return family;
+        }
+    }
+    return std::nullopt;
+}
+
+int Type2ReadablePages(int pages) {
+    for (const auto& entry : kType2Families) {
+        if (LayoutOf(entry.second).pages == pages) {
+            return LayoutOf(entry.second).readablePages;
+        }
+    }
+    return pages;
+}
+
+std::optional<CardType> IdentifyType2ByReads(Type2PageReader& reader) {
+    // Every card behind SAK 00 has the plain Ultralight's pages.
+    Family known = kType2Families.front().first;
+    for (size_t i = 1; i < kType2Families.size(); ++i) {
+        const auto& [family, type2] = kType2Families[i];
+        const Type2PageReader::Outcome outcome = reader.ReadPage(LayoutOf(type2).readablePages - 1);
+        if (outcome == Type2PageReader::Outcome::Lost) {
+            return std::nullopt;
+        }
+        if (outcome == Type2PageReader::Outcome::Refused) {
+            if (!reader.Reselect()) {
+                return std::nullopt;
+            }
+            break;
+        }
+        known = family;
+    }
+    return Describe(known);
 }
 
 std::optional<CardType> IdentifyType2(Type2Probe& probe) {

@@ -17,23 +17,26 @@ std::optional<uint8_t> SakFromAtr(const ContactlessAtr& atr) {
     case kCardClassic4K: return 0x18;
     case kCardClassicMini: return 0x09;
     case kCardUltralight:
-    case kCardUltralightC: return 0x00;
+    case kCardUltralightC:
+    case kCardUltralightEv1: return 0x00;
     default: return SakOfUnknownCardName(*atr.cardName);
     }
 }
 
-CardInfo DescribeCard(const ContactlessAtr& atr, std::optional<uint8_t> sakFromReader) {
+CardInfo DescribeCard(const ContactlessAtr& atr, std::optional<uint8_t> sakFromReader, std::optional<uint16_t> atqa,
+                      std::span<const uint8_t> ats) {
     CardInfo info;
     info.historical = atr.historical;
     info.sak = sakFromReader ? sakFromReader : SakFromAtr(atr);
     if (!info.sak) {
         return info;  // a card this library cannot place: only the ISO/IEC 14443-4 path is tried
     }
-    card::CardType type = card::Identify(*info.sak);
+    card::CardType type = card::Identify(*info.sak, atqa, ats);
     if (type.family == card::Family::Ultralight && atr.cardName == kCardUltralightC) {
         type = card::Describe(card::Family::UltralightC);
     }
     reader::ApplyCardType(info, type);
+    info.family = type.family;
     return info;
 }
 

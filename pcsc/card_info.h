@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "reader/card_facts.h"
@@ -24,6 +25,7 @@ struct CardExtras {
     std::optional<uint16_t> atqa;     // only from the reader's anticollision
     std::vector<uint8_t> ats;         // from the reader's activation, TL first; may be empty
     std::vector<uint8_t> historical;  // the ATR's historical bytes
+    card::Family family = card::Family::Unknown;  // as far as this reader can tell it
 };
 
 // A selection's result: the facts handed to the core, and the extras kept here.
@@ -37,6 +39,9 @@ std::optional<uint8_t> SakFromAtr(const ContactlessAtr& atr);
 // Memory and protocol as card::Identify tells them from the SAK (exact when
 // the reader told it); the ATR's card name tells an Ultralight C from the
 // rest of its family, which share SAK 00.
-CardInfo DescribeCard(const ContactlessAtr& atr, std::optional<uint8_t> sakFromReader);
+// With the reader's anticollision (direct transmit) the ATQA and the ATS
+// tell the rest as card::Identify does everywhere (a DESFire by its ATQA).
+CardInfo DescribeCard(const ContactlessAtr& atr, std::optional<uint8_t> sakFromReader,
+                      std::optional<uint16_t> atqa = std::nullopt, std::span<const uint8_t> ats = {});
 
 }  // namespace pcsc

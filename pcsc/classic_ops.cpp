@@ -7,6 +7,7 @@
 #include <array>
 
 #include "card/commands.h"
+#include "card/type2_identification.h"
 #include "pcsc/pcsc_reader.h"
 #include "reader/pcsc_storage/storage_apdu.h"
 #include "reader/pn53x/answers.h"
@@ -57,7 +58,8 @@ ReaderStatus PcscReader::ReadPage(int32_t page, uint8_t* out) {
 // READ BINARY of 16 bytes: a Classic block, or four Ultralight pages. A
 // reader that answers an Ultralight read with its native 4 bytes whatever
 // Le asks is asked for the next three pages one by one, rolling over at the
-// end of memory as the card's own READ does.
+// end of what READ reaches (before the Ultralight C's key pages), as the
+// card's own READ does.
 ReaderStatus PcscReader::ReadBinary(int32_t block, std::array<uint8_t, 16>& out) {
     Answer a;
     if (const ReaderStatus s = conn_.Exchange(pcsc_storage::ReadBinary(static_cast<uint16_t>(block), 0x10), a);
@@ -71,7 +73,7 @@ ReaderStatus PcscReader::ReadBinary(int32_t block, std::array<uint8_t, 16>& out)
     const auto& card = SelectedCard();
     if (a.data.size() == kPage && card && card->memory == Memory::Ultralight) {
         std::copy(a.data.begin(), a.data.end(), out.begin());
-        const int pages = std::max(card->ultralightPages, 1);
+        const int pages = std::max(card::Type2ReadablePages(card->ultralightPages), 1);
         for (int i = 1; i < 4; ++i) {
             if (const ReaderStatus s = ReadPage((block + i) % pages, out.data() + i * kPage); s != BRISKOLT_OK) {
                 return s;

@@ -25,6 +25,8 @@ public:
 
     // For tests.
     const Capabilities& Caps() const { return conn_.Caps(); }
+    // The family the last Select named, as far as this reader tells it.
+    card::Family SelectedFamily() const { return extras_.family; }
 
 private:
     // After a failure: a connection lost on the way takes the card with it.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "card/uid.h"
+#include "pcsc/desfire_probe.h"
 #include "pcsc/pcsc_reader.h"
 #include "pcsc/type2_probe.h"
 #include "reader/pcsc_storage/storage_apdu.h"
@@ -124,13 +125,34 @@ ReaderStatus PcscReader::LearnCard(reader::CardFacts& card) {
             sak = sakAnswer.data[0];
         }
     }
-    CardInfo info = DescribeCard(*atr, sak);
+    CardInfo info = target ? DescribeCard(*atr, sak, target->atqa, target->ats) : DescribeCard(*atr, sak);
     if (target && target->sak == 0x00) {
         const auto type = ProbeType2Card(conn_);
         if (!type) {
             return reader::kRefused;
         }
         reader::ApplyCardType(info, *type);
+        info.family = type->family;
+    } else if (!target && info.family == card::Family::Ultralight) {
+        // The reader named the Ultralight family at best (00 03 covers them
+        // all on most readers): the pages the card answers tell which.
+        card::CardType type;
+        if (const ReaderStatus s = ProbeType2Pages(conn_, type); s != BRISKOLT_OK) {
+            return Track(s);
+        }
+        reader::ApplyCardType(info, type);
+        info.family = type.family;
+    } else if (!target && info.family == card::Family::Iso14443_4) {
+        // Neither the ATQA nor (on most readers) the whole ATS: the card's
+        // GetVersion tells a DESFire.
+        bool desfire = false;
+        if (const ReaderStatus s = ProbeDesfire(conn_, desfire); s != BRISKOLT_OK) {
+            return Track(s);
+        }
+        if (desfire) {
+            reader::ApplyCardType(info, card::Describe(card::Family::Desfire));
+            info.family = card::Family::Desfire;
+        }
     }
     info.uid = std::move(uid.data);
     if (target) {

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "card/type2_identification.h"
+#include "reader/pcsc_storage/status_words.h"
+#include "reader/pcsc_storage/storage_apdu.h"
 #include "reader/pn53x/pn53x.h"
 #include "reader/reader_status.h"
 
@@ -49,7 +51,48 @@ private:
     Connection& connection_;
 };
 
+// READ BINARY of 16 bytes from the page: any data with 90 00 (16 bytes, or
+// the one page a native-size reader gives) says the page is there; another
+// word, that the card refused it (no such page, or a protected one).
+class ReadBinaryProbe : public card::Type2PageReader {
+public:
+    explicit ReadBinaryProbe(Connection& connection) : connection_(connection) {}
+
+    Outcome ReadPage(int page) override {
+        Answer answer;
+        status_ = connection_.Exchange(pcsc_storage::ReadBinary(static_cast<uint16_t>(page), 16), answer);
+        if (status_ != BRISKOLT_OK) {
+            return Outcome::Lost;
+        }
+        return answer.sw == pcsc_storage::kSwOk && !answer.data.empty() ? Outcome::Read : Outcome::Refused;
+    }
+
+    // A refused READ leaves a Type 2 card idle; whether the reader selects
+    // it again by itself is not documented, so the connection is reset
+    // (the reader powers the card and selects it, as at every Select).
+    bool Reselect() override {
+        status_ = connection_.Open(Disposition::Reset);
+        return status_ == BRISKOLT_OK;
+    }
+
+    ReaderStatus Status() const { return status_; }
+
+private:
+    Connection& connection_;
+    ReaderStatus status_ = BRISKOLT_OK;
+};
+
 }  // namespace
+
+ReaderStatus ProbeType2Pages(Connection& connection, card::CardType& type) {
+    ReadBinaryProbe probe(connection);
+    const auto found = card::IdentifyType2ByReads(probe);
+    if (!found) {
+        return probe.Status() != BRISKOLT_OK ? probe.Status() : BRISKOLT_PCSC_TRANSPORT;
+    }
+    type = *found;
+    return BRISKOLT_OK;
+}
 
 std::optional<card::CardType> ProbeType2Card(Connection& connection) {
     Pn53xProbe probe(connection);

@@ -3,7 +3,10 @@
 // reader with direct transmit to its PN53x: GET_VERSION and the Ultralight
 // C's authenticate go to the target with InDataExchange, and the card is
 // listed again (InListPassiveTarget) after a probe that left it idle.
-// Without direct transmit the reader's ATR card name is all there is.
+// Without direct transmit the card is asked what a storage-card reader
+// can ask: READ BINARY at each family's last readable page
+// (card::IdentifyType2ByReads), the connection reset after a refused read
+// so that the reader selects the card again.
 #pragma once
 
 #include <optional>
@@ -15,5 +18,10 @@ namespace pcsc {
 
 // The family behind SAK 00; nothing when the card did not come back.
 std::optional<card::CardType> ProbeType2Card(Connection& connection);
+
+// The family behind SAK 00 by READ BINARY alone, for a reader without
+// direct transmit. OK with type set, or why the card was lost on the way
+// (the connection is then closed).
+ReaderStatus ProbeType2Pages(Connection& connection, card::CardType& type);
 
 }  // namespace pcsc

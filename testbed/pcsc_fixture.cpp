@@ -327,6 +327,9 @@ bool PcscFixture::LaunchVirtualReader() {
     if (options_.hostileAfter >= 0) {
         args.insert(args.end(), {"--hostile-after", std::to_string(options_.hostileAfter)});
     }
+    if (options_.leaveAfterFrames >= 0) {
+        args.insert(args.end(), {"--leave-after-frames", std::to_string(options_.leaveAfterFrames)});
+    }
     std::string error;
     vreader_ = Spawn(args, workDir_ + "/vreader.log", error);
     return vreader_ > 0 || Fail(error);

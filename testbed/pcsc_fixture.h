@@ -34,6 +34,7 @@ struct PcscFixtureOptions {
     std::string profile = "vendor";
     int latencyMs = 0;
     int hostileAfter = -1;  // >= 0: the reader's hostile mode after that many honest answers
+    int leaveAfterFrames = -1;  // >= 0: the card leaves the field after that many frames (--leave-after-frames)
     std::string friendlyName = "Telvorin Virtual PCD";  // the vendor profile's reader name
     // Bound of every wait: pcscd ready, the card present or gone.
     std::chrono::milliseconds timeout{5000};

@@ -49,6 +49,9 @@ bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono
         if (!answer) {
             continue;
         }
+        if (apdu && answer->empty() && firmware.CardVanished()) {
+            return true;  // the card went during the exchange: as taken out, the transmit fails
+        }
         if (apdu && filter) {
             filter(*answer);
         }

@@ -19,6 +19,9 @@ inline constexpr uint16_t kCardClassic4K = 0x0002;
 inline constexpr uint16_t kCardUltralight = 0x0003;  // Ultralight and Ultralight C alike on some readers
 inline constexpr uint16_t kCardClassicMini = 0x0026;
 inline constexpr uint16_t kCardUltralightC = 0x003A;
+// Listed for Ultralight EV1 by pcsc-tools' ATR list; no reader here is
+// documented to send it. It names the Ultralight family, not the variant.
+inline constexpr uint16_t kCardUltralightEv1 = 0x003D;
 // One vendor names a card it does not know FF <SAK>.
 constexpr uint16_t UnknownCardName(uint8_t sak) { return static_cast<uint16_t>(0xFF00 | sak); }
 constexpr std::optional<uint8_t> SakOfUnknownCardName(uint16_t name) {

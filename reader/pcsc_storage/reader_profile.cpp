@@ -63,6 +63,7 @@ ReaderProfile Acr122u() {
     p.summary = "ACS ACR122U (PN532), firmware 2.x: vendor set, 10-byte firmware text, 63 00 for every card failure";
     p.slots = kAcr122uSlots;
     p.unknownCardAsSak = true;
+    p.ultralightCName = kCardUltralight;  // its manual names 1K, 4K, Ultralight and Mini only; 00 03 is "Ultralight or Ultralight C"
     p.historicalGetData = HistoricalGetData::WholeAts;
     p.obsoleteAuthenticate = true;
     p.value = ValueForm::D7MostSignificantFirst;
@@ -74,7 +75,8 @@ ReaderProfile Acr122u() {
     p.bcdDevice = 0x0207;
     p.pseudoApdusByEscape = true;
     p.failures = kAcsFailures;
-    p.family = "GET DATA P1=01 (whole ATS), FF 88, FF 86 and the 63 00 answers: ACR122L and ACR122T manuals";
+    p.family = "GET DATA P1=01 (whole ATS), FF 88, FF 86, the 63 00 answers and the card names (00 03 for "
+               "Ultralight and Ultralight C alike): ACR122L and ACR122T manuals";
     p.missing = "the answer to FF 00 .. functions it lacks; which ATS bytes an ISO/IEC 14443-4 card's ATR carries "
                 "(the vendor's examples disagree: the historical bytes are used)";
     return p;
@@ -120,10 +122,12 @@ ReaderProfile Acr1252u() {
     p.name = "acr1252u";
     p.summary = "ACS ACR1252U dual reader (PICC and SAM slots): no firmware text nor PN53x passthrough, LED/buzzer, 63 00 for every card failure";
     p.slots = kAcr1252uSlots;
+    p.ultralightCName = kCardUltralight;  // the maker's card names, as its ACR122U's
     p.value = ValueForm::D7MostSignificantFirst;
     p.ledBuzzer = true;
     p.failures = kAcsFailures;
-    p.family = "value commands (FF D7), FF 88 / FF 86: ACR1255U-J1 manual; LED FF 00 40 and the firmware text: ACM1252U-Y3";
+    p.family = "value commands (FF D7), FF 88 / FF 86: ACR1255U-J1 manual; LED FF 00 40 and the firmware text: "
+               "ACM1252U-Y3; the card names (00 03 for Ultralight C too): the maker's ACR122U";
     p.missing = "ATR bytes (standard storage-card form); the answer to FF 00 48 and to FF 00 00 00 (both refused "
                 "here, unconfirmed either way); GET DATA P1=01 on an ISO/IEC 14443-4 card; bcdDevice; firmware "
                 "and buzzer are escape-only (E0 00 00 18 00, E0 00 00 28 01 ..), which no virtual reader behind "
@@ -140,10 +144,12 @@ ReaderProfile FeitianR502() {
     p.slots = kR502Slots;
     p.historicalGetData = HistoricalGetData::HistoricalBytes;
     p.getDataSakAtqa = true;
+    p.ultralightCName = kCardUltralight;  // firmware 3.53 treats an Ultralight C as an Ultralight
     p.value = ValueForm::D4D8LeastSignificantFirst;
     p.bcdDevice = 0x0347;
     p.failures = {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, kSwFailed, kSwFailed};
-    p.missing = "ATR bytes (standard storage-card form); which SW each card failure gives (the manual lists "
+    p.missing = "ATR bytes (standard storage-card form, an Ultralight C named 00 03: firmware 3.53 treats it as an "
+                "Ultralight); which SW each card failure gives (the manual lists "
                 "63 00, 64 00, 67 00, 69 00, 6A 00, 6B 00, 6C 00, 6D 00, 6E 00 without saying when); its firmware "
                 "and LED commands (FF 9A, FF 70) are its own and not modelled";
     return p;

@@ -14,6 +14,7 @@
 #include <span>
 #include <string_view>
 
+#include "reader/pcsc_storage/contactless_atr.h"
 #include "reader/pcsc_storage/storage_apdu.h"
 
 namespace pcsc_storage {
@@ -76,6 +77,12 @@ struct ReaderProfile {
     // ATRs: the storage-card form for Classic 1K/4K/Mini and Ultralight; an
     // unknown storage card is named FF <SAK> where `unknownCardAsSak`.
     bool unknownCardAsSak = false;
+    // The card name of an Ultralight C: 00 3A where the reader follows the
+    // PC/SC card names, 00 03 where it is known to name it as the plain
+    // Ultralight (its chip sees the same ATQA and SAK). NTAG21x and
+    // Ultralight EV1 are 00 03 on every profile: no reader here is
+    // documented with another name for them.
+    uint16_t ultralightCName = kCardUltralightC;
     std::optional<HistoricalGetData> historicalGetData;
     bool getDataSakAtqa = false;  // FF CA 02 00 01 (SAK), FF CA 03 00 02 (ATQA)
 

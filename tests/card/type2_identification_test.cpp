@@ -120,5 +120,106 @@ TEST(IdentifyType2, ACardThatDoesNotComeBackIsReported) {
     EXPECT_EQ(gone.framesWhileIdle, 0);
 }
 
+// A card reached only by READ: pages 0..readable-1 answer, except those
+// from protectedFrom on (reads need the password); a refused READ leaves
+// it idle until it is selected again.
+class PagedCard : public Type2PageReader {
+public:
+    PagedCard(int readable, int protectedFrom, bool comesBack = true, int lostAt = -1)
+        : readable_(readable), protectedFrom_(protectedFrom), comesBack_(comesBack), lostAt_(lostAt) {}
+
+    Outcome ReadPage(int page) override {
+        if (page == lostAt_) {
+            return Outcome::Lost;
+        }
+        if (!selected_) {
+            ++readsWhileIdle;
+            return Outcome::Refused;
+        }
+        if (page >= readable_ || page >= protectedFrom_) {
+            ++refusals;
+            selected_ = false;
+            return Outcome::Refused;
+        }
+        return Outcome::Read;
+    }
+    bool Reselect() override {
+        selected_ = comesBack_;
+        return comesBack_;
+    }
+
+    bool Selected() const { return selected_; }
+    int readsWhileIdle = 0;
+    int refusals = 0;
+
+private:
+    int readable_;
+    int protectedFrom_;
+    bool comesBack_;
+    int lostAt_;
+    bool selected_ = true;
+};
+
+TEST(IdentifyType2ByReads, EachFamilyByItsLastReadablePage) {
+    struct Case {
+        const char* what;
+        int readable;       // pages READ answers (the Ultralight C's key pages never read)
+        int protectedFrom;  // reads from this page on need the password
+        Family family;
+        int pages;
+    };
+    constexpr int kOpen = 1000;
+    const Case cases[] = {
+        {"plain Ultralight", 16, kOpen, Family::Ultralight, 16},
+        {"MF0UL11", 20, kOpen, Family::UltralightEv1_11, 20},
+        {"MF0UL21", 41, kOpen, Family::UltralightEv1_21, 41},
+        {"Ultralight C", 0x2C, kOpen, Family::UltralightC, 48},
+        {"NTAG213", 45, kOpen, Family::Ntag213, 45},
+        {"NTAG215", 135, kOpen, Family::Ntag215, 135},
+        {"NTAG216", 231, kOpen, Family::Ntag216, 231},
+        // Reads protected from AUTH0 on: named as the largest family whose
+        // last readable page lies before it.
+        {"NTAG216 protecting reads from page 100", 231, 100, Family::Ntag213, 45},
+        {"NTAG215 protecting reads from page 4", 135, 4, Family::Ultralight, 16},
+        {"Ultralight C protecting reads from page 0x20", 0x2C, 0x20, Family::UltralightEv1_11, 20},
+        {"NTAG213 protecting reads from page 44", 45, 44, Family::UltralightC, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PagedCard card(c.readable, c.protectedFrom);
+        const auto type = IdentifyType2ByReads(card);
+        ASSERT_TRUE(type);
+        EXPECT_EQ(type->family, c.family);
+        EXPECT_EQ(type->memory, Memory::Ultralight);
+        EXPECT_EQ(type->ultralightPages, c.pages);
+        EXPECT_LE(card.refusals, 1) << "the probes stop at the first refusal";
+        EXPECT_EQ(card.readsWhileIdle, 0) << "a READ went to a card left idle by a refusal";
+        EXPECT_TRUE(card.Selected()) << "the card must be left selected";
+    }
+}
+
+TEST(IdentifyType2ByReads, ACardThatGoesAwayIsReported) {
+    PagedCard notBack(16, 1000, false);
+    EXPECT_FALSE(IdentifyType2ByReads(notBack)) << "refused, then not selected again";
+    PagedCard lost(231, 1000, true, 0x2B);
+    EXPECT_FALSE(IdentifyType2ByReads(lost)) << "the reader lost the card mid-way";
+}
+
+TEST(Type2FamilyWithPages, OnlyTheFamiliesPageCounts) {
+    const std::pair<int, std::optional<Family>> cases[] = {
+        {16, Family::Ultralight}, {20, Family::UltralightEv1_11}, {41, Family::UltralightEv1_21},
+        {48, Family::UltralightC}, {45, Family::Ntag213},         {135, Family::Ntag215},
+        {231, Family::Ntag216},   {44, std::nullopt},             {0, std::nullopt},
+        {64, std::nullopt},
+    };
+    for (const auto& [pages, family] : cases) {
+        EXPECT_EQ(Type2FamilyWithPages(pages), family) << pages;
+    }
+    EXPECT_EQ(Type2ReadablePages(48), 0x2C) << "the Ultralight C's READ stops before its key pages";
+    EXPECT_EQ(Type2ReadablePages(45), 45);
+    EXPECT_EQ(Type2ReadablePages(16), 16);
+    EXPECT_EQ(Type2ReadablePages(64), 64) << "no family: every page";
+}
+
 }  // namespace
 }  // namespace card

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "card/identification.h"
 #include "card/value_block.h"
 #include "reader/pcsc_storage/contactless_atr.h"
 #include "reader/pcsc_storage/reader_profile.h"
@@ -34,6 +35,20 @@ const std::string kUid = "3A 51 7C 92";
 const std::string kUlUid = "04 2F 6A 81 C5 3D 90";
 const std::string kAcr122uText = "41 43 52 31 32 32 55 32 30 31";  // "ACR122U201"
 const std::string kLedProbe = "FF 00 40 00 04 00 00 00 00";
+
+// A reader without direct transmit: the probe, the card's data, and for
+// SAK 00 the page probe, which a plain Ultralight refuses at page 19 (with
+// the reader's word refused), after which the reader is connected again.
+std::vector<Step> WithPageProbe(const std::string& sak, const std::vector<Step>& probe, const std::vector<Step>& card,
+                                const std::string& refused) {
+    std::vector<Step> steps = probe;
+    steps.insert(steps.end(), card.begin(), card.end());
+    if (sak == "00") {
+        steps.push_back(S("FF B0 00 13 10", refused));
+        steps.insert(steps.end(), probe.begin(), probe.end());
+    }
+    return steps;
+}
 
 // The probe and GET DATA a Select sends; sak is what the reader's anticollision
 // (or GET DATA) gives where it tells one.
@@ -65,14 +80,14 @@ std::vector<Step> SelectOn(Style style, const std::string& uid, const std::strin
                 S(std::string("FF C0 00 00 ") + length, target + " 90 00")};
     }
     case Style::Part3:
-        return {S("FF 00 48 00 00", "6A 81"), S(kLedProbe, "6A 81"), S("FF 00 00 00 02 D4 02", "90 00"),
-                S("FF CA 00 00 00", uid + " 90 00"), S("FF CA 02 00 01", "6A 81")};
+        return WithPageProbe(sak, {S("FF 00 48 00 00", "6A 81"), S(kLedProbe, "6A 81"), S("FF 00 00 00 02 D4 02", "90 00")},
+                             {S("FF CA 00 00 00", uid + " 90 00"), S("FF CA 02 00 01", "6A 81")}, "64 00");
     case Style::Acr1252u:
-        return {S("FF 00 48 00 00", "63 00"), S(kLedProbe, "90 00"), S("FF 00 00 00 02 D4 02", "63 00"),
-                S("FF CA 00 00 00", uid + " 90 00"), S("FF CA 02 00 01", "63 00")};
+        return WithPageProbe(sak, {S("FF 00 48 00 00", "63 00"), S(kLedProbe, "90 00"), S("FF 00 00 00 02 D4 02", "63 00")},
+                             {S("FF CA 00 00 00", uid + " 90 00"), S("FF CA 02 00 01", "63 00")}, "63 00");
     case Style::Feitian:
-        return {S("FF 00 48 00 00", "63 00"), S(kLedProbe, "63 00"), S("FF 00 00 00 02 D4 02", "63 00"),
-                S("FF CA 00 00 00", uid + " 90 00"), S("FF CA 02 00 01", sak + " 90 00")};
+        return WithPageProbe(sak, {S("FF 00 48 00 00", "63 00"), S(kLedProbe, "63 00"), S("FF 00 00 00 02 D4 02", "63 00")},
+                             {S("FF CA 00 00 00", uid + " 90 00"), S("FF CA 02 00 01", sak + " 90 00")}, "6A 82");
     }
     return {};
 }
@@ -439,7 +454,8 @@ TEST(PcscReaderQuirks, AtsAsTheReaderGivesIt) {
         ScriptedTransport t;
         t.atr = atr;
         t.Play({S("FF 00 48 00 00", "6A 81"), S(kLedProbe, "6A 81"), S("FF 00 00 00 02 D4 02", "6A 81"),
-                S("FF CA 00 00 00", kUid + " 90 00"), S("FF CA 02 00 01", "6A 81"), S("FF CA 01 00 00", c.answer)});
+                S("FF CA 00 00 00", kUid + " 90 00"), S("FF CA 02 00 01", "6A 81"), S("90 60 00 00 00", "6E 00"),
+                S("FF CA 01 00 00", c.answer)});
         pcsc::PcscReader reader(t, pcsc::PcscConfig{});
         uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
         uint8_t sak = 0;
@@ -450,6 +466,71 @@ TEST(PcscReaderQuirks, AtsAsTheReaderGivesIt) {
         ASSERT_EQ(StatusText(reader.ProGetAts(ats, &atsLength)), StatusText(BRISKOLT_OK));
         EXPECT_EQ(Hex(std::span<const uint8_t>(ats, atsLength)), c.ats);
     }
+}
+
+// An ISO/IEC 14443-4 card behind a reader without a PN53x: its ATR's one
+// historical byte names nothing, so Select asks the card's GetVersion
+// (wrapped) and, when the first frame is a DESFire's, fetches the other two
+// so the card is not left halfway through the command.
+TEST(PcscReaderQuirks, DesfireByItsGetVersion) {
+    struct Case {
+        const char* what;
+        std::vector<Step> frames;
+        card::Family family;
+        ReaderStatus status = BRISKOLT_OK;
+    };
+    const Case cases[] = {
+        {"a DESFire EV1",
+         {S("90 60 00 00 00", "04 01 01 01 00 18 05 91 AF"), S("90 AF 00 00 00", "04 01 01 01 04 18 05 91 AF"),
+          S("90 AF 00 00 00", "04 52 7B 1A E2 4C 80 54 4C 56 52 4E 12 26 91 00")},
+         card::Family::Desfire},
+        {"a card without the wrapped commands", {S("90 60 00 00 00", "6E 00")}, card::Family::Iso14443_4},
+        {"another maker's first frame", {S("90 60 00 00 00", "05 01 01 01 00 18 05 91 AF")},
+         card::Family::Iso14443_4},
+        {"not a DESFire type", {S("90 60 00 00 00", "04 02 01 01 00 18 05 91 AF")}, card::Family::Iso14443_4},
+        {"a short first frame", {S("90 60 00 00 00", "04 01 01 91 AF")}, card::Family::Iso14443_4},
+        {"the first frame as the last", {S("90 60 00 00 00", "04 01 01 01 00 18 05 91 00")},
+         card::Family::Iso14443_4},
+        {"the card gone during the probe", {S("90 60 00 00 00", "", PcscResult::CardRemoved)}, card::Family::Unknown,
+         BRISKOLT_PCSC_CARD_REMOVED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedTransport t;
+        t.atr = pcsc_storage::Iso14443_4Atr(Bytes("80"));
+        t.Play({S("FF 00 48 00 00", "6A 81"), S(kLedProbe, "6A 81"), S("FF 00 00 00 02 D4 02", "6A 81"),
+                S("FF CA 00 00 00", "04 52 7B 1A E2 4C 80 90 00"), S("FF CA 02 00 01", "6A 81")});
+        t.Play(c.frames);
+        pcsc::PcscReader reader(t, pcsc::PcscConfig{});
+        uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
+        uint8_t sak = 0;
+        uint8_t length = 0;
+        EXPECT_EQ(StatusText(reader.CardSelect(uid, &sak, &length)), StatusText(c.status));
+        if (c.status == BRISKOLT_OK) {
+            EXPECT_EQ(sak, 0x20);
+            EXPECT_EQ(reader.SelectedFamily(), c.family);
+        }
+        EXPECT_TRUE(t.offScript.empty()) << "sent off script: " << t.offScript.front();
+        EXPECT_TRUE(t.script.empty()) << "not sent: " << Hex(t.script.front().command);
+    }
+}
+
+// Through the PN53x the ATQA (03 44) and the ATS name it, as on every
+// library: nothing is asked of the card.
+TEST(PcscReaderQuirks, DesfireByItsAtqaThroughThePn53x) {
+    ScriptedTransport t;
+    t.atr = pcsc_storage::Iso14443_4Atr(Bytes("80"));
+    t.Play({S("FF 00 48 00 00", kAcr122uText), S("FF 00 00 00 02 D4 02", "D5 03 32 01 04 07 90 00"),
+            S("FF CA 00 00 00", "04 52 7B 1A E2 4C 80 90 00"),
+            S("FF 00 00 00 04 D4 4A 01 00", "D5 4B 01 01 03 44 20 07 04 52 7B 1A E2 4C 80 06 75 77 81 02 80 90 00")});
+    pcsc::PcscReader reader(t, pcsc::PcscConfig{});
+    uint8_t uid[BRISKOLT_CARD_UID_SIZE] = {};
+    uint8_t sak = 0;
+    uint8_t length = 0;
+    ASSERT_EQ(StatusText(reader.CardSelect(uid, &sak, &length)), StatusText(BRISKOLT_OK));
+    EXPECT_EQ(reader.SelectedFamily(), card::Family::Desfire);
+    EXPECT_TRUE(t.offScript.empty()) << "sent off script: " << t.offScript.front();
+    EXPECT_TRUE(t.script.empty());
 }
 
 // Without a PN53x the SAK comes from GET DATA P1=02 where the reader has it

@@ -47,6 +47,18 @@ std::vector<Step> SelectSteps(ReaderKind reader, CardKind card) {
     steps.push_back(S("FF CA 00 00 00", uid + " 90 00"));
     if (reader == ReaderKind::Basic) {
         steps.push_back(S("FF CA 02 00 01", "6D 00"));  // no SAK by GET DATA: the ATR tells it
+        if (card == CardKind::Ultralight) {
+            // The Ultralight family by its pages: a plain Ultralight refuses
+            // page 19 (MF0UL11's last), and the reader is connected again.
+            steps.push_back(S("FF B0 00 13 10", "6A 82"));
+            steps.insert(steps.end(), {S("FF 00 48 00 00", "6D 00"), S("FF 00 40 00 04 00 00 00 00", "6D 00"),
+                                       S("FF 00 00 00 02 D4 02", "6D 00")});
+        }
+        if (card == CardKind::Dual) {
+            // An ISO/IEC 14443-4 card is asked whether it is a DESFire;
+            // this one does not know the wrapped GetVersion's class.
+            steps.push_back(S("90 60 00 00 00", "6E 00"));
+        }
     } else {
         const std::string target = card == CardKind::Classic1K   ? "00 04 08 04"
                                    : card == CardKind::Classic4K ? "00 02 18 04"

@@ -5,7 +5,10 @@
 // what powering the slot does to the card.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "card/access_conditions.h"
@@ -15,6 +18,7 @@
 #include "tests/vreader/engine_test_support.h"
 #include "tests/vreader/exchange_transcript.h"
 #include "vreader/engine/reader_firmware.h"
+#include "vreader/engine/reader_profile.h"
 
 namespace vreader::test {
 namespace {
@@ -180,6 +184,31 @@ TEST(ContactlessAtr, EachCardKind) {
     EXPECT_TRUE(ReaderFirmware(nullptr, true).Atr().empty());
 }
 
+// The card name (C0 C1) of each Type 2 kind on each profile: the Ultralight
+// C is 00 3A where the reader follows the PC/SC card names, 00 03 on the
+// readers known to name it as the plain Ultralight; every other family 00 03.
+TEST(ContactlessAtr, Type2CardNamesByProfile) {
+    const std::vector<std::string> sameAsUltralight{"acr122u", "acr122u-fw1", "acr1252u", "feitian-r502"};
+    const char* ultralightFamily[] = {"ultralight", "ultralight-ev1-11", "ultralight-ev1-21",
+                                      "ntag213",    "ntag215",           "ntag216"};
+    for (const ReaderProfile& profile : ReaderProfiles()) {
+        SCOPED_TRACE(profile.name);
+        const auto nameOf = [&profile](const char* kind) {
+            const auto atr = ReaderFirmware(sim::MakeCard(sim::CardKind{kind}), profile).Atr();
+            const auto parsed = pcsc_storage::ParseContactlessAtr(atr);
+            return parsed && parsed->cardName ? static_cast<int>(*parsed->cardName) : -1;
+        };
+        for (const char* kind : ultralightFamily) {
+            EXPECT_EQ(nameOf(kind), pcsc_storage::kCardUltralight) << kind;
+        }
+        const bool plainName = std::find(sameAsUltralight.begin(), sameAsUltralight.end(), profile.name) !=
+                               sameAsUltralight.end();
+        EXPECT_EQ(nameOf("ultralight-c"), plainName ? pcsc_storage::kCardUltralight : pcsc_storage::kCardUltralightC);
+    }
+    EXPECT_EQ(ToHex(ReaderFirmware(sim::MakeCard(sim::CardKind{"ultralight-c"}), true).Atr()),
+              Normalised("3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 3A 00 00 00 00 51"));
+}
+
 TEST(ContactlessAtr, HistoricalBytesFollowTheInterfaceBytes) {
     const struct {
         const char* ats;
@@ -234,6 +263,66 @@ TEST(ReaderFirmware, UpdateBinaryWritesTheCard) {
     ASSERT_EQ(ToHex(firmware.Transmit(FromHex("FF D6 00 F1 10 0102030405060708090A0B0C0D0E0F10"))), "90 00");
     EXPECT_EQ(ToHex(classic.RawBlock(0xF1)), "01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10");
     EXPECT_EQ(ToHex(firmware.Transmit(FromHex("FF B0 00 EF 10"))), "69 82") << "block 239 is sector 37";
+}
+
+}  // namespace
+}  // namespace vreader::test
+
+namespace vreader::test {
+namespace {
+
+// The card leaves the field (--leave-after-frames) in the middle of what the
+// PC/SC library sends: the reader never answers 90 00, and the card keeps
+// what its datasheet says (a value change without its TRANSFER leaves the
+// block as it was; a trailer whose write never came stays as it was).
+TEST(ReaderFirmware, ACardLeavingMidOperationKeepsItsBlocks) {
+    const std::string value100 = "64 00 00 00 9B FF FF FF 64 00 00 00 05 FA 05 FA";
+    struct Case {
+        const char* what;
+        int frames;                       // taken before it leaves
+        std::vector<const char*> apdus;   // the last one is cut
+        int block;                        // stays as it was
+    };
+    const Case cases[] = {
+        // INCREMENT (1) and its operand (2): TRANSFER never arrives.
+        {"increment without its transfer", 2, {"FF D7 00 05 05 01 00 00 00 05"}, 5},
+        // The trailer's READ (1), then WRITE's first frame (2) only.
+        {"key change between the trailer's read and write", 2,
+         {"FF B0 00 07 10", "FF D6 00 07 10 A0 A1 A2 A3 A4 A5 FF 07 80 69 FF FF FF FF FF FF"}, 7},
+        // The authentication (1) is the last frame: the read finds no card.
+        {"read after the authentication", 1, {kAuthBlock4, "FF B0 00 05 10"}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReaderFirmware firmware(sim::MakeCard(sim::CardKind::Classic1K), true);
+        auto& card = static_cast<sim::ClassicCard&>(*firmware.Card());
+        ASSERT_EQ(ToHex(firmware.Transmit(FromHex(kLoadTransportKey))), "90 00");
+        ASSERT_EQ(ToHex(firmware.Transmit(FromHex(kAuthBlock4))), "90 00");
+        ASSERT_EQ(ToHex(firmware.Transmit(FromHex(("FF D6 00 05 10 " + value100).c_str()))), "90 00");
+        const auto before = card.RawBlock(c.block);
+        card.LeaveAfterFrames(c.frames);
+        for (size_t i = 0; i + 1 < c.apdus.size(); ++i) {
+            const std::string answer = ToHex(firmware.Transmit(FromHex(c.apdus[i])));
+            ASSERT_GE(answer.size(), 5U);
+            EXPECT_EQ(answer.substr(answer.size() - 5), "90 00") << "before the card leaves: " << c.apdus[i];
+        }
+        const std::string last = ToHex(firmware.Transmit(FromHex(c.apdus.back())));
+        EXPECT_NE(last.substr(last.size() >= 5 ? last.size() - 5 : 0), "90 00") << last;
+        EXPECT_EQ(card.RawBlock(c.block), before);
+    }
+}
+
+// Inside an ISO/IEC 14443-4 exchange: no answer at all (the vpcd session
+// then ends, as when a card is taken out), never a status word the card
+// could have sent.
+TEST(ReaderFirmware, ACardLeavingInsideAnApduExchangeGivesNoAnswer) {
+    ReaderFirmware firmware(sim::MakeCard(sim::CardKind::Dual), true);
+    const char* select = "00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E 00";
+    firmware.Card()->LeaveAfterFrames(1);
+    EXPECT_FALSE(firmware.CardVanished());
+    EXPECT_EQ(ToHex(firmware.Transmit(FromHex(select))), "6F 0B 84 09 F0 54 45 4C 56 4F 52 49 4E 90 00");
+    EXPECT_TRUE(firmware.Transmit(FromHex("00 B0 81 00 00")).empty());
+    EXPECT_TRUE(firmware.CardVanished());
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ ReaderFirmware::ReaderFirmware(std::unique_ptr<sim::Card> card, bool vendorComma
     : ReaderFirmware(std::move(card), vendorCommands ? DefaultProfile() : BasicProfile()) {}
 
 std::vector<uint8_t> ReaderFirmware::Atr() const {
-    return card_ ? AtrFor(*card_, profile_.unknownCardNamesSak) : std::vector<uint8_t>{};
+    return card_ ? AtrFor(*card_, profile_.unknownCardNamesSak, profile_.ultralightCName) : std::vector<uint8_t>{};
 }
 
 void ReaderFirmware::PowerOff() { engine_.SetField(false); }
@@ -517,6 +517,12 @@ Bytes ReaderFirmware::GetResponse(const CommandApdu& apdu) {
 // Anything not of class FF (or passed through FF FE): to the card's
 // ISO/IEC 14443-4 application, whose answer carries its own status word.
 Bytes ReaderFirmware::CardApdu(std::span<const uint8_t> apdu) {
+    // A card that left the field vanished under the exchange: no answer,
+    // never a status word the card could have sent (the vpcd session then
+    // ends, see CardVanished).
+    if (card_ != nullptr && !card_->InField()) {
+        return {};
+    }
     if (!CardReachable()) {
         return Response(profile_.sw.noCard);
     }
@@ -527,7 +533,10 @@ Bytes ReaderFirmware::CardApdu(std::span<const uint8_t> apdu) {
         card_->WakeUpAndSelect();
     }
     Bytes response;
-    return card_->Exchange(apdu, response) == BRISKOLT_OK ? response : Response(profile_.sw.noCard);
+    if (card_->Exchange(apdu, response) == BRISKOLT_OK) {
+        return response;
+    }
+    return card_->InField() ? Response(profile_.sw.noCard) : Bytes{};
 }
 
 }  // namespace vreader

@@ -37,6 +37,10 @@ public:
 
     // The ATR the reader reports for its card (empty with no card).
     std::vector<uint8_t> Atr() const;
+    // The card left the field (--leave-after-frames) under an ISO/IEC
+    // 14443-4 exchange, whose answer is then empty: vpcd cannot carry a
+    // failed transmit, so the session ends as when a card is taken out.
+    bool CardVanished() const { return card_ != nullptr && !card_->InField(); }
     // The host powers the card slot down or up, or resets it: the field
     // goes off (the card loses power); on power-up the field comes back and
     // the reader selects the card, as it does when a card arrives.

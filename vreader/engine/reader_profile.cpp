@@ -139,6 +139,7 @@ ReaderProfile FromFacts(const pcsc_storage::ReaderProfile& facts) {
         profile.readers.emplace_back(slot.name.substr(0, slot.name.size() - 6));
     }
     profile.unknownCardNamesSak = facts.unknownCardAsSak;
+    profile.ultralightCName = facts.ultralightCName;
     // Where the sources do not say what GET DATA P1=01 gives, the reader refuses it.
     switch (facts.historicalGetData.value_or(pcsc_storage::HistoricalGetData::Refused)) {
     case pcsc_storage::HistoricalGetData::HistoricalBytes:

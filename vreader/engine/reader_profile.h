@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/pcsc_storage/contactless_atr.h"
 #include "reader/pcsc_storage/storage_apdu.h"
 
 namespace vreader {
@@ -86,6 +87,7 @@ struct ReaderProfile {
     std::vector<std::string> readers;
 
     bool unknownCardNamesSak = false;  // storage-card ATR of a card it cannot name: C0 C1 = FF SAK
+    uint16_t ultralightCName = pcsc_storage::kCardUltralightC;  // 00 03 on readers that do not tell it apart
     HistoricalData historicalData = HistoricalData::HistoricalBytes;
     // GET DATA with an Le other than 00 or the item's length: 6C XX when
     // short, the item and 62 82 when long; otherwise the wrong-length word.

@@ -19,6 +19,7 @@
 #include "tests/pcsc/live/live_calls.h"
 #include "tests/pcsc/live/live_readers.h"
 #include "reader/reader_status.h"
+#include "tests/nfc/simulator_api.h"
 #include "tests/nfc/virtual_pn532.h"
 
 namespace pcsc_live {
@@ -40,6 +41,11 @@ struct Sequence {
     std::vector<Difference> differences = {};
     bool vendorCommands = true;  // false: a reader that knows only the PC/SC storage-card commands
     std::vector<Difference> nfcDifferences = {};
+    // >= 0: on every library the card leaves the field after that many
+    // frames (telvorin-vreader --leave-after-frames; the simulator's card in
+    // process). Such a sequence runs on this program's own reader only: the
+    // documented readers send other frames at Select.
+    int leaveAfterFrames = -1;
 };
 
 const char* kData = "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF";
@@ -58,9 +64,56 @@ const char* kPn532Firmware = "PN532 v1.6";
 const char* kNoBuzzer = "a PN53x reader has no buzzer";
 const char* kNoLed = "a PN53x reader has no LED libnfc can drive";
 const char* kNoEeprom = "a PN53x reader has no user EEPROM";
+// A card gone from the field is silent to the reader's READ, which a
+// reader cannot tell from a card refusing it; the simulated reader knows
+// its field is empty.
+const Outcome kSilentCard{BRISKOLT_ACCESS_DENIED, ""};
+const char* kSilence = "the reader's READ meets silence, as from a card refusing it";
+
+// Each Type 2 family through every wire: Select names it (the page count
+// it then takes), the last page READ reaches (rolling over), the first page
+// past the family refused, and a write to its last page.
+Sequence Type2Family(const char* name, const char* kind, int pages, int lastReadable) {
+    return {name, kind,
+            {Select(), Read(lastReadable), Read(pages), Write(pages - 1, "A1 A2 A3 A4", 4),
+             Write(pages, "A1 A2 A3 A4", 4), Read(lastReadable - 2), Read(0)}};
+}
 
 std::vector<Sequence> Sequences() {
     return {
+        Type2Family("type2_ultralight_ev1_11", "ultralight-ev1-11", 20, 19),
+        Type2Family("type2_ultralight_ev1_21", "ultralight-ev1-21", 41, 40),
+        Type2Family("type2_ultralight_c", "ultralight-c", 48, 0x2B),
+        Type2Family("type2_ntag213", "ntag213", 45, 44),
+        Type2Family("type2_ntag215", "ntag215", 135, 134),
+        Type2Family("type2_ntag216", "ntag216", 231, 230),
+        // The card leaves the field at a chosen frame (frames counted from
+        // the first after activation: AUTH one, WRITE two, a value change
+        // four: READ, the command, its operand, TRANSFER; a key change three:
+        // the trailer's READ and WRITE's two). The step it leaves in reports a
+        // status, never a success; so does every later one.
+        {"leaves_after_the_authentication", "classic1k", {Select(), Login(1, kA, kFF), Read(4), Read(4)},
+         {{2, kSilentCard, kSilence}, {3, kSilentCard, kSilence}}, true,
+         {{2, kSilentCard, kSilence}, {3, kSilentCard, kSilence}}, 1},
+        {"leaves_between_a_value_command_and_its_transfer", "classic1k",
+         {Select(), Login(1, kA, kFF), WriteValue(5, 100), Increment(5, 5), ReadValue(5)},
+         {{4, kSilentCard, kSilence}}, true, {{4, kSilentCard, kSilence}}, 6},
+        {"leaves_between_the_key_change_read_and_write", "classic1k",
+         {Select(), Login(1, kA, kFF), ChangeKey(1, kKeyA2), Read(4)}, {{3, kSilentCard, kSilence}}, true,
+         {{3, kSilentCard, kSilence}}, 2},
+        {"leaves_inside_an_iso14443_4_exchange", "dual",
+         {Select(), Exchange("00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E 00"), Exchange("00 B0 81 00 00"),
+          Exchange("00 84 00 00 04")},
+         {{2, {BRISKOLT_PCSC_TRANSPORT, ""}, "the card gone mid-transmit: pcscd passes on an answer of 0 bytes"},
+          {3, {BRISKOLT_NOT_ISO14443_4, ""}, "the connection went with the card: nothing is activated any more"}},
+         true,
+         {{1, {BRISKOLT_NO_CARD, ""}, "the PN532 activates the card with RATS at Select, one frame more it counts"}},
+         1},
+        // A DESFire: named at Select (by ATQA and ATS, or by its GetVersion
+        // where the reader shows neither), then its wrapped commands.
+        {"desfire_ev1", "desfire-ev1-4k",
+         {Select(), Ats(), Exchange("90 60 00 00 00"), Exchange("90 AF 00 00 00"), Exchange("90 AF 00 00 00"),
+          Exchange("90 6A 00 00 00"), Exchange("90 6E 00 00 00"), Login(0, kA, kFF), Read(4)}},
         {"activation_classic1k", "classic1k",
          {Request(), Select(), Request(), Halt(), Read(4), Halt(), Select(), Login(0, kA, kFF), Read(0), Halt(),
           Request(), Select(), Read(0)},
@@ -211,6 +264,10 @@ std::vector<ProfileRun> ProfileRuns() {
         {"iso14443_4_exchanges", 17, unsupported, noClassic},
         {"bad_hex_text", 0, {BRISKOLT_OK, "5C 73 9E B4 / SAK 20"}, sakFromAtr},
     };
+    // A DESFire's ATS seen through a reader without a PN53x: its one historical byte.
+    const auto desfireAts = [&](const char* why) {
+        return std::vector<ProfileDifference>{{"desfire_ev1", 1, {BRISKOLT_OK, "80"}, why}};
+    };
     const auto with = [](std::vector<ProfileDifference> a, const std::vector<ProfileDifference>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -222,19 +279,19 @@ std::vector<ProfileRun> ProfileRuns() {
         {"acr122u", {{"reader_controls", 0, {BRISKOLT_OK, "ACR122U201"}, "the reader's own firmware text"}}},
         {"acr122u-fw1", {{"reader_controls", 0, {BRISKOLT_OK, "ACR122U101"}, "the reader's own firmware text"}}},
         without("part3-strict", false,
-                with(dualByAtr, {{"login_good_and_bad_keys", 7, {BRISKOLT_NOT_AUTHENTICATED, ""},
+                with(with(dualByAtr, desfireAts(historical)), {{"login_good_and_bad_keys", 7, {BRISKOLT_NOT_AUTHENTICATED, ""},
                                   "69 82 for an access the access bits refuse, as for no authentication"}})),
-        without("acr1252u", true, dualByAtr),
+        without("acr1252u", true, with(dualByAtr, desfireAts(historical))),
         without("feitian-r502", false,
-                {{"iso14443_4_exchanges", 1, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
+                with(desfireAts(historical), {{"iso14443_4_exchanges", 1, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
                  {"iso14443_4_exchanges", 2, {BRISKOLT_OK, "54 45 4C 56 4F 52 49 4E"}, historical},
                  {"login_good_and_bad_keys", 3, unsupported, feitianWord},
                  {"login_good_and_bad_keys", 4, {BRISKOLT_NOT_AUTHENTICATED, ""}, feitianWord},
                  {"login_good_and_bad_keys", 7, unsupported, feitianWord},
                  {"trailers_and_the_bricking_guard", 10, unsupported, feitianWord},
-                 {"ultralight_pages_and_locks", 15, unsupported, feitianWord}}),
+                 {"ultralight_pages_and_locks", 15, unsupported, feitianWord}})),
         without("omnikey-5422", false,
-                with(dualByAtr,
+                with(with(dualByAtr, desfireAts(historical)),
                      {{"value_operations_and_overflow", 4, unsupported, noValue},
                       {"value_operations_and_overflow", 5, {BRISKOLT_OK, "64 00 00 00"}, valueUnchanged},
                       {"value_operations_and_overflow", 6, unsupported, noValue},
@@ -271,7 +328,7 @@ std::vector<ProfiledSequence> Runs() {
     }
     for (const ProfileRun& profile : ProfileRuns()) {
         for (const Sequence& sequence : Sequences()) {
-            if (!sequence.vendorCommands) {
+            if (!sequence.vendorCommands || sequence.leaveAfterFrames >= 0) {
                 continue;
             }
             std::vector<Difference> differences;
@@ -314,22 +371,32 @@ TEST_P(PcscDifferentialTest, OutcomesAgreeExceptTheListedDifferences) {
     const ProfiledSequence& run = GetParam();
     const Sequence& sequence = run.sequence;
     LiveReaders live;
-    const std::string error = live.Start({sequence.card, sequence.vendorCommands, run.profile});
+    const std::string error =
+        live.Start({sequence.card, sequence.vendorCommands, run.profile, sequence.leaveAfterFrames});
     ASSERT_TRUE(error.empty()) << error;
     const bool ownReader = std::string(run.profile) == "vendor";
+    // A card leaving the field: the simulator in process, whose card can be told.
+    std::unique_ptr<nfc_test::SimulatorApi> leavingSim;
+    std::vector<std::string> pn532Options;
+    if (sequence.leaveAfterFrames >= 0) {
+        leavingSim = std::make_unique<nfc_test::SimulatorApi>(sim::CardKind{sequence.card});
+        leavingSim->Card().LeaveAfterFrames(sequence.leaveAfterFrames);
+        pn532Options = {"--leave-after-frames", std::to_string(sequence.leaveAfterFrames)};
+    }
+    reader::ReaderApi& simulated = leavingSim ? static_cast<reader::ReaderApi&>(*leavingSim) : live.Sim();
     // The libnfc library reads BRISKOLT_NFC_DEVICE, set by the PN532's
     // fixture, at its first call; it runs beside this program's own reader only.
     std::unique_ptr<nfc_test::VirtualPn532> pn532;
     std::unique_ptr<reader::DynamicLibraryReader> nfc;
     if (ownReader) {
-        pn532 = std::make_unique<nfc_test::VirtualPn532>(sequence.card);
+        pn532 = std::make_unique<nfc_test::VirtualPn532>(sequence.card, pn532Options);
         nfc = std::make_unique<reader::DynamicLibraryReader>(TELVORIN_NFC_LIBRARY, -1);
         ASSERT_TRUE(nfc->Loaded()) << nfc->Error();
     }
     const std::string library = std::string("PC/SC on ") + run.profile;
     for (size_t i = 0; i < sequence.calls.size(); ++i) {
         const Call& call = sequence.calls[i];
-        const Outcome sim = call.run(live.Sim());
+        const Outcome sim = call.run(simulated);
         ExpectAsListed(library.c_str(), run.differences, i, call, call.run(live.Pcsc()), sim);
         if (nfc) {
             ExpectAsListed("libnfc", sequence.nfcDifferences, i, call, call.run(*nfc), sim);

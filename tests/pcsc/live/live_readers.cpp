@@ -21,6 +21,7 @@ std::string LiveReaders::Start(const LiveOptions& options) {
     fixtureOptions.card = options.card;
     fixtureOptions.vendorCommands = options.vendorCommands;
     fixtureOptions.profile = options.profile;
+    fixtureOptions.leaveAfterFrames = options.leaveAfterFrames;
     if (!fixture_.Start(fixtureOptions)) {
         return "the private pcscd with the virtual reader did not start: " + fixture_.Error();
     }

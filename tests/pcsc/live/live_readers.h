@@ -16,6 +16,7 @@ struct LiveOptions {
     std::string card = "classic1k";
     bool vendorCommands = true;
     std::string profile = "vendor";  // the reader the virtual reader plays (telvorin-vreader --profile)
+    int leaveAfterFrames = -1;       // >= 0: the virtual reader's card leaves after that many frames
 };
 
 class LiveReaders {
