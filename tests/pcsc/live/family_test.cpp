@@ -17,7 +17,7 @@
 #include "pcsc/pcsclite_transport.h"
 #include "reader/reader_status.h"
 #include "reader/pcsc_storage/reader_profile.h"
-#include "tests/pcsc_support/pcsc_fixture.h"
+#include "testbed/pcsc_fixture.h"
 
 namespace pcsc_live {
 namespace {
