@@ -53,27 +53,7 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
-// Whether some socket listens on the TCP port in pid's network namespace
-// (read from /proc, since a test connection would look like a card to vpcd).
-bool Listening(pid_t pid, uint16_t port) {
-    char portHex[8];
-    std::snprintf(portHex, sizeof portHex, ":%04X", port);
-    const std::string net = "/proc/" + std::to_string(pid) + "/net/";
-    for (const std::string& table : {net + "tcp", net + "tcp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line);  // header
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            fields >> slot >> local >> remote >> state;
-            if (state == "0A" && local.size() > 5 && local.compare(local.size() - 5, 5, portHex) == 0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
+bool Listening(pid_t pid, uint16_t port) { return !ListeningOn(pid, port).empty(); }
 
 std::string Tail(const std::string& path, size_t bytes = 1200) {
     std::ifstream in(path, std::ios::binary);
@@ -477,6 +457,27 @@ bool PcscFixture::StartPcscd() {
         return Fail("StartPcscd: pcscd is already running");
     }
     return LaunchPcscd() && LaunchVirtualReader() && WaitForCard(true);
+}
+
+std::vector<std::string> ListeningOn(pid_t pid, uint16_t port) {
+    char portHex[8];
+    std::snprintf(portHex, sizeof portHex, ":%04X", port);
+    std::vector<std::string> found;
+    const std::string net = "/proc/" + std::to_string(pid) + "/net/";
+    for (const std::string& table : {net + "tcp", net + "tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (state == "0A" && local.ends_with(portHex)) {
+                found.push_back(local);
+            }
+        }
+    }
+    return found;
 }
 
 }  // namespace pcsc_support

@@ -106,4 +106,9 @@ private:
     std::string previousSocketVariable_;
 };
 
+// The local addresses of the sockets listening on TCP port in pid's network
+// namespace, as /proc shows them (hex address:port): read from /proc, since
+// a test connection would look like a card to vpcd.
+std::vector<std::string> ListeningOn(pid_t pid, uint16_t port);
+
 }  // namespace pcsc_support

@@ -171,28 +171,7 @@ CardSeen ConnectAndAskUid(const std::string& reader) {
     return seen;
 }
 
-// The local addresses of the sockets listening on TCP port in pid's network
-// namespace, as /proc shows them (hex address:port).
-std::vector<std::string> ListeningOn(pid_t pid, uint16_t port) {
-    char portHex[8];
-    std::snprintf(portHex, sizeof portHex, ":%04X", port);
-    std::vector<std::string> found;
-    const std::string net = "/proc/" + std::to_string(pid) + "/net/";
-    for (const std::string& table : {net + "tcp", net + "tcp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line);  // header
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            fields >> slot >> local >> remote >> state;
-            if (state == "0A" && local.ends_with(portHex)) {
-                found.push_back(local);
-            }
-        }
-    }
-    return found;
-}
+using pcsc_support::ListeningOn;
 
 // The network interfaces of pid's namespace.
 std::vector<std::string> Interfaces(pid_t pid) {
