@@ -8,6 +8,7 @@
 //  2. each operation's latency through the library.
 // Each run gets its own chip and card (one client per pty). Not a test.
 #include <nfc/nfc.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -234,7 +235,24 @@ void LatencyTable() {
 
 }  // namespace
 
+// Every exchange is a ping-pong between this thread and the PN532's: on one
+// CPU each hand-over is a plain switch, where across two it is a wake-up of
+// another CPU whose cost swings with the machine's load. Threads made later
+// (the PN532's, libnfc's, the library's watchdog) inherit the mask.
+void PinToOneCpu() {
+    const int cpu = sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu < 0 ? 0 : cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0) {
+        std::printf("pinned to CPU %d, with the PN532's and the library's threads\n", cpu < 0 ? 0 : cpu);
+    } else {
+        std::perror("nfc benchmark: sched_setaffinity (running unpinned)");
+    }
+}
+
 int main() {
+    PinToOneCpu();
     std::string directory = (std::filesystem::temp_directory_path() / "telvorin-nfc-bench-XXXXXX").string();
     if (mkdtemp(directory.data()) == nullptr) {
         std::perror("nfc benchmark: mkdtemp");
