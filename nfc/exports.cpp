@@ -2,7 +2,7 @@
 // The 25 operations of the reader library, each handed to the process-wide
 // libnfc reader, made at first use. The reader serialises calls itself (its
 // device link runs one call at a time).
-#include "reader/exported_reader_core.h"
+#include "reader/exported_reader.h"
 #include "nfc/nfc_config.h"
 #include "nfc/nfc_reader.h"
 
@@ -15,4 +15,4 @@ nfc_reader::NfcReader& TheReader() {
 
 }  // namespace
 
-BRISKOLT_EXPORT_READER_CORE(TheReader())
+BRISKOLT_EXPORT_READER_API(TheReader())

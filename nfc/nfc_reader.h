@@ -15,6 +15,7 @@
 
 #include "nfc/air_commands.h"
 #include "nfc/device_link.h"
+#include "nfc/nfc_capabilities.h"
 #include "reader/reader_core.h"
 
 namespace nfc_reader {
@@ -43,12 +44,7 @@ private:
     reader::WireStatus WireExchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response) override;
     reader::WireStatus WireDeselect() override;
     ReaderStatus WireField(bool on) override;
-    // A PN53x names its chip; libnfc reaches no buzzer, LED or EEPROM.
-    reader::Capabilities WireCapabilities() const override {
-        using reader::Offer;
-        return {.firmwareVersion = Offer::kYes, .beep = Offer::kNo, .led = Offer::kNo, .eeprom = Offer::kNo,
-                .valueStep = Offer::kYes};
-    }
+    reader::Capabilities WireCapabilities() const override { return kNfcCapabilities; }
     ReaderStatus WireFirmware(std::string& text) override;
 
     nfc_device* device_ = nullptr;  // during a task only

@@ -8,6 +8,7 @@
 
 #include "card/commands.h"
 #include "card/type2_identification.h"
+#include "pcsc/pcsc_capabilities.h"
 #include "pcsc/pcsc_reader.h"
 #include "reader/pcsc_storage/storage_apdu.h"
 #include "reader/pn53x/answers.h"
@@ -149,20 +150,14 @@ reader::WireStatus PcscReader::WireChangeKeyA(int sector, std::span<const uint8_
     return ReaderCore::WireChangeKeyA(sector, key);
 }
 
-// The firmware text falls back to the reader's attributes, so every reader
-// answers it. Buzzer and LED are the vendor's pseudo-APDUs or escape, which
-// only some readers take; no reader's EEPROM is reached. A value command
-// exists on the readers whose set was found at connection: until then it
-// depends on the reader.
+// Once connected, the value step is known from the reader's command set.
 reader::Capabilities PcscReader::WireCapabilities() const {
-    using reader::Offer;
-    Offer valueStep = Offer::kByReader;
+    reader::Capabilities capabilities = kPcscCapabilitiesBeforeConnecting;
     if (conn_.IsOpen()) {
         const bool offered = conn_.Caps().vendor || conn_.Caps().directTransmit || sakByGetData_ || conn_.KeyByType();
-        valueStep = offered ? Offer::kYes : Offer::kNo;
+        capabilities.valueStep = offered ? reader::Offer::kYes : reader::Offer::kNo;
     }
-    return {.firmwareVersion = Offer::kYes, .beep = Offer::kByReader, .led = Offer::kByReader, .eeprom = Offer::kNo,
-            .valueStep = valueStep};
+    return capabilities;
 }
 
 // FF C2 00 03: the reader's answer carries the card's status word in its

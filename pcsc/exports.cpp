@@ -3,7 +3,7 @@
 // libpcsclite, configured from the environment at first use.
 #include <memory>
 
-#include "reader/exported_reader_core.h"
+#include "reader/exported_reader.h"
 #include "pcsc/pcsc_reader.h"
 #include "pcsc/pcsclite_transport.h"
 
@@ -18,4 +18,4 @@ pcsc::PcscReader& ProcessReader() {
 
 }  // namespace
 
-BRISKOLT_EXPORT_READER_CORE(ProcessReader())
+BRISKOLT_EXPORT_READER_API(ProcessReader())

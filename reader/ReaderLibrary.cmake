@@ -7,23 +7,16 @@ set(BRISKOLT_INTERFACE_HEADER ${CMAKE_CURRENT_LIST_DIR}/reader_library.h)
 set(BRISKOLT_CHECK_EXPORTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_exports.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ReaderOperations.cmake)
 
-# The linker's version script: the 25 operations and the optional exports
-# global (a library that defines no optional export exports none), everything
-# else local.
+# The linker's version script: the 25 operations global, everything else local.
 set(BRISKOLT_EXPORTS_MAP ${CMAKE_BINARY_DIR}/reader/briskolt_exports.map)
 list(JOIN BRISKOLT_OPERATION_NAMES "; " _briskolt_globals)
-foreach(_briskolt_optional IN LISTS BRISKOLT_OPTIONAL_EXPORT_NAMES)
-    string(APPEND _briskolt_globals "; ${_briskolt_optional}")
-endforeach()
 file(CONFIGURE OUTPUT ${BRISKOLT_EXPORTS_MAP}
      CONTENT "{\n  global:\n    ${_briskolt_globals};\n  local: *;\n};\n")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BRISKOLT_INTERFACE_HEADER}
-             ${CMAKE_CURRENT_LIST_DIR}/optional_exports.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BRISKOLT_INTERFACE_HEADER})
 
 # add_reader_library(<target> OUTPUT_DIRECTORY <dir> [VERSION <x.y.z>] SOURCES <files>...)
 # A shared library named libbriskolt.so.1 in <dir>, exporting the 25
-# operations and, of anything else, only the optional exports it defines,
-# and a test that checks it does.
+# operations and nothing else, and a test that checks it does.
 function(add_reader_library target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT_DIRECTORY;VERSION" "SOURCES")
     if(NOT arg_VERSION)

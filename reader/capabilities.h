@@ -2,9 +2,10 @@
 // What a reader library offers beyond the card operations every library
 // has: the reader's own functions and the MIFARE value step. Each wire
 // declares it as a value (ReaderCore::WireCapabilities); the core answers
-// NOT_SUPPORTED for what is not offered before asking the wire, and the
-// optional export ReaderCapabilities (reader/optional_exports.h) writes it as
-// text for tools such as `telvorin-run --capabilities`.
+// NOT_SUPPORTED for what is not offered before asking the wire. Each
+// library's declaration is a constant of its own (sim/simulator_capabilities.h,
+// pcsc/pcsc_capabilities.h, nfc/nfc_capabilities.h), which
+// `telvorin-run --capabilities` prints.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +29,6 @@ struct Capabilities {
     Offer valueStep = Offer::kNo;        // MifareIncrement, MifareDecrement
     bool operator==(const Capabilities&) const = default;
 };
-
-// "firmware-version=yes beep=by-reader led=by-reader eeprom=no value-step=yes"
-std::string CapabilitiesText(const Capabilities& capabilities);
-// The text back; nothing when one of these names is missing, given twice or
-// has an unknown value. A name not listed here (a newer library's) is skipped.
-std::optional<Capabilities> ParseCapabilities(std::string_view text);
 
 // The capabilities one per line for people: "  beep: on some readers".
 std::string CapabilitiesReport(const Capabilities& capabilities);

@@ -1,8 +1,6 @@
 # SPDX-License-Identifier: Apache-2.0
-# Fails unless LIBRARY defines the 25 reader operations as dynamic symbols,
-# and nothing else but optional exports (optional_exports.h).
-# Run with -DNM=<nm> -DLIBRARY=<shared library>.
-cmake_minimum_required(VERSION 3.25)
+# Fails unless LIBRARY defines exactly the 25 reader operations as dynamic
+# symbols. Run with -DNM=<nm> -DLIBRARY=<shared library>.
 include(${CMAKE_CURRENT_LIST_DIR}/ReaderOperations.cmake)
 set(expected ${BRISKOLT_OPERATION_NAMES})
 
@@ -21,22 +19,9 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 
-set(optional)
-foreach(name IN LISTS BRISKOLT_OPTIONAL_EXPORT_NAMES)
-    if(name IN_LIST found)
-        list(APPEND optional ${name})
-        list(REMOVE_ITEM found ${name})
-    endif()
-endforeach()
-
 list(SORT expected)
 list(SORT found)
 if(NOT found STREQUAL expected)
-    message(FATAL_ERROR "${LIBRARY} exports\n  ${found}\ninstead of\n  ${expected}\n"
-                        "(beside the optional ${BRISKOLT_OPTIONAL_EXPORT_NAMES})")
+    message(FATAL_ERROR "${LIBRARY} exports\n  ${found}\ninstead of\n  ${expected}")
 endif()
-if(optional)
-    message(STATUS "${LIBRARY}: the 25 operations and the optional ${optional}")
-else()
-    message(STATUS "${LIBRARY}: exactly the 25 operations")
-endif()
+message(STATUS "${LIBRARY}: exactly the 25 operations")

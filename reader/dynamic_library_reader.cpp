@@ -24,12 +24,7 @@ DynamicLibraryReader::DynamicLibraryReader(const std::string& path, ReaderStatus
     if (!missing.empty()) {
         error_ = path + " lacks " + missing;
         functions_ = {};  // all or nothing: a half-resolved library is not used
-        return;
     }
-#define TELVORIN_DYNAMIC_READER_RESOLVE_OPTIONAL(name, params, args) \
-    optional_.name = reinterpret_cast<decltype(optional_.name)>(dlsym(handle_, #name));
-    BRISKOLT_OPTIONAL_EXPORTS(TELVORIN_DYNAMIC_READER_RESOLVE_OPTIONAL)
-#undef TELVORIN_DYNAMIC_READER_RESOLVE_OPTIONAL
 }
 
 DynamicLibraryReader::~DynamicLibraryReader() {

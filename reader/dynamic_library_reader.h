@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "reader/optional_exports.h"
 #include "reader/reader_api.h"
 
 namespace reader {
@@ -25,15 +24,6 @@ public:
     // Empty when loaded; otherwise the loader's message or the missing names.
     const std::string& Error() const { return error_; }
 
-    // The optional exports (reader/optional_exports.h) the library defines,
-    // each null where it lacks one (a third-party library) or is unusable.
-    struct OptionalFunctions {
-#define TELVORIN_DYNAMIC_READER_OPTIONAL(name, params, args) ReaderStatus(*name) params = nullptr;
-        BRISKOLT_OPTIONAL_EXPORTS(TELVORIN_DYNAMIC_READER_OPTIONAL)
-#undef TELVORIN_DYNAMIC_READER_OPTIONAL
-    };
-    const OptionalFunctions& Optional() const { return optional_; }
-
 #define TELVORIN_DYNAMIC_READER_OPERATION(name, params, args) ReaderStatus name params override;
     BRISKOLT_OPERATIONS(TELVORIN_DYNAMIC_READER_OPERATION)
 #undef TELVORIN_DYNAMIC_READER_OPERATION
@@ -47,7 +37,6 @@ private:
 
     void* handle_ = nullptr;
     Functions functions_;
-    OptionalFunctions optional_;
     ReaderStatus unavailable_;
     std::string error_;
 };

@@ -204,29 +204,6 @@ ReaderStatus ReaderCore::DoEepromRead(uint16_t address, uint8_t length, uint8_t 
     return s != BRISKOLT_OK ? s : WireEepromRead(address, std::span<uint8_t>(data, length));
 }
 
-ReaderStatus ReaderCore::ReaderCapabilities(char text[BRISKOLT_CAPABILITIES_SIZE]) {
-    if (text == nullptr) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    return Serialised([&]() -> ReaderStatus {
-        CopyText(CapabilitiesText(WireCapabilities()), text, BRISKOLT_CAPABILITIES_SIZE);
-        return BRISKOLT_OK;
-    });
-}
-
-ReaderStatus ReaderCore::SelectedCardName(char name[BRISKOLT_CARD_NAME_SIZE]) {
-    if (name == nullptr) {
-        return BRISKOLT_BAD_ARGUMENT;
-    }
-    return Serialised([&]() -> ReaderStatus {
-        if (!selected_) {
-            return BRISKOLT_NO_CARD;
-        }
-        CopyText(selected_->type.name, name, BRISKOLT_CARD_NAME_SIZE);
-        return BRISKOLT_OK;
-    });
-}
-
 ReaderStatus ReaderCore::DoReaderPowerUp() {
     return CardOperation([&]() -> ReaderStatus {
         const ReaderStatus s = WireField(true);

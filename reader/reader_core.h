@@ -25,7 +25,6 @@
 #include "card/classic_rules.h"
 #include "reader/capabilities.h"
 #include "reader/card_facts.h"
-#include "reader/optional_exports.h"
 #include "reader/reader_api.h"
 #include "reader/reader_status.h"
 
@@ -77,11 +76,8 @@ public:
     const std::optional<CardFacts>& SelectedCard() const { return selected_; }
     const std::optional<card::ClassicLogin>& Login() const { return login_; }
 
-    // The optional exports (reader/optional_exports.h), one call at a time
-    // like the operations: the wire's capabilities as text, and the name of
-    // the card family selected last (NO_CARD before any select).
-    ReaderStatus ReaderCapabilities(char text[BRISKOLT_CAPABILITIES_SIZE]);
-    ReaderStatus SelectedCardName(char name[BRISKOLT_CARD_NAME_SIZE]);
+    // What the wire declares it offers now (reader/capabilities.h).
+    Capabilities DeclaredCapabilities() const { return WireCapabilities(); }
 
 protected:
     // The wire lost the card (a connection ended, the device was opened

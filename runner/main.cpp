@@ -19,6 +19,7 @@
 #include "reader/reader_status.h"
 #include "runner/card_choice.h"
 #include "runner/child_reader.h"
+#include "runner/declared_capabilities.h"
 #include "runner/junit_report.h"
 #include "runner/library_paths.h"
 #include "runner/options.h"
@@ -85,8 +86,8 @@ public:
         if (!options_.junit.empty()) junit_ = std::make_unique<runner::JunitReport>(options_.against);
     }
 
-    // --capabilities: what the --reader library declares, from its optional
-    // export; a library without it (a third party's) has declared nothing.
+    // --capabilities: what the --reader library declares (one of this
+    // project's); any other library has declared nothing.
     int Capabilities() {
         const std::string path = Resolve(options_.reader);
         if (path.empty()) return Unusable();
@@ -95,19 +96,12 @@ public:
             return LibraryError(options_.reader, "cannot use the library " + path + ": " + library.Error());
         }
         std::printf("telvorin-run: %s (%s)\n", options_.reader.c_str(), path.c_str());
-        char text[BRISKOLT_CAPABILITIES_SIZE] = {};
-        const auto declare = library.Optional().ReaderCapabilities;
-        if (declare == nullptr || declare(text) != BRISKOLT_OK) {
+        const std::optional<reader::Capabilities> declared = runner::DeclaredCapabilities(path);
+        if (!declared) {
             std::printf("capabilities: not declared\n");
-            return kPassed;
+        } else {
+            std::printf("capabilities:\n%s", reader::CapabilitiesReport(*declared).c_str());
         }
-        const std::string_view declared(text, strnlen(text, sizeof text));
-        const std::optional<reader::Capabilities> capabilities = reader::ParseCapabilities(declared);
-        if (!capabilities) {
-            std::printf("capabilities: not understood: \"%.*s\"\n", static_cast<int>(declared.size()), declared.data());
-            return kPassed;
-        }
-        std::printf("capabilities:\n%s", reader::CapabilitiesReport(*capabilities).c_str());
         return kPassed;
     }
 
@@ -149,8 +143,7 @@ public:
 
         runner::TextReport text(stdout, options_.reader, options_.against);
         BothReports reports(text, junit_.get());
-        const runner::Totals totals = runner::RunScripts(scripts_, library, other.get(), reports, options_.keepGoing,
-                                                         library.Optional().SelectedCardName);
+        const runner::Totals totals = runner::RunScripts(scripts_, library, other.get(), reports, options_.keepGoing);
         text.Summary(totals, scripts_.size());
         if (!totals.error.empty() && junit_) junit_->Errors(options_.against, {totals.error});
         if (!WriteJunit()) return kUnusable;

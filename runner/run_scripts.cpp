@@ -1,28 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "runner/run_scripts.h"
 
-#include <cstring>
-
-#include "reader/reader_status.h"
-
 namespace runner {
 
-namespace {
-
-// The family the library names after a select that succeeded; empty otherwise.
-std::string SelectedCard(const script::Call& call, ReaderStatus status, CardName cardName) {
-    const bool select = call.operation == script::Operation::CardSelect ||
-                        call.operation == script::Operation::MifareSelect;
-    if (cardName == nullptr || !select || status != BRISKOLT_OK) return {};
-    char name[BRISKOLT_CARD_NAME_SIZE] = {};
-    if (cardName(name) != BRISKOLT_OK) return {};
-    return std::string(name, strnlen(name, sizeof name));
-}
-
-}  // namespace
-
 Totals RunScripts(const std::vector<script::Script>& scripts, reader::ReaderApi& reader, OtherReader* other,
-                  Reporter& reporter, bool keepGoing, CardName cardName) {
+                  Reporter& reporter, bool keepGoing) {
     Totals totals;
     script::CallBuffers buffers;
     script::CallBuffers otherBuffers;
@@ -38,7 +20,6 @@ Totals RunScripts(const std::vector<script::Script>& scripts, reader::ReaderApi&
             }
             const ReaderStatus status = script::Execute(reader, call, buffers);
             CallResult result{scriptFile, call, status, buffers, script::MeetsExpectation(call, status, buffers)};
-            result.card = SelectedCard(call, status, cardName);
             if (other != nullptr) {
                 ReaderStatus otherStatus = 0;
                 if (!other->Run(s, c, otherStatus, otherBuffers, totals.error)) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "session_script/execution.h"
-#include "reader/optional_exports.h"
 #include "reader/reader_api.h"
 #include "session_script/script.h"
 
@@ -35,9 +34,6 @@ struct CallResult {
     bool same = true;
     ReaderStatus otherStatus = 0;
     const script::CallBuffers* otherBuffers = nullptr;
-    // After a select that succeeded: the card family the library names
-    // (its optional export SelectedCardName); empty where it names none.
-    std::string card{};
 };
 
 struct Totals {
@@ -57,14 +53,10 @@ public:
     virtual void NotRun(const script::Script&, const script::Call&) {}
 };
 
-// The library's SelectedCardName (reader/optional_exports.h), or null.
-using CardName = ReaderStatus (*)(char name[BRISKOLT_CARD_NAME_SIZE]);
-
 // Runs every call of every script in order on one loaded library (the
 // scripts are one session). Without keepGoing the run stops at the first
 // expectation that fails; differences between libraries never stop it.
-// With cardName, each select that succeeds is reported with the family.
 Totals RunScripts(const std::vector<script::Script>& scripts, reader::ReaderApi& reader, OtherReader* other,
-                  Reporter& reporter, bool keepGoing, CardName cardName = nullptr);
+                  Reporter& reporter, bool keepGoing);
 
 }  // namespace runner

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The trace library's 25 exports: the process-wide tracer over the target
-// library, set up at the first call from the environment (trace_settings.h);
-// and the target's optional exports, passed on.
+// library, set up at the first call from the environment (trace_settings.h).
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,7 +11,6 @@
 
 #include "reader/dynamic_library_reader.h"
 #include "reader/exported_reader.h"
-#include "reader/optional_exports.h"
 #include "reader/reader_status.h"
 #include "trace/trace_settings.h"
 #include "trace/trace_sink.h"
@@ -54,7 +52,7 @@ struct ProcessTrace {
     std::string targetPath = TargetPath(settings.target);
     reader::DynamicLibraryReader target{targetPath.empty() ? "/" : targetPath,
                                         BRISKOLT_TRACE_TARGET_UNAVAILABLE};
-    trace::TracingReader tracer{target, *sink, settings.options, target.Optional().SelectedCardName};
+    trace::TracingReader tracer{target, *sink, settings.options};
 
     ProcessTrace() {
         if (targetPath.empty()) {
@@ -67,21 +65,11 @@ struct ProcessTrace {
     }
 };
 
-ProcessTrace& TheTrace() {
+reader::ReaderApi& TheTracer() {
     static ProcessTrace trace;
-    return trace;
+    return trace.tracer;
 }
 
 }  // namespace
 
-BRISKOLT_EXPORT_READER_API(TheTrace().tracer)
-
-// The optional exports are the target's, untraced (they are not calls of the
-// console): NOT_SUPPORTED where the target has none.
-#define TELVORIN_TRACE_OPTIONAL_EXPORT(name, params, args)                               \
-    extern "C" BRISKOLT_API ReaderStatus name params {                                   \
-        const auto function = TheTrace().target.Optional().name;                         \
-        return function != nullptr ? function args : BRISKOLT_NOT_SUPPORTED;            \
-    }
-BRISKOLT_OPTIONAL_EXPORTS(TELVORIN_TRACE_OPTIONAL_EXPORT)
-#undef TELVORIN_TRACE_OPTIONAL_EXPORT
+BRISKOLT_EXPORT_READER_API(TheTracer())

@@ -2,8 +2,6 @@
 #include "trace/tracing_reader.h"
 
 #include <chrono>
-#include <cstring>
-#include <string_view>
 
 #include "reader/reader_status.h"
 #include "trace/call_line.h"
@@ -14,20 +12,6 @@ namespace trace {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A select that succeeded, on a target that names the card's family: the
-// line ends with a comment naming it, which a script reads as a comment.
-void AppendCardName(std::string& line, std::string_view operation, ReaderStatus status,
-                    TracingReader::CardName cardName) {
-    if (cardName == nullptr || status != BRISKOLT_OK || (operation != "CardSelect" && operation != "MifareSelect")) {
-        return;
-    }
-    char name[BRISKOLT_CARD_NAME_SIZE] = {};
-    if (cardName(name) != BRISKOLT_OK) return;
-    name[BRISKOLT_CARD_NAME_SIZE - 1] = 0;
-    line += " # card: ";
-    AppendQuoted(line, name, std::strlen(name));
-}
 
 std::string Line(std::chrono::system_clock::time_point started, const char* operation,
                  const CallDescription& description, ReaderStatus status, Clock::duration took) {
@@ -54,9 +38,7 @@ std::string Line(std::chrono::system_clock::time_point started, const char* oper
         const Clock::duration took = Clock::now() - begin;                                 \
         CallDescription description(status == BRISKOLT_OK, options_);                     \
         description.name args;                                                             \
-        std::string line = Line(started, #name, description, status, took);                \
-        AppendCardName(line, #name, status, cardName_);                                    \
-        sink_.WriteLine(std::move(line));                                                  \
+        sink_.WriteLine(Line(started, #name, description, status, took));                  \
         return status;                                                                     \
     }
 BRISKOLT_OPERATIONS(TELVORIN_TRACING_READER_CALL)

@@ -1,25 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 // A ReaderApi that forwards every call to another one and writes one line
 // per call to a sink: time stamp, operation, inputs, status, outputs and the
-// call's duration; after a select, the card family when the target names
-// it. The line format is in trace/README.md.
+// call's duration. The line format is in trace/README.md.
 #pragma once
 
-#include "reader/optional_exports.h"
-#include "reader/reader_api.h"
 #include "trace/call_description.h"
+#include "reader/reader_api.h"
 #include "trace/trace_sink.h"
 
 namespace trace {
 
 class TracingReader final : public reader::ReaderApi {
 public:
-    // The target's SelectedCardName (reader/optional_exports.h); null when
-    // it has none.
-    using CardName = ReaderStatus (*)(char name[BRISKOLT_CARD_NAME_SIZE]);
-
-    TracingReader(reader::ReaderApi& target, TraceSink& sink, TraceOptions options, CardName cardName = nullptr)
-        : target_(target), sink_(sink), options_(options), cardName_(cardName) {}
+    TracingReader(reader::ReaderApi& target, TraceSink& sink, TraceOptions options)
+        : target_(target), sink_(sink), options_(options) {}
 
 #define TELVORIN_TRACING_READER_OPERATION(name, params, args) ReaderStatus name params override;
     BRISKOLT_OPERATIONS(TELVORIN_TRACING_READER_OPERATION)
@@ -29,7 +23,6 @@ private:
     reader::ReaderApi& target_;
     TraceSink& sink_;
     TraceOptions options_;
-    CardName cardName_;
 };
 
 }  // namespace trace

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "sim/model/card.h"
+#include "sim/simulator_capabilities.h"
 #include "sim/model/eeprom.h"
 #include "reader/reader_core.h"
 #include "sim/model/sim_config.h"
@@ -68,12 +69,7 @@ private:
     reader::WireStatus WireDeselect() override { return card_->Deselect(); }
     ReaderStatus WireField(bool on) override;
 
-    // The simulated reader has every function of the vendor's reader.
-    reader::Capabilities WireCapabilities() const override {
-        using reader::Offer;
-        return {.firmwareVersion = Offer::kYes, .beep = Offer::kYes, .led = Offer::kYes, .eeprom = Offer::kYes,
-                .valueStep = Offer::kYes};
-    }
+    reader::Capabilities WireCapabilities() const override { return kSimulatorCapabilities; }
     ReaderStatus WireFirmware(std::string& text) override;
     ReaderStatus WireBeep(int32_t durationMs) override;
     ReaderStatus WireBeepRepeat(uint8_t count, int32_t onMs, int32_t offMs) override;

@@ -2,7 +2,7 @@
 // What the PC/SC library declares over a scripted transport: before a card
 // is connected its value step depends on the reader; once the reader is
 // known, the declaration says whether it has a value command. And the
-// family of the card it selected, through the core's optional export.
+// family of the card it selected, as the core keeps it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,11 +16,7 @@ namespace {
 
 using reader::Offer;
 
-std::optional<reader::Capabilities> Declared(pcsc::PcscReader& reader) {
-    char text[BRISKOLT_CAPABILITIES_SIZE] = {};
-    if (reader.ReaderCapabilities(text) != BRISKOLT_OK) return std::nullopt;
-    return reader::ParseCapabilities(text);
-}
+std::optional<reader::Capabilities> Declared(pcsc::PcscReader& reader) { return reader.DeclaredCapabilities(); }
 
 struct Case {
     const char* name;
@@ -41,16 +37,15 @@ TEST_P(PcscCapabilitiesTest, ValueStepIsKnownOnceTheReaderIs) {
     EXPECT_EQ(*before, (reader::Capabilities{.firmwareVersion = Offer::kYes, .beep = Offer::kByReader,
                                              .led = Offer::kByReader, .eeprom = Offer::kNo,
                                              .valueStep = Offer::kByReader}));
-    char name[BRISKOLT_CARD_NAME_SIZE] = {};
-    EXPECT_EQ(reader.SelectedCardName(name), BRISKOLT_NO_CARD);
+    EXPECT_FALSE(reader.SelectedCard().has_value());
 
     ASSERT_EQ(Select(c.reader, c.card), BRISKOLT_OK);
     const auto after = Declared(reader);
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->valueStep, c.valueStep);
     EXPECT_EQ(after->eeprom, Offer::kNo);
-    ASSERT_EQ(reader.SelectedCardName(name), BRISKOLT_OK);
-    EXPECT_STREQ(name, c.family);
+    ASSERT_TRUE(reader.SelectedCard().has_value());
+    EXPECT_EQ(reader.SelectedCard()->type.name, c.family);
 }
 
 INSTANTIATE_TEST_SUITE_P(

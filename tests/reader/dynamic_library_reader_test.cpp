@@ -36,26 +36,6 @@ TEST(DynamicLibraryReader, TwoLibrariesWithOneSonameLoadSideBySide) {
     EXPECT_STRNE(a, b);
 }
 
-// The optional exports are found where a library defines them (the
-// simulator, over the reader core) and absent where it does not (the
-// substitute, as a third-party library).
-TEST(DynamicLibraryReader, OptionalExportsAreFoundWhereDefined) {
-    reader::DynamicLibraryReader simulated(TELVORIN_SIM_LIBRARY, kUnavailable);
-    reader::DynamicLibraryReader substitute(TELVORIN_SUBSTITUTE_LIBRARY, kUnavailable);
-    ASSERT_TRUE(simulated.Loaded()) << simulated.Error();
-    ASSERT_TRUE(substitute.Loaded()) << substitute.Error();
-    EXPECT_EQ(substitute.Optional().ReaderCapabilities, nullptr);
-    EXPECT_EQ(substitute.Optional().SelectedCardName, nullptr);
-
-    ASSERT_NE(simulated.Optional().ReaderCapabilities, nullptr);
-    ASSERT_NE(simulated.Optional().SelectedCardName, nullptr);
-    char text[BRISKOLT_CAPABILITIES_SIZE] = {};
-    ASSERT_EQ(simulated.Optional().ReaderCapabilities(text), BRISKOLT_OK);
-    EXPECT_STREQ(text, "firmware-version=yes beep=yes led=yes eeprom=yes value-step=yes");
-    char name[BRISKOLT_CARD_NAME_SIZE] = {};
-    EXPECT_EQ(simulated.Optional().SelectedCardName(name), BRISKOLT_NO_CARD);
-}
-
 TEST(DynamicLibraryReader, UnloadableOrIncompleteLibraryAnswersTheChosenStatus) {
     struct Case {
         const char* path;

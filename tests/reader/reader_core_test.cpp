@@ -284,16 +284,12 @@ TEST(ReaderCore, DeclaredCapabilitiesDecideWhatReachesTheWire) {
     }
 }
 
-// The optional exports' answers: the declared capabilities as text that
-// reads back as the same value, and the family of the card selected last.
-TEST(ReaderCore, CapabilitiesTextAndTheSelectedCardsName) {
+// The declared capabilities as the wire gives them, and the family of the
+// card selected last, kept while it is halted.
+TEST(ReaderCore, DeclaredCapabilitiesAndTheSelectedCardsFamily) {
     ScriptedWire classic(kClassic);
     classic.capabilities = {.firmwareVersion = reader::Offer::kYes, .beep = reader::Offer::kByReader};
-    char text[BRISKOLT_CAPABILITIES_SIZE];
-    ASSERT_EQ(classic.ReaderCapabilities(text), BRISKOLT_OK);
-    EXPECT_STREQ(text, "firmware-version=yes beep=by-reader led=no eeprom=no value-step=no");
-    EXPECT_EQ(reader::ParseCapabilities(text), classic.capabilities);
-    EXPECT_EQ(classic.ReaderCapabilities(nullptr), BRISKOLT_BAD_ARGUMENT);
+    EXPECT_EQ(classic.DeclaredCapabilities(), classic.capabilities);
 
     struct Case {
         uint8_t sak;
@@ -302,14 +298,13 @@ TEST(ReaderCore, CapabilitiesTextAndTheSelectedCardsName) {
     for (const Case c : {Case{kClassic, "MIFARE Classic 1K"}, Case{kUltralight, "MIFARE Ultralight"},
                          Case{0x18, "MIFARE Classic 4K"}}) {
         ScriptedWire r(c.sak);
-        char name[BRISKOLT_CARD_NAME_SIZE];
-        EXPECT_EQ(r.SelectedCardName(name), BRISKOLT_NO_CARD) << "before any select";
+        EXPECT_FALSE(r.SelectedCard().has_value()) << "before any select";
         ASSERT_EQ(Select(r), BRISKOLT_OK);
-        ASSERT_EQ(r.SelectedCardName(name), BRISKOLT_OK);
-        EXPECT_STREQ(name, c.name);
+        ASSERT_TRUE(r.SelectedCard().has_value());
+        EXPECT_EQ(r.SelectedCard()->type.name, c.name);
         ASSERT_EQ(r.MifareHalt(), BRISKOLT_OK);
-        ASSERT_EQ(r.SelectedCardName(name), BRISKOLT_OK) << "kept while halted";
-        EXPECT_STREQ(name, c.name);
+        ASSERT_TRUE(r.SelectedCard().has_value()) << "kept while halted";
+        EXPECT_EQ(r.SelectedCard()->type.name, c.name);
     }
 }
 

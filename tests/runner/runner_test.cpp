@@ -298,45 +298,9 @@ TEST(TelvorinRun, JunitHoldsEveryCall) {
         << xml;
 }
 
-// After each select that succeeds (below its line and any details), the
-// family of the simulator's card, in the text and in the JUnit file; a
-// select that fails names none.
-TEST(TelvorinRun, TheSelectedCardsFamilyIsReported) {
-    TempFolder dir;
-    const std::string script = dir.Write("family.tvs",
-                                         "CardSelect() -> 0x00\n"
-                                         "MifareSelect()\n"
-                                         "ReaderPowerDown()\n"
-                                         "CardSelect() -> BRISKOLT_POWERED_DOWN\n");
-    const std::string junit = (dir.Path() / "family.xml").string();
-    struct Case {
-        const char* card;
-        const char* family;
-    };
-    for (const Case c : {Case{"ntag215", "NTAG215"}, Case{"ultralight-c", "MIFARE Ultralight C"},
-                         Case{"classic1k", "MIFARE Classic 1K"}}) {
-        setenv("BRISKOLT_SIM_CARD", c.card, 1);
-        const auto run = RunProgram({"--junit", junit, script});
-        unsetenv("BRISKOLT_SIM_CARD");
-        EXPECT_EQ(run.status, 0) << run.out;
-        const std::string card = std::string("\n      card: ") + c.family + "\n";
-        const std::size_t first = run.out.find(card);
-        ASSERT_NE(first, std::string::npos) << run.out;
-        EXPECT_EQ(run.out.rfind("\nPASS  " + script + ":1  CardSelect() -> 0x00 BRISKOLT_OK {", first),
-                  run.out.rfind("\n", first - 1))
-            << "the family follows the select's line\n" << run.out;
-        const std::size_t second = run.out.find(card, first + 1);
-        ASSERT_NE(second, std::string::npos) << run.out;
-        EXPECT_NE(run.out.rfind(":2  MifareSelect() -> 0x00 BRISKOLT_OK", second), std::string::npos) << run.out;
-        EXPECT_EQ(run.out.find("card: ", second + card.size()), std::string::npos) << "the failed select names no card\n"
-                                                                          << run.out;
-        const std::string xml = runner_testing::ReadFile(junit);
-        EXPECT_NE(xml.find(std::string("<system-out>card: ") + c.family + "</system-out>"), std::string::npos) << xml;
-    }
-}
-
-// --capabilities prints what a library declares through its optional
-// export, and says so where a library (a third party's) declares nothing.
+// --capabilities prints what this project's libraries declare, and says so
+// where a library (a third party's, or the trace library, which only passes
+// calls on) declares nothing: a library exports the 25 operations alone.
 TEST(TelvorinRun, CapabilitiesOfEachLibrary) {
     struct Case {
         const char* reader;
@@ -353,7 +317,7 @@ TEST(TelvorinRun, CapabilitiesOfEachLibrary) {
          {"  firmware version: yes\n  beep: on some readers", "  EEPROM: no\n",
           "  value increment and decrement: on some readers"}},
         {TELVORIN_SUBSTITUTE_LIBRARY, nullptr, {"capabilities: not declared\n"}},
-        {TELVORIN_TRACE_LIBRARY, TELVORIN_NFC_LIBRARY, {"  beep: no\n  LED: no\n  EEPROM: no\n"}},
+        {TELVORIN_TRACE_LIBRARY, TELVORIN_NFC_LIBRARY, {"capabilities: not declared\n"}},
         {TELVORIN_TRACE_LIBRARY, TELVORIN_SUBSTITUTE_LIBRARY, {"capabilities: not declared\n"}},
     };
     for (const Case& c : cases) {

@@ -126,51 +126,6 @@ TEST_F(TraceLibrary, TraceFileIsAppendedPrivateAndWrittenLineByLine) {
     EXPECT_EQ(CallPart(lines[2]), "ReaderPowerUp() -> 0x00 BRISKOLT_OK");
 }
 
-// After a select that succeeds, the line ends with a comment naming the
-// card family the target selected; a failed select names none.
-TEST_F(TraceLibrary, SelectLinesNameTheCardFamily) {
-    struct Case {
-        const char* card;
-        const char* uid;
-        const char* family;
-    };
-    for (const Case c : {Case{"ntag215", "04 15 21 5A 6B 7C 81", "NTAG215"},
-                         Case{"ultralight-c", "04 C0 01 3C 4D 5E 85", "MIFARE Ultralight C"}}) {
-        SCOPED_TRACE(c.card);
-        Fresh();
-        PlaceSimulator("sim/libbriskolt.so.1");  // a fresh copy: its card is chosen at its first call
-        setenv("BRISKOLT_SIM_CARD", c.card, 1);
-        setenv("BRISKOLT_TRACE_FILE", TraceFile().c_str(), 1);
-        {
-            reader::DynamicLibraryReader traced(TraceCopy(), kNotLoaded);
-            ASSERT_TRUE(traced.Loaded()) << traced.Error();
-            uint8_t uid[BRISKOLT_MIFARE_UID_SIZE];
-            uint8_t sak = 0, length = 0;
-            EXPECT_EQ(traced.CardSelect(uid, &sak, &length), BRISKOLT_OK);
-            EXPECT_EQ(traced.MifareSelect(uid, &length), BRISKOLT_OK);
-            EXPECT_EQ(traced.ReaderPowerDown(), BRISKOLT_OK);
-            EXPECT_EQ(traced.CardSelect(uid, &sak, &length), BRISKOLT_POWERED_DOWN);
-            char name[BRISKOLT_CARD_NAME_SIZE] = {};
-            ASSERT_NE(traced.Optional().SelectedCardName, nullptr) << "the trace library passes the target's on";
-            EXPECT_EQ(traced.Optional().SelectedCardName(name), BRISKOLT_OK);
-            EXPECT_STREQ(name, c.family);
-        }
-        unsetenv("BRISKOLT_SIM_CARD");
-        const auto lines = Lines(ReadFile(TraceFile()));
-        ASSERT_EQ(lines.size(), 4u);
-        const std::string comment = std::string(" # card: \"") + c.family + "\"";
-        const std::string selects[] = {
-            std::string("CardSelect() -> 0x00 BRISKOLT_OK {uid=[") + c.uid + "], sak=0x00, uidLength=7}",
-            std::string("MifareSelect() -> 0x00 BRISKOLT_OK {uid=[") + c.uid + "], uidLength=7}"};
-        for (std::size_t i = 0; i < 2; ++i) {
-            const std::size_t at = lines[i].size() - std::min(lines[i].size(), comment.size());
-            ASSERT_EQ(lines[i].substr(at), comment) << lines[i];
-            EXPECT_EQ(CallPart(lines[i].substr(0, at)), selects[i]);
-        }
-        EXPECT_EQ(CallPart(lines[3]), "CardSelect() -> 0x08 BRISKOLT_POWERED_DOWN") << "no card named after a failure";
-    }
-}
-
 // stderr of this process, caught in a file while alive.
 class StderrCapture {
 public:
