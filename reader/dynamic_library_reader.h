@@ -23,6 +23,9 @@ public:
     bool Loaded() const { return error_.empty(); }
     // Empty when loaded; otherwise the loader's message or the missing names.
     const std::string& Error() const { return error_; }
+    // An address inside the loaded library (null when not loaded): what the
+    // card note (card_note/card_note.h) knows the library by.
+    const void* InLibrary() const { return inLibrary_; }
 
 #define TELVORIN_DYNAMIC_READER_OPERATION(name, params, args) ReaderStatus name params override;
     BRISKOLT_OPERATIONS(TELVORIN_DYNAMIC_READER_OPERATION)
@@ -37,6 +40,7 @@ private:
 
     void* handle_ = nullptr;
     Functions functions_;
+    const void* inLibrary_ = nullptr;
     ReaderStatus unavailable_;
     std::string error_;
 };

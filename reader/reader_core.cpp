@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "card/ultralight.h"
+#include "reader/card_note/card_note_access.h"
 #include "reader/card_rule_statuses.h"
 #include "reader/exchange_buffers.h"
 #include "reader/hex_text.h"
@@ -279,7 +280,7 @@ ReaderStatus ReaderCore::DoCardSelect(uint8_t uid[BRISKOLT_CARD_UID_SIZE], uint8
     if (uid == nullptr || sak == nullptr || uidLength == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
-    return CardOperation([&]() -> ReaderStatus {
+    return NotedSelection(CardOperation([&]() -> ReaderStatus {
         std::vector<uint8_t> bytes;
         if (const ReaderStatus s = Select(bytes); s != BRISKOLT_OK) {
             return s;
@@ -295,7 +296,7 @@ ReaderStatus ReaderCore::DoCardSelect(uint8_t uid[BRISKOLT_CARD_UID_SIZE], uint8
         *sak = *selected_->sak;
         *uidLength = static_cast<uint8_t>(length);
         return BRISKOLT_OK;
-    });
+    }));
 }
 
 // CardSelect without the SAK: a card whose SAK the reader cannot tell is
@@ -304,7 +305,7 @@ ReaderStatus ReaderCore::DoMifareSelect(uint8_t uid[BRISKOLT_MIFARE_UID_SIZE], u
     if (uid == nullptr || uidLength == nullptr) {
         return BRISKOLT_BAD_ARGUMENT;
     }
-    return CardOperation([&]() -> ReaderStatus {
+    return NotedSelection(CardOperation([&]() -> ReaderStatus {
         std::vector<uint8_t> bytes;
         if (const ReaderStatus s = Select(bytes); s != BRISKOLT_OK) {
             return s;
@@ -313,7 +314,14 @@ ReaderStatus ReaderCore::DoMifareSelect(uint8_t uid[BRISKOLT_MIFARE_UID_SIZE], u
         std::copy_n(bytes.begin(), length, uid);
         *uidLength = static_cast<uint8_t>(length);
         return BRISKOLT_OK;
-    });
+    }));
+}
+
+// The tools that load this library learn the family it selected from the
+// card note (card_note/card_note.h): no operation's output names it.
+ReaderStatus ReaderCore::NotedSelection(ReaderStatus status) const {
+    NoteSelectedCard(status == BRISKOLT_OK && selected_ ? std::string(selected_->type.name) : std::string());
+    return status;
 }
 
 ReaderStatus ReaderCore::DoMifareHalt() {

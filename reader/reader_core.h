@@ -178,6 +178,7 @@ private:
     const CardFacts* Known() const;
 
     ReaderStatus Select(std::vector<uint8_t>& uid);
+    ReaderStatus NotedSelection(ReaderStatus status) const;
     ReaderStatus Read(int32_t block, std::array<uint8_t, 16>& out);
     ReaderStatus ChangeValue(int32_t block, const uint8_t* data, card::ValueChange change);
     ReaderStatus Activate(std::vector<uint8_t>& ats);

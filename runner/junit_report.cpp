@@ -48,7 +48,7 @@ JunitReport::Suite& JunitReport::SuiteNamed(const std::string& name) {
 }
 
 void JunitReport::Called(const CallResult& r) {
-    Case c{CaseName(r.call), "", "", ""};
+    Case c{CaseName(r.call), "", "", "", r.card.empty() ? "" : "card: " + r.card};
     const std::string actual = script::DescribeOutcome(r.call, r.status, r.buffers);
     if (!r.passed) {
         c.kind = "failure";
@@ -64,12 +64,13 @@ void JunitReport::Called(const CallResult& r) {
 }
 
 void JunitReport::NotRun(const script::Script& s, const script::Call& call) {
-    SuiteNamed(s.name).cases.push_back({CaseName(call), "skipped", "not run: the run stopped at an earlier failure", ""});
+    SuiteNamed(s.name).cases.push_back(
+        {CaseName(call), "skipped", "not run: the run stopped at an earlier failure", "", ""});
 }
 
 void JunitReport::Errors(const std::string& suite, const std::vector<std::string>& messages) {
     Suite& s = SuiteNamed(suite);
-    for (const std::string& message : messages) s.cases.push_back({"unusable", "error", message, ""});
+    for (const std::string& message : messages) s.cases.push_back({"unusable", "error", message, "", ""});
 }
 
 std::string JunitReport::Xml() const {
@@ -83,12 +84,16 @@ std::string JunitReport::Xml() const {
             e += c.kind == "error";
             s += c.kind == "skipped";
             cases += "    <testcase classname=\"" + Escaped(suite.name) + "\" name=\"" + Escaped(c.name) + "\"";
-            if (c.kind.empty()) {
+            if (c.kind.empty() && c.out.empty()) {
                 cases += "/>\n";
                 continue;
             }
-            cases += ">\n      <" + c.kind + " message=\"" + Escaped(c.message) + "\"";
-            cases += c.body.empty() ? "/>\n" : ">" + Escaped(c.body) + "</" + c.kind + ">\n";
+            cases += ">\n";
+            if (!c.kind.empty()) {
+                cases += "      <" + c.kind + " message=\"" + Escaped(c.message) + "\"";
+                cases += c.body.empty() ? "/>\n" : ">" + Escaped(c.body) + "</" + c.kind + ">\n";
+            }
+            if (!c.out.empty()) cases += "      <system-out>" + Escaped(c.out) + "</system-out>\n";
             cases += "    </testcase>\n";
         }
         body += "  <testsuite name=\"" + Escaped(suite.name) + "\" tests=\"" + std::to_string(suite.cases.size()) +

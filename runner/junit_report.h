@@ -31,6 +31,7 @@ private:
         std::string kind;  // "", "failure", "skipped", "error"
         std::string message;
         std::string body;
+        std::string out;  // the case's system-out: the card family after a select
     };
     struct Suite {
         std::string name;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "reader/card_note/card_note.h"
+
 namespace runner {
 
 namespace {
@@ -31,6 +33,15 @@ std::string LibraryPath(const std::string& name, std::string& error) {
     }
     error = "the " + name + " reader library is not there (looked for " + installed.lexically_normal().string() +
             " and " + built.lexically_normal().string() + ")";
+    return {};
+}
+
+std::string CardNotePath() {
+    const std::filesystem::path bin = ProgramFolder();
+    for (const std::filesystem::path& candidate : {bin / TELVORIN_RUN_PRIVATE_DIR / TELVORIN_CARD_NOTE_SONAME,
+                                                   bin / ".." / "lib" / TELVORIN_CARD_NOTE_SONAME}) {
+        if (access(candidate.c_str(), F_OK) == 0) return candidate.lexically_normal().string();
+    }
     return {};
 }
 

@@ -12,4 +12,8 @@ namespace runner {
 // there.
 std::string LibraryPath(const std::string& name, std::string& error);
 
+// The card note (reader/card_note/card_note.h): in the package's private
+// folder, or in lib/ of the build tree; empty when neither holds it.
+std::string CardNotePath();
+
 }  // namespace runner

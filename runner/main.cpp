@@ -16,6 +16,7 @@
 
 #include "reader/capabilities.h"
 #include "reader/dynamic_library_reader.h"
+#include "reader/card_note/card_note_access.h"
 #include "reader/reader_status.h"
 #include "runner/card_choice.h"
 #include "runner/child_reader.h"
@@ -128,6 +129,9 @@ public:
                 return LibraryError(options_.against, "cannot use the library " + otherPath + ": " + error);
             }
         }
+        // The family each select chose, from the card note; without the note
+        // (not found), no family is printed.
+        const reader::CardNote note(runner::CardNotePath());
         reader::DynamicLibraryReader library(path, -1);
         if (!library.Loaded()) {
             return LibraryError(options_.reader, "cannot use the library " + path + ": " + library.Error());
@@ -143,7 +147,9 @@ public:
 
         runner::TextReport text(stdout, options_.reader, options_.against);
         BothReports reports(text, junit_.get());
-        const runner::Totals totals = runner::RunScripts(scripts_, library, other.get(), reports, options_.keepGoing);
+        const runner::Totals totals =
+            runner::RunScripts(scripts_, library, other.get(), reports, options_.keepGoing,
+                               [&] { return note.TakeSelectedCard(library.InLibrary()); });
         text.Summary(totals, scripts_.size());
         if (!totals.error.empty() && junit_) junit_->Errors(options_.against, {totals.error});
         if (!WriteJunit()) return kUnusable;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "session_script/execution.h"
@@ -34,6 +35,9 @@ struct CallResult {
     bool same = true;
     ReaderStatus otherStatus = 0;
     const script::CallBuffers* otherBuffers = nullptr;
+    // After a select that succeeded: the card family the library noted
+    // (reader/card_note/card_note.h); empty where it noted none.
+    std::string card{};
 };
 
 struct Totals {
@@ -56,7 +60,11 @@ public:
 // Runs every call of every script in order on one loaded library (the
 // scripts are one session). Without keepGoing the run stops at the first
 // expectation that fails; differences between libraries never stop it.
+// With takeSelectedCard (the family the library noted in the card note at
+// its last select, reader/card_note/card_note.h; empty for none), each select
+// that succeeds is reported with the family.
+using TakeSelectedCard = std::function<std::string()>;
 Totals RunScripts(const std::vector<script::Script>& scripts, reader::ReaderApi& reader, OtherReader* other,
-                  Reporter& reporter, bool keepGoing);
+                  Reporter& reporter, bool keepGoing, const TakeSelectedCard& takeSelectedCard = {});
 
 }  // namespace runner

@@ -37,6 +37,8 @@ void TextReport::Called(const CallResult& r) {
         std::fprintf(out_, "      %s -> %s\n", Padded(otherName_ + ":", width).c_str(),
                      script::DescribeOutcome(r.call, r.otherStatus, *r.otherBuffers).c_str());
     }
+    // Last, so that the call's verdict and its details stay together.
+    if (!r.card.empty()) std::fprintf(out_, "      card: %s\n", r.card.c_str());
 }
 
 void TextReport::Summary(const Totals& t, std::size_t scripts) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "reader/card_note/card_note_access.h"
 #include "reader/dynamic_library_reader.h"
 #include "reader/exported_reader.h"
 #include "reader/reader_status.h"
@@ -52,7 +53,11 @@ struct ProcessTrace {
     std::string targetPath = TargetPath(settings.target);
     reader::DynamicLibraryReader target{targetPath.empty() ? "/" : targetPath,
                                         BRISKOLT_TRACE_TARGET_UNAVAILABLE};
-    trace::TracingReader tracer{target, *sink, settings.options};
+    // The card note beside the reader library folders (one already loaded
+    // wins), to name the family the target selected.
+    reader::CardNote note{trace::CardNotePath(trace::OwnLibraryPath())};
+    trace::TracingReader tracer{target, *sink, settings.options,
+                                [this] { return note.TakeSelectedCard(target.InLibrary()); }};
 
     ProcessTrace() {
         if (targetPath.empty()) {

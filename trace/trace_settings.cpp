@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "reader/card_note/card_note.h"
+
 namespace trace {
 
 namespace {
@@ -34,6 +36,10 @@ std::string DefaultTarget(const std::string& ownPath) {
     const std::string installed = parent + "/sim/libbriskolt.so.1";
     if (access(installed.c_str(), F_OK) == 0) return installed;
     return parent + "/libbriskolt.so.1";
+}
+
+std::string CardNotePath(const std::string& ownPath) {
+    return Directory(ownPath) + "/../" TELVORIN_CARD_NOTE_SONAME;
 }
 
 TraceSettings ReadTraceSettings() {

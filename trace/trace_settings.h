@@ -31,4 +31,9 @@ std::string OwnLibraryPath();
 // where the simulator sits in lib/ and the trace library in lib/trace/).
 std::string DefaultTarget(const std::string& ownPath);
 
+// The card note (reader/card_note/card_note.h) beside the trace library at
+// ownPath: <dir>/../libtelvorin-card-note.so.1, installed and in the build
+// tree alike.
+std::string CardNotePath(const std::string& ownPath);
+
 }  // namespace trace

@@ -2,7 +2,9 @@
 #include "trace/tracing_reader.h"
 
 #include <chrono>
+#include <string_view>
 
+#include "reader/card_note/card_note_access.h"
 #include "reader/reader_status.h"
 #include "trace/call_line.h"
 #include "trace/trace_text.h"
@@ -28,6 +30,20 @@ std::string Line(std::chrono::system_clock::time_point started, const char* oper
 
 }  // namespace
 
+// After a select, the family the target noted (card_note.h) ends the line as
+// a comment, which a script skips; it is noted again as the trace library's
+// own, for a tool that loaded the trace library in the target's place.
+void TracingReader::NameSelectedCard(std::string_view operation, ReaderStatus status, std::string& line) const {
+    if (!takeSelectedCard_ || (operation != "CardSelect" && operation != "MifareSelect")) return;
+    const std::string family = takeSelectedCard_();  // taken after a failure too: no note outlives its select
+    const bool named = status == BRISKOLT_OK && !family.empty();
+    if (named) {
+        line += " # card: ";
+        AppendQuoted(line, family.data(), family.size());
+    }
+    reader::NoteSelectedCard(named ? family : std::string());
+}
+
 // The call is timed alone; the line is made after it returns, from the
 // caller's buffers as the callee left them.
 #define TELVORIN_TRACING_READER_CALL(name, params, args)                                   \
@@ -38,7 +54,9 @@ std::string Line(std::chrono::system_clock::time_point started, const char* oper
         const Clock::duration took = Clock::now() - begin;                                 \
         CallDescription description(status == BRISKOLT_OK, options_);                     \
         description.name args;                                                             \
-        sink_.WriteLine(Line(started, #name, description, status, took));                  \
+        std::string line = Line(started, #name, description, status, took);                \
+        NameSelectedCard(#name, status, line);                                             \
+        sink_.WriteLine(std::move(line));                                                  \
         return status;                                                                     \
     }
 BRISKOLT_OPERATIONS(TELVORIN_TRACING_READER_CALL)

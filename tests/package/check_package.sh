@@ -152,6 +152,17 @@ runner)
             fail "telvorin-run did not load the packaged simulator: $(echo "$out" | head -n 1)"
         echo "ok: telvorin-run $(basename "$example")"
     done
+    # The card note in the private folder names the family each select chose,
+    # found by telvorin-run and, for its target, by the trace library.
+    lib=$(cd "$root"/usr/lib/*/telvorin && pwd -P)
+    example="$root/usr/share/doc/telvorin/examples/classic1k.tvs"
+    for reader in sim "$lib/trace/libbriskolt.so.1"; do
+        out=$(env -u LD_LIBRARY_PATH -u BRISKOLT_SIM_CARD -u BRISKOLT_TRACE_TARGET BRISKOLT_TRACE_FILE=/dev/null \
+                  "$root/usr/bin/telvorin-run" --reader "$reader" "$example" 2>&1) || fail "telvorin-run --reader $reader: $out"
+        echo "$out" | grep -qx "      card: MIFARE Classic 1K" ||
+            fail "telvorin-run --reader $reader named no card family: $out"
+        echo "ok: telvorin-run --reader $reader names the card family"
+    done
     ;;
 
 desktop)

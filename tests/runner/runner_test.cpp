@@ -216,11 +216,14 @@ TEST(TelvorinRun, VirtualReaderServesBothDeviceLibraries) {
     const auto desfire = RunProgram({"--reader", "nfc", "--virtual", "desfire-ev1-4k",
                                      std::string(TELVORIN_SOURCE_DIR) + "/runner/examples/desfire_ev1.tvs"});
     EXPECT_EQ(desfire.status, 0) << desfire.out;
+    // Each library names the family it selected, as the simulator does.
+    EXPECT_NE(desfire.out.find("\n      card: MIFARE DESFire\n"), std::string::npos) << desfire.out;
     // PC/SC reaches the card; the example's halted card is not PC/SC's to
     // give (a reader keeps its card selected), so the run stops there.
     const auto pcsc = RunProgram({"--reader", "pcsc", "--virtual", "classic1k", example});
     EXPECT_NE(pcsc.out.find("telvorin: started a private pcscd"), std::string::npos) << pcsc.out;
-    EXPECT_NE(pcsc.out.find(":7  CardSelect() -> 0x00 BRISKOLT_OK {uid=[3A 51 7C 92], sak=0x08, uidLength=4}"),
+    EXPECT_NE(pcsc.out.find(":7  CardSelect() -> 0x00 BRISKOLT_OK {uid=[3A 51 7C 92], sak=0x08, uidLength=4}\n"
+                            "      card: MIFARE Classic 1K\n"),
               std::string::npos)
         << pcsc.out;
     // The virtual reader's card is the simulator's too.
@@ -296,6 +299,46 @@ TEST(TelvorinRun, JunitHoldsEveryCall) {
     EXPECT_EQ(xml.find("A0 A1"), std::string::npos) << "a key in the JUnit file";
     EXPECT_NE(xml.find("<skipped message=\"not run: the run stopped at an earlier failure\"/>"), std::string::npos)
         << xml;
+}
+
+// After each select that succeeds (below its line and any details), the
+// family the library noted in the card note, in the text and in the JUnit
+// file; a select that fails names none. Through the trace library too,
+// which passes its target's note on.
+TEST(TelvorinRun, TheSelectedCardsFamilyIsReported) {
+    TempFolder dir;
+    const std::string script = dir.Write("family.tvs",
+                                         "CardSelect() -> 0x00\n"
+                                         "MifareSelect()\n"
+                                         "ReaderPowerDown()\n"
+                                         "CardSelect() -> BRISKOLT_POWERED_DOWN\n");
+    const std::string junit = (dir.Path() / "family.xml").string();
+    struct Case {
+        const char* card;
+        const char* family;
+        const char* reader;
+    };
+    for (const Case c : {Case{"ntag215", "NTAG215", "sim"}, Case{"ultralight-c", "MIFARE Ultralight C", "sim"},
+                         Case{"classic1k", "MIFARE Classic 1K", TELVORIN_TRACE_LIBRARY}}) {
+        SCOPED_TRACE(c.card);
+        setenv("BRISKOLT_SIM_CARD", c.card, 1);
+        const auto run = RunProgram({"--reader", c.reader, "--junit", junit, script});
+        unsetenv("BRISKOLT_SIM_CARD");
+        EXPECT_EQ(run.status, 0) << run.out;
+        const std::string card = std::string("\n      card: ") + c.family + "\n";
+        const std::size_t first = run.out.find(card);
+        ASSERT_NE(first, std::string::npos) << run.out;
+        EXPECT_EQ(run.out.rfind("\nPASS  " + script + ":1  CardSelect() -> 0x00 BRISKOLT_OK {", first),
+                  run.out.rfind("\n", first - 1))
+            << "the family follows the select's line\n" << run.out;
+        const std::size_t second = run.out.find(card, first + 1);
+        ASSERT_NE(second, std::string::npos) << run.out;
+        EXPECT_NE(run.out.rfind(":2  MifareSelect() -> 0x00 BRISKOLT_OK", second), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("card: ", second + card.size()), std::string::npos) << "the failed select names no card\n"
+                                                                          << run.out;
+        const std::string xml = runner_testing::ReadFile(junit);
+        EXPECT_NE(xml.find(std::string("<system-out>card: ") + c.family + "</system-out>"), std::string::npos) << xml;
+    }
 }
 
 // --capabilities prints what this project's libraries declare, and says so

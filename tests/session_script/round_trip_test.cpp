@@ -118,4 +118,17 @@ TEST(ScriptRoundTrip, EveryTracedCallReadsBackAsTheSameCall) {
     EXPECT_EQ(covered.size(), script::kOperationCount);
 }
 
+// The trace names the card family after a select in a comment at the end of
+// the line: a script reads the call and its expectation, and skips the name.
+TEST(ScriptRoundTrip, ASelectLineNamingTheCardReadsAsItsCall) {
+    const std::string line =
+        "2026-12-14T08:35:07.182407Z CardSelect() -> 0x00 BRISKOLT_OK {uid=[04 15 21 5A 6B 7C 81], sak=0x00, "
+        "uidLength=7} 3 us # card: \"NTAG215\"";
+    const script::Script parsed = script::ParseScript(line, "traced");
+    ASSERT_TRUE(parsed.errors.empty()) << script::FormatError(parsed, parsed.errors[0]);
+    ASSERT_EQ(parsed.calls.size(), 1u);
+    EXPECT_EQ(parsed.calls[0].operation, script::Operation::CardSelect);
+    EXPECT_EQ(parsed.calls[0].expected, "0x00 BRISKOLT_OK {uid=[04 15 21 5A 6B 7C 81], sak=0x00, uidLength=7}");
+}
+
 }  // namespace

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "reader/card_note/card_note.h"
+#include "reader/card_note/card_note_access.h"
 #include "reader/dynamic_library_reader.h"
 #include "reader/reader_status.h"
 #include "tests/trace/trace_lines.h"
@@ -124,6 +126,56 @@ TEST_F(TraceLibrary, TraceFileIsAppendedPrivateAndWrittenLineByLine) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(CallPart(lines[0]), "ReaderBeep(durationMs=5) -> 0x00 BRISKOLT_OK");
     EXPECT_EQ(CallPart(lines[2]), "ReaderPowerUp() -> 0x00 BRISKOLT_OK");
+}
+
+// After a select that succeeds, the line ends with a comment naming the card
+// family the target noted in the card note, which lies beside the library
+// folders; the trace notes it again as its own, for a tool that loaded it in
+// the target's place. A failed select names none, and without the card note
+// the lines are as before.
+TEST_F(TraceLibrary, SelectLinesNameTheCardFamily) {
+    struct Case {
+        const char* card;
+        const char* uid;
+        const char* family;  // null: no card note beside the trace library
+    };
+    for (const Case c : {Case{"ntag215", "04 15 21 5A 6B 7C 81", "NTAG215"},
+                         Case{"ultralight-c", "04 C0 01 3C 4D 5E 85", "MIFARE Ultralight C"},
+                         Case{"ntag215", "04 15 21 5A 6B 7C 81", nullptr}}) {
+        SCOPED_TRACE(std::string(c.card) + (c.family ? "" : ", no card note"));
+        Fresh();
+        PlaceSimulator("sim/libbriskolt.so.1");  // a fresh copy: its card is chosen at its first call
+        if (c.family != nullptr) fs::copy_file(TELVORIN_CARD_NOTE_LIBRARY, root_ / TELVORIN_CARD_NOTE_SONAME);
+        setenv("BRISKOLT_SIM_CARD", c.card, 1);
+        setenv("BRISKOLT_TRACE_FILE", TraceFile().c_str(), 1);
+        {
+            reader::DynamicLibraryReader traced(TraceCopy(), kNotLoaded);
+            ASSERT_TRUE(traced.Loaded()) << traced.Error();
+            const reader::CardNote note(c.family != nullptr ? (root_ / TELVORIN_CARD_NOTE_SONAME).string() : "");
+            uint8_t uid[BRISKOLT_MIFARE_UID_SIZE];
+            uint8_t sak = 0, length = 0;
+            EXPECT_EQ(traced.CardSelect(uid, &sak, &length), BRISKOLT_OK);
+            EXPECT_EQ(note.TakeSelectedCard(traced.InLibrary()), c.family != nullptr ? c.family : "");
+            EXPECT_EQ(traced.MifareSelect(uid, &length), BRISKOLT_OK);
+            EXPECT_EQ(traced.ReaderPowerDown(), BRISKOLT_OK);
+            EXPECT_EQ(traced.CardSelect(uid, &sak, &length), BRISKOLT_POWERED_DOWN);
+            EXPECT_EQ(note.TakeSelectedCard(traced.InLibrary()), "") << "no card noted after a failure";
+        }
+        unsetenv("BRISKOLT_SIM_CARD");
+        const auto lines = Lines(ReadFile(TraceFile()));
+        ASSERT_EQ(lines.size(), 4u);
+        const std::string comment = c.family != nullptr ? std::string(" # card: \"") + c.family + "\"" : "";
+        const std::string selects[] = {
+            std::string("CardSelect() -> 0x00 BRISKOLT_OK {uid=[") + c.uid + "], sak=0x00, uidLength=7}",
+            std::string("MifareSelect() -> 0x00 BRISKOLT_OK {uid=[") + c.uid + "], uidLength=7}"};
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(lines[i].find('#') == std::string::npos, c.family == nullptr) << lines[i];
+            const std::size_t at = lines[i].size() - std::min(lines[i].size(), comment.size());
+            ASSERT_EQ(lines[i].substr(at), comment) << lines[i];
+            EXPECT_EQ(CallPart(lines[i].substr(0, at)), selects[i]);
+        }
+        EXPECT_EQ(CallPart(lines[3]), "CardSelect() -> 0x08 BRISKOLT_POWERED_DOWN") << "no card named after a failure";
+    }
 }
 
 // stderr of this process, caught in a file while alive.
