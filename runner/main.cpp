@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "reader/capabilities.h"
-#include "reader/dynamic_library_reader.h"
 #include "reader/card_note/card_note_access.h"
+#include "reader/dynamic_library_reader.h"
 #include "reader/reader_status.h"
 #include "runner/card_choice.h"
 #include "runner/child_reader.h"
