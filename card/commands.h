@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace card {
@@ -23,11 +24,19 @@ inline constexpr uint8_t kNvbSelect = 0x70;
 // HLTA: 50 00 and a CRC; a card never answers it.
 inline constexpr std::array<uint8_t, 2> kHlta{0x50, 0x00};
 
+// GET_VERSION's vendor byte (Type 2 cards' and DESFire's alike): NXP.
+inline constexpr uint8_t kVendorNxp = 0x04;
+
 // ISO/IEC 14443-4 activation: RATS E0 and its parameter byte, FSDI (the
 // longest frame the reader takes) in the high nibble and CID in the low one.
 inline constexpr uint8_t kRats = 0xE0;
 inline constexpr uint8_t kFsdi256 = 0x8;  // frames of up to 256 bytes
 constexpr uint8_t RatsParameter(uint8_t fsdi, uint8_t cid) { return static_cast<uint8_t>(fsdi << 4 | (cid & 0x0F)); }
+// FSD, in bytes, of FSDI 0 to 8; the values above are taken as the largest.
+constexpr std::size_t FsdOfFsdi(uint8_t fsdi) {
+    constexpr std::array<std::size_t, 9> kFsd{16, 24, 32, 40, 48, 64, 96, 128, 256};
+    return kFsd[fsdi < kFsd.size() ? fsdi : kFsd.size() - 1];
+}
 
 // MIFARE Classic: AUTH with key A or B, then READ, WRITE (16 bytes) and the
 // value commands, which work on the card's transfer buffer until TRANSFER.

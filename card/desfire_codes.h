@@ -43,6 +43,11 @@ inline constexpr uint8_t kAbortTransaction = 0xA7;
 inline constexpr uint8_t kAdditionalFrame = 0xAF;
 }  // namespace cmd
 
+// A native command wrapped in an ISO/IEC 7816-4 APDU, 90 CMD 00 00 [Lc data] 00,
+// is answered with its data and 91 STATUS.
+inline constexpr uint8_t kWrappedClass = 0x90;
+inline constexpr uint8_t kWrappedStatus = 0x91;
+
 enum class Status : uint8_t {
     Ok = 0x00,
     NoChanges = 0x0C,

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "card/identification.h"
 
-#include "card/ats.h"
-
 #include <algorithm>
 #include <array>
+
+#include "card/ats.h"
+#include "card/commands.h"
 
 namespace card {
 
@@ -73,7 +74,6 @@ CardType Identify(uint8_t sak, std::optional<uint16_t> atqa, std::span<const uin
 }
 
 bool DesfireHardwareVersion(std::span<const uint8_t> firstFrame) {
-    constexpr uint8_t kVendorNxp = 0x04;
     constexpr uint8_t kTypeDesfire = 0x01;
     constexpr size_t kFrameLength = 7;
     return firstFrame.size() == kFrameLength && firstFrame[0] == kVendorNxp && firstFrame[1] == kTypeDesfire;

@@ -4,13 +4,13 @@
 #include <array>
 #include <utility>
 
+#include "card/commands.h"
 #include "card/type2_family.h"
 
 namespace card {
 
 namespace {
 
-constexpr uint8_t kVendorNxp = 0x04;
 constexpr uint8_t kProductUltralight = 0x03;
 constexpr uint8_t kProductNtag = 0x04;
 constexpr size_t kVersionLength = 8;
@@ -52,22 +52,29 @@ std::optional<Family> FamilyFromGetVersion(std::span<const uint8_t> answer) {
     return std::nullopt;
 }
 
-std::optional<Family> Type2FamilyWithPages(int pages) {
-    for (const auto& [family, type2] : kType2Families) {
-        if (LayoutOf(type2).pages == pages) {
-            return family;
+namespace {
+
+// The family whose page count is pages (the counts are all distinct); null
+// for none.
+const std::pair<Family, Type2Family>* FamilyWithPages(int pages) {
+    for (const auto& entry : kType2Families) {
+        if (LayoutOf(entry.second).pages == pages) {
+            return &entry;
         }
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<Family> Type2FamilyWithPages(int pages) {
+    const auto* entry = FamilyWithPages(pages);
+    return entry != nullptr ? std::optional(entry->first) : std::nullopt;
 }
 
 int Type2ReadablePages(int pages) {
-    for (const auto& entry : kType2Families) {
-        if (LayoutOf(entry.second).pages == pages) {
-            return LayoutOf(entry.second).readablePages;
-        }
-    }
-    return pages;
+    const auto* entry = FamilyWithPages(pages);
+    return entry != nullptr ? LayoutOf(entry->second).readablePages : pages;
 }
 
 std::optional<CardType> IdentifyType2ByReads(Type2PageReader& reader) {

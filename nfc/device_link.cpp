@@ -39,7 +39,6 @@ ReaderStatus DeviceLink::Run(Clock::time_point started, Task task) {
     if (!call.owns_lock() && !call.try_lock_until(deadline)) {
         return BRISKOLT_DEVICE_TIMEOUT;
     }
-    bytes_.clear();
     nfc_device* device = nullptr;
     {
         std::unique_lock lock(mutex_);
@@ -63,7 +62,7 @@ ReaderStatus DeviceLink::Run(Clock::time_point started, Task task) {
         inUse_ = device;
         deadline_ = deadline;
     }
-    const ReaderStatus status = task(*device, bytes_);
+    const ReaderStatus status = task(*device);
     std::lock_guard lock(mutex_);
     inUse_ = nullptr;
     if (ClosesDevice(status)) {

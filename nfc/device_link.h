@@ -19,7 +19,6 @@
 #include <string>
 #include <thread>
 #include <type_traits>
-#include <vector>
 
 #include "reader/reader_library.h"
 
@@ -36,15 +35,15 @@ public:
         requires(!std::is_same_v<std::decay_t<F>, TaskRef>)
     TaskRef(F&& task)  // NOLINT: made from any lambda in place
         : object_(const_cast<void*>(static_cast<const void*>(&task))),
-          call_([](void* object, nfc_device& device, std::vector<uint8_t>& out) -> ReaderStatus {
-              return (*static_cast<std::remove_reference_t<F>*>(object))(device, out);
+          call_([](void* object, nfc_device& device) -> ReaderStatus {
+              return (*static_cast<std::remove_reference_t<F>*>(object))(device);
           }) {}
 
-    ReaderStatus operator()(nfc_device& device, std::vector<uint8_t>& out) const { return call_(object_, device, out); }
+    ReaderStatus operator()(nfc_device& device) const { return call_(object_, device); }
 
 private:
     void* object_;
-    ReaderStatus (*call_)(void*, nfc_device&, std::vector<uint8_t>&);
+    ReaderStatus (*call_)(void*, nfc_device&);
 };
 
 class DeviceLink {
@@ -62,10 +61,7 @@ public:
 
     // Opens the device when it is closed, then runs the task; returns within
     // the budget from started, when the call began (and the watchdog's
-    // period). One call at a time. The task's byte buffer belongs to the
-    // link and is reused under the call lock, so a call costs no allocation
-    // once it has grown (and, unlike a thread_local, it does not keep the
-    // library from being unloaded).
+    // period). One call at a time.
     ReaderStatus Run(std::chrono::steady_clock::time_point started, Task task);
 
 private:
@@ -78,7 +74,6 @@ private:
     OpenedHook onOpened_;
 
     std::timed_mutex callMutex_;  // one call at a time
-    std::vector<uint8_t> bytes_;  // the running task's buffer, under callMutex_
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -107,7 +107,7 @@ ReaderStatus NfcReader::OnOpened(nfc_device& device) {
 ReaderStatus NfcReader::WireSession(reader::CallRef body) {
     return link_
         .Run(CallStarted(),
-             [this, &body](nfc_device& device, std::vector<uint8_t>&) {
+             [this, &body](nfc_device& device) {
                  device_ = &device;
                  const ReaderStatus s = body();
                  device_ = nullptr;
@@ -119,7 +119,7 @@ ReaderStatus NfcReader::WireSession(reader::CallRef body) {
 ReaderStatus NfcReader::WireFirmware(std::string& text) {
     return link_
         .Run(CallStarted(),
-             [&text](nfc_device& device, std::vector<uint8_t>&) -> ReaderStatus {
+             [&text](nfc_device& device) -> ReaderStatus {
                  char* about = nullptr;
                  if (const int res = nfc_device_get_information_about(&device, &about); res < 0) {
                      return DeviceFailure(res);

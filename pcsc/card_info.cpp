@@ -36,7 +36,6 @@ CardInfo DescribeCard(const ContactlessAtr& atr, std::optional<uint8_t> sakFromR
         type = card::Describe(card::Family::UltralightC);
     }
     reader::ApplyCardType(info, type);
-    info.family = type.family;
     return info;
 }
 

@@ -25,13 +25,12 @@ struct CardExtras {
     std::optional<uint16_t> atqa;     // only from the reader's anticollision
     std::vector<uint8_t> ats;         // from the reader's activation, TL first; may be empty
     std::vector<uint8_t> historical;  // the ATR's historical bytes
-    card::Family family = card::Family::Unknown;  // as far as this reader can tell it
 };
 
 // A selection's result: the facts handed to the core, and the extras kept here.
 struct CardInfo : reader::CardFacts, CardExtras {};
 
-// SAK told by the ATR: Classic 1K 08, 4K 18, Mini 09, Ultralight (C) 00,
+// SAK told by the ATR: Classic 1K 08, 4K 18, Mini 09, Ultralight (C, EV1) 00,
 // any ISO/IEC 14443-4 card 20, FF <SAK> as one vendor names a card it does
 // not know. Nothing for a card the ATR does not name.
 std::optional<uint8_t> SakFromAtr(const ContactlessAtr& atr);

@@ -10,10 +10,11 @@
 namespace pcsc {
 namespace {
 
-constexpr uint8_t kWrapped = 0x90;
-constexpr uint16_t kMoreFrames = 0x9100 | card::desfire::cmd::kAdditionalFrame;  // 91 AF
-constexpr std::array<uint8_t, 5> kGetVersion{kWrapped, card::desfire::cmd::kGetVersion, 0x00, 0x00, 0x00};
-constexpr std::array<uint8_t, 5> kNextFrame{kWrapped, card::desfire::cmd::kAdditionalFrame, 0x00, 0x00, 0x00};
+using card::desfire::kWrappedClass;
+constexpr auto kMoreFrames =
+    static_cast<uint16_t>(card::desfire::kWrappedStatus << 8 | card::desfire::cmd::kAdditionalFrame);  // 91 AF
+constexpr std::array<uint8_t, 5> kGetVersion{kWrappedClass, card::desfire::cmd::kGetVersion, 0x00, 0x00, 0x00};
+constexpr std::array<uint8_t, 5> kNextFrame{kWrappedClass, card::desfire::cmd::kAdditionalFrame, 0x00, 0x00, 0x00};
 constexpr int kFurtherFrames = 2;
 
 }  // namespace

@@ -26,7 +26,9 @@ public:
     // For tests.
     const Capabilities& Caps() const { return conn_.Caps(); }
     // The family the last Select named, as far as this reader tells it.
-    card::Family SelectedFamily() const { return extras_.family; }
+    card::Family SelectedFamily() const {
+        return SelectedCard() ? SelectedCard()->type.family : card::Family::Unknown;
+    }
 
 private:
     // After a failure: a connection lost on the way takes the card with it.

@@ -132,8 +132,7 @@ ReaderStatus PcscReader::LearnCard(reader::CardFacts& card) {
             return reader::kRefused;
         }
         reader::ApplyCardType(info, *type);
-        info.family = type->family;
-    } else if (!target && info.family == card::Family::Ultralight) {
+    } else if (!target && info.type.family == card::Family::Ultralight) {
         // The reader named the Ultralight family at best (00 03 covers them
         // all on most readers): the pages the card answers tell which.
         card::CardType type;
@@ -141,8 +140,7 @@ ReaderStatus PcscReader::LearnCard(reader::CardFacts& card) {
             return Track(s);
         }
         reader::ApplyCardType(info, type);
-        info.family = type.family;
-    } else if (!target && info.family == card::Family::Iso14443_4) {
+    } else if (!target && info.type.family == card::Family::Iso14443_4) {
         // Neither the ATQA nor (on most readers) the whole ATS: the card's
         // GetVersion tells a DESFire.
         bool desfire = false;
@@ -151,7 +149,6 @@ ReaderStatus PcscReader::LearnCard(reader::CardFacts& card) {
         }
         if (desfire) {
             reader::ApplyCardType(info, card::Describe(card::Family::Desfire));
-            info.family = card::Family::Desfire;
         }
     }
     info.uid = std::move(uid.data);

@@ -24,9 +24,7 @@ DynamicLibraryReader::DynamicLibraryReader(const std::string& path, ReaderStatus
     if (!missing.empty()) {
         error_ = path + " lacks " + missing;
         functions_ = {};  // all or nothing: a half-resolved library is not used
-        return;
     }
-    inLibrary_ = dlsym(handle_, "CardSelect");
 }
 
 DynamicLibraryReader::~DynamicLibraryReader() {

@@ -25,7 +25,7 @@ public:
     const std::string& Error() const { return error_; }
     // An address inside the loaded library (null when not loaded): what the
     // card note (card_note/card_note.h) knows the library by.
-    const void* InLibrary() const { return inLibrary_; }
+    const void* InLibrary() const { return reinterpret_cast<const void*>(functions_.CardSelect); }
 
 #define TELVORIN_DYNAMIC_READER_OPERATION(name, params, args) ReaderStatus name params override;
     BRISKOLT_OPERATIONS(TELVORIN_DYNAMIC_READER_OPERATION)
@@ -40,7 +40,6 @@ private:
 
     void* handle_ = nullptr;
     Functions functions_;
-    const void* inLibrary_ = nullptr;
     ReaderStatus unavailable_;
     std::string error_;
 };

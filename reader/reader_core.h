@@ -127,15 +127,15 @@ protected:
     // INCREMENT or DECREMENT by amount, then TRANSFER to the same block.
     // kRefused: ACCESS_DENIED.
     virtual WireStatus WireValueStep(int block, card::ValueChange change, int32_t amount) = 0;
-    // The value operation as a whole. By default the block is read first, so
-    // that its format and the result's range are checked before the card
-    // changes anything, then WireValueStep; a wire over a card model that
-    // checks them itself, in the card's order, replaces it.
+    // The value operation as a whole: the block is read first, so that its
+    // format and the result's range are checked before the card changes
+    // anything, then WireValueStep. A wire may wrap it (PC/SC holds the card
+    // from the read to the step); every wire runs it.
     virtual WireStatus WireValueChange(int block, card::ValueChange change, int32_t amount);
-    // Key A of a sector replaced, nothing else changed. By default the
-    // trailer is read with the login's key and written whole, only when its
-    // access bits and key B are known; a wire whose card changes key A
-    // itself replaces it.
+    // Key A of a sector replaced, nothing else changed: the trailer is read
+    // with the login's key and written whole, only when its access bits and
+    // key B are known. A wire may wrap it (PC/SC holds the card from the read
+    // to the write); every wire runs it.
     virtual WireStatus WireChangeKeyA(int sector, std::span<const uint8_t, 6> key);
 
     // ISO/IEC 14443-4. RATS: the ATS, TL first (kRefused: NOT_ISO14443_4).

@@ -2,8 +2,8 @@
 // telvorin-run: replays scripts of reader calls on a reader library and
 // checks each call's expected outcome (runner/README.md).
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,9 +24,9 @@
 #include "runner/junit_report.h"
 #include "runner/library_paths.h"
 #include "runner/options.h"
-#include "session_script/parser.h"
 #include "runner/text_report.h"
 #include "runner/virtual_reader.h"
+#include "session_script/parser.h"
 
 namespace {
 
@@ -249,9 +249,7 @@ int main(int argc, char** argv) {
         // The virtual reader serves whichever library talks to a device.
         const bool reader = options.reader == "nfc" || options.reader == "pcsc";
         const bool against = options.against == "nfc" || options.against == "pcsc";
-        if (!runner::KnownVirtualCard(options.virtualCard)) {
-            error = "--virtual: unknown card '" + options.virtualCard + "' (choose " + runner::VirtualCardKinds() + ")";
-        } else if (!reader && !against) {
+        if (!reader && !against) {
             error = "--virtual needs --reader pcsc|nfc or --against pcsc|nfc";
         } else {
             // The virtual reader's card is the session's: the simulator on the

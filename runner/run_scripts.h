@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <functional>
+#include <string>
 #include <vector>
 
-#include "session_script/execution.h"
 #include "reader/reader_api.h"
+#include "session_script/execution.h"
 #include "session_script/script.h"
 
 namespace runner {

@@ -32,14 +32,6 @@ std::string Wiring() {
 
 }  // namespace
 
-// The virtual reader holds any kind of the registry, as the simulator does.
-bool KnownVirtualCard(const std::string& card) { return sim::FindCardKind(card) != nullptr; }
-
-const char* VirtualCardKinds() {
-    static const std::string choices = sim::CardKindChoices();
-    return choices.c_str();
-}
-
 std::vector<std::string> WithoutVirtual(int argc, char** argv) {
     std::vector<std::string> kept;
     bool onlyScripts = false;

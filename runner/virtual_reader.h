@@ -12,11 +12,6 @@
 
 namespace runner {
 
-// The card kinds the virtual reader holds, as --virtual names them: the
-// registry's (sim/model/card_kinds.h), in any case.
-bool KnownVirtualCard(const std::string& card);
-const char* VirtualCardKinds();
-
 // Replaces this process by the wiring running this program with arguments
 // (which hold no --virtual); returns only when it cannot, with error.
 // library is the one the virtual reader serves: pcsc or nfc.

@@ -45,6 +45,13 @@ std::string BoundedText(const char* text, std::size_t capacity) {
     return value;
 }
 
+// The bytes a field counted by another input holds: that input, within the
+// field's buffer.
+std::size_t InputCount(const FieldShape& field, std::span<const CallArgument> inputs) {
+    return static_cast<std::size_t>(
+        std::clamp<int64_t>(inputs[field.countField].number, 0, static_cast<int64_t>(field.capacity)));
+}
+
 template <typename T>
 CallArgument ToArgument(T value) {
     if constexpr (std::is_pointer_v<T>) {
@@ -143,11 +150,11 @@ std::string CallDescription::InputValue(const reader::OperationSignature& signat
         std::size_t size = field.capacity;
         if (field.count == ByteCount::kInputLength) {
             const int64_t count = inputs[field.countField].number;
-            const auto capacity = static_cast<int64_t>(field.capacity);
-            size = static_cast<std::size_t>(std::clamp<int64_t>(count, 0, capacity));
+            size = InputCount(field, inputs);
             // A count noted over the buffer is the library's to refuse: the
             // bytes stop at the buffer. Otherwise no library reads them.
-            if (signature.inputs[field.countField].overNote == 0 && (count < 0 || count > capacity)) {
+            if (signature.inputs[field.countField].overNote == 0 &&
+                (count < 0 || count > static_cast<int64_t>(field.capacity))) {
                 return argument.pointer == nullptr ? "null" : "(not shown)";
             }
         }
@@ -183,8 +190,7 @@ std::string CallDescription::OutputValue(const reader::OperationSignature& signa
             const auto* length = static_cast<const uint8_t*>(outputs[field.countField].pointer);
             size = length == nullptr ? 0 : std::min<std::size_t>(*length, field.capacity);
         } else if (field.count == ByteCount::kInputLength) {
-            size = static_cast<std::size_t>(
-                std::clamp<int64_t>(inputs[field.countField].number, 0, static_cast<int64_t>(field.capacity)));
+            size = InputCount(field, inputs);
         }
         return ByteList(field, static_cast<const uint8_t*>(pointer), size, inputs);
     }

@@ -3,7 +3,7 @@
 # telvorin-vreader in front of the PC/SC or the libnfc reader library. It is
 # the one way the project starts the virtual reader for a client:
 # telvorin-run --virtual runs it too, and so does the tests' virtual PN532
-# (tests/nfc/virtual_pn532.cpp).
+# (tests/nfc/virtual_pn532.cpp). The test bench (testbed/) starts its own.
 #
 #   telvorin_virtual_check_card VREADER CARD
 #   telvorin_virtual_start READER VREADER [CARD [OPTION...]]

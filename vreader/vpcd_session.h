@@ -34,8 +34,10 @@ using AnswerFilter = std::function<void(std::vector<uint8_t>&)>;
 // an ATR and got none.
 using ReadyCallback = std::function<void()>;
 
-// Serves vpcd until it closes the connection (true) or stopFd becomes
-// readable (true), or the connection fails (false, connection.Error()).
+// Serves vpcd until it closes the connection (true), stopFd becomes readable
+// (true), or the card leaves the field under an APDU (--leave-after-frames;
+// true: the session ends as on removal), or the connection fails (false,
+// connection.Error()).
 // latency delays every APDU's answer, as a USB reader's round trip would.
 bool ServeVpcd(VpcdConnection& connection, ReaderFirmware& firmware, std::chrono::milliseconds latency, int stopFd,
                const AnswerFilter& filter = {}, const ReadyCallback& ready = {});

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/native_answers.h"
 #include "fuzz/support/operation_sequence.h"
 #include "sim/model/process_simulator.h"
 #include "reader/reader_library.h"
@@ -29,9 +30,9 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
     const auto kinds = sim::CardKinds();
-    const std::string_view kind = kinds[input.Byte() % kinds.size()].name;
-    sim::ResetProcessSimulator(sim::SimConfig{sim::CardKind{kind}, {}});
+    const sim::CardKindEntry& kind = kinds[input.Byte() % kinds.size()];
+    sim::ResetProcessSimulator(sim::SimConfig{sim::CardKind{kind.name}, {}});
     ExportedFunctions exports;
-    fuzz::RunOperationSequence(exports, input, fuzz::SequenceOptions{.statusWords = !kind.starts_with("desfire-")});
+    fuzz::RunOperationSequence(exports, input, fuzz::SequenceOptions{.statusWords = !fuzz::AnswersNatively(kind)});
     return 0;
 }

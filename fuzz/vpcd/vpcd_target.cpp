@@ -36,6 +36,7 @@
 
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/native_answers.h"
 #include "sim/model/card_factory.h"
 #include "sim/model/card_kinds.h"
 #include "vreader/engine/reader_firmware.h"
@@ -161,8 +162,8 @@ bool VendorFirmwareVersion(const Bytes& apdu) {
 
 // A DESFire takes its own commands unwrapped too (status byte first, no
 // status word); every other class than the reader's FF reaches the card.
-bool MayBeNativeDesfire(std::string_view kind, const Bytes& apdu) {
-    return kind.starts_with("desfire-") && !apdu.empty() && apdu[0] != 0xFF;
+bool MayBeNativeDesfire(const sim::CardKindEntry& kind, const Bytes& apdu) {
+    return fuzz::AnswersNatively(kind) && !apdu.empty() && apdu[0] != 0xFF;
 }
 
 }  // namespace
@@ -170,8 +171,8 @@ bool MayBeNativeDesfire(std::string_view kind, const Bytes& apdu) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
     const auto kinds = sim::CardKinds();
-    const std::string_view kindName = kinds[input.Byte() % kinds.size()].name;
-    const sim::CardKind kind{kindName};
+    const sim::CardKindEntry& kindEntry = kinds[input.Byte() % kinds.size()];
+    const sim::CardKind kind{kindEntry.name};
     const bool vendorCommands = input.Bool();
     const uint8_t hostileByte = input.Byte();
     const int hostileAfter = hostileByte >= 0xC0 ? hostileByte & 0x07 : -1;
@@ -230,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         if (hostileAfter < 0 || apdus++ < hostileAfter) {
-            if (!VendorFirmwareVersion(message) && !MayBeNativeDesfire(kindName, message)) {
+            if (!VendorFirmwareVersion(message) && !MayBeNativeDesfire(kindEntry, message)) {
                 FUZZ_CHECK(answer.size() >= 2, "an APDU answer ends with a status word");
             }
             FUZZ_CHECK(answer.size() <= 258, "an APDU answer fits a short APDU's response");

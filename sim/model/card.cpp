@@ -16,6 +16,17 @@ constexpr uint8_t kNadFollows = 0x04;
 constexpr uint8_t kChaining = 0x10;  // I-blocks
 constexpr uint8_t kNak = 0x10;       // R-blocks
 
+// A block the card sends: PCB, the CID byte when the reader's block had
+// one (this card's CID is 0), then INF.
+std::vector<uint8_t> Block(uint8_t pcb, bool cid, std::span<const uint8_t> inf = {}) {
+    std::vector<uint8_t> out{static_cast<uint8_t>(pcb | (cid ? kCidFollows : 0))};
+    if (cid) {
+        out.push_back(0);
+    }
+    out.insert(out.end(), inf.begin(), inf.end());
+    return out;
+}
+
 }  // namespace
 
 std::optional<uint16_t> Card::Request() {
@@ -127,9 +138,7 @@ ReaderStatus Card::Rats(std::vector<uint8_t>& ats, uint8_t parameter) {
         chainIn_.clear();
         chainOut_.clear();
         ppsDone_ = false;
-        // FSDI 0 to 8; the values above are taken as the largest this card sends.
-        constexpr size_t kFsd[] = {16, 24, 32, 40, 48, 64, 96, 128, 256};
-        fsd_ = kFsd[std::min<size_t>(parameter >> 4, 8)];
+        fsd_ = card::FsdOfFsdi(static_cast<uint8_t>(parameter >> 4));
     }
     SetState(CardState::Protocol);
     const auto answer = Ats();
@@ -184,14 +193,7 @@ std::optional<std::vector<uint8_t>> Card::ReceiveBlock(std::span<const uint8_t> 
         return std::nullopt;  // addressed to another card (this one has CID 0)
     }
     // The answer carries the same CID byte as the block.
-    auto answer = [&](uint8_t answerPcb, std::span<const uint8_t> inf = {}) {
-        std::vector<uint8_t> out{static_cast<uint8_t>(answerPcb | (cid ? kCidFollows : 0))};
-        if (cid) {
-            out.push_back(0);
-        }
-        out.insert(out.end(), inf.begin(), inf.end());
-        return out;
-    };
+    const auto answer = [cid](uint8_t answerPcb) { return Block(answerPcb, cid); };
     const auto inf = block.subspan(cid ? 2 : 1);
     switch (pcb & 0xC0) {
     case 0x00: {  // I-block
@@ -243,11 +245,8 @@ std::vector<uint8_t> Card::NextAnswerBlock(bool cid) {
     const size_t room = fsd_ - (cid ? 2 : 1) - kCrcLength;  // PCB [CID] INF CRC
     const size_t length = std::min(room, chainOut_.size());
     const bool more = chainOut_.size() > room;
-    lastBlock_.assign(1, static_cast<uint8_t>(0x02 | blockNumber_ | (more ? kChaining : 0) | (cid ? kCidFollows : 0)));
-    if (cid) {
-        lastBlock_.push_back(0);
-    }
-    lastBlock_.insert(lastBlock_.end(), chainOut_.begin(), chainOut_.begin() + static_cast<std::ptrdiff_t>(length));
+    lastBlock_ = Block(static_cast<uint8_t>(0x02 | blockNumber_ | (more ? kChaining : 0)), cid,
+                       std::span(chainOut_).first(length));
     chainOut_.erase(chainOut_.begin(), chainOut_.begin() + static_cast<std::ptrdiff_t>(length));
     return lastBlock_;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "card/access_conditions.h"
+#include "card/commands.h"
 #include "card/uid.h"
 #include "sim/model/card_capabilities.h"
 #include "sim/model/card_reply.h"
@@ -101,7 +102,7 @@ public:
     // parameter is RATS's second byte: its FSDI names the largest frame the
     // reader takes (FSD), which decides where the card chains its answers.
     // A reader chip that runs RATS itself asks for 256-byte frames.
-    static constexpr uint8_t kChipRatsParameter = 0x80;
+    static constexpr uint8_t kChipRatsParameter = card::RatsParameter(card::kFsdi256, 0);
     ReaderStatus Rats(std::vector<uint8_t>& ats, uint8_t parameter = kChipRatsParameter);
     // One APDU, through RATS first when the card is only active.
     ReaderStatus Exchange(std::span<const uint8_t> apdu, std::vector<uint8_t>& response);

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "sim/model/card.h"
-#include "sim/simulator_capabilities.h"
-#include "sim/model/eeprom.h"
 #include "reader/reader_core.h"
+#include "sim/model/card.h"
+#include "sim/model/eeprom.h"
 #include "sim/model/sim_config.h"
+#include "sim/simulator_capabilities.h"
 
 namespace sim {
 

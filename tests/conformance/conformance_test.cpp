@@ -18,8 +18,8 @@
 
 #include "card/value_block.h"
 #include "reader/reader_status.h"
-#include "reader/status_names.h"
 #include "tests/conformance/wire_fixture.h"
+#include "tests/support/status_text.h"
 
 namespace conformance {
 namespace {
@@ -45,7 +45,7 @@ constexpr std::array<uint8_t, 6> kTransportKey{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF
 constexpr std::array<uint8_t, 6> kWrongKey{0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 constexpr std::array<uint8_t, 6> kNewKey{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
 
-std::string StatusText(ReaderStatus s) { return std::string(reader::StatusName(s)); }
+using testing_support::StatusText;
 
 // ---- Calls ----
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // A virtual reader's PN532 on its own pseudo-terminal, for one test, started
-// the one way the project starts the virtual reader: the --virtual wiring
+// the one way a client starts the virtual reader: the --virtual wiring
 // (vreader/virtual_reader.sh) runs telvorin-vreader --pty with the card,
 // waits for its pty and stops it when the wiring's shell ends. Each instance
 // has its own pty, so no two clients ever share one.

@@ -8,18 +8,12 @@
 
 #include "pcsc/pcsc_reader.h"
 #include "tests/pcsc/pcsc_test_cards.h"
-#include "reader/status_names.h"
+#include "tests/support/status_text.h"
 
 namespace pcsc_test {
 
-inline std::string StatusText(ReaderStatus s) { return std::string(reader::StatusName(s)); }
+using testing_support::StatusText;
 
-inline std::vector<Step> BasicProbe() {
-    return {S("FF 00 48 00 00", "6D 00"), S("FF 00 40 00 04 00 00 00 00", "6D 00"), S("FF 00 00 00 02 D4 02", "6D 00")};
-}
-inline std::vector<Step> VendorProbe() {
-    return {S("FF 00 48 00 00", "50 4E 35 33 78 20 31 2E 30"), S("FF 00 00 00 02 D4 02", "D5 03 32 01 06 07 90 00")};
-}
 
 class PcscReaderTest : public ::testing::Test {
 protected:

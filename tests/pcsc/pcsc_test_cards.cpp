@@ -29,19 +29,25 @@ std::string UidOf(CardKind card) {
     return "";
 }
 
+std::vector<Step> BasicProbe() {
+    return {S("FF 00 48 00 00", "6D 00"), S("FF 00 40 00 04 00 00 00 00", "6D 00"), S("FF 00 00 00 02 D4 02", "6D 00")};
+}
+
+std::vector<Step> VendorProbe() {
+    // "PN53x 1.0" without a status word, then the chip's firmware.
+    return {S("FF 00 48 00 00", "50 4E 35 33 78 20 31 2E 30"), S("FF 00 00 00 02 D4 02", "D5 03 32 01 06 07 90 00")};
+}
+
 std::vector<Step> SelectSteps(ReaderKind reader, CardKind card) {
     std::vector<Step> steps;
     if (reader == ReaderKind::Vendor) {
-        steps.push_back(S("FF 00 48 00 00", "50 4E 35 33 78 20 31 2E 30"));  // "PN53x 1.0", no status word
-        steps.push_back(S("FF 00 00 00 02 D4 02", "D5 03 32 01 06 07 90 00"));
+        steps = VendorProbe();
     } else if (reader == ReaderKind::Direct) {
         steps.push_back(S("FF 00 48 00 00", "6A 81"));
         steps.push_back(S("FF 00 40 00 04 00 00 00 00", "6A 81"));  // no LED either
         steps.push_back(S("FF 00 00 00 02 D4 02", "D5 03 32 01 06 07 90 00"));
     } else {
-        steps.push_back(S("FF 00 48 00 00", "6D 00"));
-        steps.push_back(S("FF 00 40 00 04 00 00 00 00", "6D 00"));
-        steps.push_back(S("FF 00 00 00 02 D4 02", "6D 00"));
+        steps = BasicProbe();
     }
     const std::string uid = UidOf(card);
     steps.push_back(S("FF CA 00 00 00", uid + " 90 00"));
@@ -51,8 +57,8 @@ std::vector<Step> SelectSteps(ReaderKind reader, CardKind card) {
             // The Ultralight family by its pages: a plain Ultralight refuses
             // page 19 (MF0UL11's last), and the reader is connected again.
             steps.push_back(S("FF B0 00 13 10", "6A 82"));
-            steps.insert(steps.end(), {S("FF 00 48 00 00", "6D 00"), S("FF 00 40 00 04 00 00 00 00", "6D 00"),
-                                       S("FF 00 00 00 02 D4 02", "6D 00")});
+            const std::vector<Step> probe = BasicProbe();
+            steps.insert(steps.end(), probe.begin(), probe.end());
         }
         if (card == CardKind::Dual) {
             // An ISO/IEC 14443-4 card is asked whether it is a DESFire;

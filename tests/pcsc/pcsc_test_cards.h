@@ -23,6 +23,10 @@ std::string UidOf(CardKind card);  // hex
 
 // Connection probe, GET DATA UID and, on a vendor reader, InListPassiveTarget
 // (and for SAK 00 the probes that tell the Ultralight family apart).
+// How the library learns a reader when it connects: a basic reader refuses
+// every vendor command; a vendor reader names its PN53x and answers through it.
+std::vector<Step> BasicProbe();
+std::vector<Step> VendorProbe();
 std::vector<Step> SelectSteps(ReaderKind reader, CardKind card);
 
 // The fresh trailer with key A read as zeros: 00.. | FF 07 80 69 | FF..

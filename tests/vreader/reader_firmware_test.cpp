@@ -265,12 +265,6 @@ TEST(ReaderFirmware, UpdateBinaryWritesTheCard) {
     EXPECT_EQ(ToHex(firmware.Transmit(FromHex("FF B0 00 EF 10"))), "69 82") << "block 239 is sector 37";
 }
 
-}  // namespace
-}  // namespace vreader::test
-
-namespace vreader::test {
-namespace {
-
 // The card leaves the field (--leave-after-frames) in the middle of what the
 // PC/SC library sends: the reader never answers 90 00, and the card keeps
 // what its datasheet says (a value change without its TRANSFER leaves the

@@ -22,7 +22,6 @@ enum class StorageCardName : uint16_t {
     Classic4K = pcsc_storage::kCardClassic4K,
     Ultralight = pcsc_storage::kCardUltralight,
     ClassicMini = pcsc_storage::kCardClassicMini,
-    UltralightC = pcsc_storage::kCardUltralightC,
 };
 
 // 3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 C0 C1 00 00 00 00 TCK.

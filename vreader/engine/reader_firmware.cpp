@@ -520,7 +520,7 @@ Bytes ReaderFirmware::CardApdu(std::span<const uint8_t> apdu) {
     // A card that left the field vanished under the exchange: no answer,
     // never a status word the card could have sent (the vpcd session then
     // ends, see CardVanished).
-    if (card_ != nullptr && !card_->InField()) {
+    if (CardVanished()) {
         return {};
     }
     if (!CardReachable()) {
@@ -536,7 +536,7 @@ Bytes ReaderFirmware::CardApdu(std::span<const uint8_t> apdu) {
     if (card_->Exchange(apdu, response) == BRISKOLT_OK) {
         return response;
     }
-    return card_->InField() ? Response(profile_.sw.noCard) : Bytes{};
+    return CardVanished() ? Bytes{} : Response(profile_.sw.noCard);
 }
 
 }  // namespace vreader

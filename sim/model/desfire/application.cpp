@@ -13,7 +13,6 @@ using card::desfire::FileType;
 
 namespace {
 
-constexpr uint8_t kSw1Desfire = 0x91;
 constexpr std::array<uint8_t, 2> kSwOk{0x90, 0x00};
 constexpr std::array<uint8_t, 2> kSwWrongLength{0x67, 0x00};
 constexpr std::array<uint8_t, 2> kSwNotFound{0x6A, 0x82};
@@ -65,7 +64,7 @@ Bytes DesfireApp::Process(std::span<const uint8_t> frame) {
     if (frame.empty()) {
         return {static_cast<uint8_t>(Status::LengthError)};
     }
-    if (frame.size() >= 5 && frame[0] == 0x90 && frame[2] == 0x00 && frame[3] == 0x00) {
+    if (frame.size() >= 5 && frame[0] == card::desfire::kWrappedClass && frame[2] == 0x00 && frame[3] == 0x00) {
         return Wrapped(frame);
     }
     if (frame[0] == 0x00 && frame.size() >= 4) {
@@ -89,7 +88,7 @@ Bytes DesfireApp::Wrapped(std::span<const uint8_t> apdu) {
     }
     const Bytes answer = Execute(command);
     Bytes out(answer.begin() + 1, answer.end());
-    out.push_back(kSw1Desfire);
+    out.push_back(card::desfire::kWrappedStatus);
     out.push_back(answer[0]);
     return out;
 }
@@ -151,17 +150,14 @@ size_t DesfireApp::Missing(std::span<const uint8_t> command) const {
     if (command[0] != cmd::kWriteData || command.size() < 8 || !selected_) {
         return 0;
     }
-    const Application* app = Selected();
-    if (app == nullptr) {
-        return 0;
-    }
-    const auto file = app->files.find(command[1]);
-    if (file == app->files.end()) {
+    Status refusal = Status::Ok;
+    const File* file = SelectedFile(command[1], refusal);
+    if (file == nullptr) {
         return 0;
     }
     const size_t length = LittleEndian(command.subspan(5, 3));
     size_t data = length;
-    switch (EffectiveComm(file->second, false)) {
+    switch (EffectiveComm(*file, false)) {
     case static_cast<uint8_t>(CommMode::Maced):
         data += session_.Active() == Scheme::None ? 0 : session_.MacLength();
         break;
@@ -280,6 +276,10 @@ File* DesfireApp::SelectedFile(uint8_t no, Status& refusal) {
         return nullptr;
     }
     return &found->second;
+}
+
+const File* DesfireApp::SelectedFile(uint8_t no, Status& refusal) const {
+    return const_cast<DesfireApp*>(this)->SelectedFile(no, refusal);
 }
 
 bool DesfireApp::Allows(uint8_t right) const {

@@ -100,6 +100,7 @@ private:
     // File `no` of the selected application; with none, `refusal` says why
     // (PERMISSION_DENIED: no application selected; FILE_NOT_FOUND).
     File* SelectedFile(uint8_t no, card::desfire::Status& refusal);
+    const File* SelectedFile(uint8_t no, card::desfire::Status& refusal) const;
     // The selected level's master key authenticated.
     bool MasterAuthenticated() const { return session_.Active() != Scheme::None && session_.KeyNo() == 0; }
     // A right nibble allows the operation now.

@@ -47,18 +47,15 @@ DesfireApp::Reply DesfireApp::GetFileSettings(std::span<const uint8_t> p) {
     if (p.size() != 1) {
         return Fail(Status::LengthError);
     }
-    const Application* app = Selected();
-    if (app == nullptr) {
-        return Fail(Status::PermissionDenied);
-    }
-    const auto found = app->files.find(p[0]);
-    if (found == app->files.end()) {
-        return Fail(Status::FileNotFound);
+    Status refusal = Status::Ok;
+    const File* found = SelectedFile(p[0], refusal);
+    if (found == nullptr) {
+        return Fail(refusal);
     }
     if (!MayList()) {
         return Fail(Status::AuthenticationError);
     }
-    const File& file = found->second;
+    const File& file = *found;
     Bytes data{static_cast<uint8_t>(file.type), file.comm};
     AppendLittleEndian(data, file.access, 2);
     if (file.type == FileType::Value) {

@@ -17,7 +17,7 @@
 #include "tests/pcsc/live/live_readers.h"
 #include "tests/pcsc/live/other_client.h"
 #include "reader/reader_status.h"
-#include "reader/status_names.h"
+#include "tests/support/status_text.h"
 #include "console/telvorin_console.h"
 
 namespace pcsc_live {
@@ -75,7 +75,7 @@ public:
     fs::path path;
 };
 
-std::string StatusText(ReaderStatus s) { return std::string(reader::StatusName(s)); }
+using testing_support::StatusText;
 
 TEST(PcscFaults, CardVanishingMidSoakStopsTheSoakWithAStatusAndKeepsEveryLineBefore) {
     LiveReaders live;

@@ -14,12 +14,12 @@
 #include "tests/pcsc/live/live_readers.h"
 #include "tests/pcsc/live/other_client.h"
 #include "reader/reader_status.h"
-#include "reader/status_names.h"
+#include "tests/support/status_text.h"
 
 namespace pcsc_live {
 namespace {
 
-std::string StatusText(ReaderStatus s) { return std::string(reader::StatusName(s)); }
+using testing_support::StatusText;
 
 const std::vector<BYTE> kGetUid{0xFF, 0xCA, 0x00, 0x00, 0x00};
 
