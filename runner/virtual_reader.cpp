@@ -9,8 +9,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "sim/model/card_kinds.h"
-
 namespace runner {
 
 namespace {
