@@ -13,12 +13,16 @@ else
     files() { find . -path ./build -prune -o -type f -print | sed 's|^\./||'; }
 fi
 
-missing=0
-while IFS= read -r file; do
-    [[ -f $file ]] || continue
-    if ! head -2 "$file" | grep -q 'SPDX-License-Identifier: Apache-2.0'; then
-        echo "no SPDX licence line: $file"
-        missing=1
-    fi
-done < <(files | grep -E '\.(cpp|h|c|sh|cmake)$|(^|/)CMakeLists\.txt$|^(run|test|\.ci/run|fuzz/run|package/telvorin\.in)$')
-exit $missing
+# One awk over all the files (through xargs) rather than two processes a
+# file: it prints each file whose first two lines lack the licence line (an
+# empty file has no first line: it is named apart).
+missing=$({ files | grep -E '\.(cpp|h|c|sh|cmake)$|(^|/)CMakeLists\.txt$|^(run|test|\.ci/run|fuzz/run|package/telvorin\.in)$' |
+    while IFS= read -r file; do
+        [[ -f $file ]] || continue
+        if [[ -s $file ]]; then printf '%s\0' "$file"; else echo "$file" >&3; fi
+    done |
+    xargs -0 -r awk '
+        FNR == 1 { if (file != "" && !ok) print file; file = FILENAME; ok = 0 }
+        FNR <= 2 && /SPDX-License-Identifier: Apache-2\.0/ { ok = 1 }
+        END { if (file != "" && !ok) print file }'; } 3>&1)
+[[ -z "$missing" ]] || { sed 's/^/no SPDX licence line: /' <<<"$missing"; exit 1; }

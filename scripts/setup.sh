@@ -9,8 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A groups=(
-    # The console on the simulated reader: what ./run needs and no more.
-    [console]="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core libssl-dev"
+    # The console on the simulated reader: what ./run needs and no more (mold
+    # links in a fraction of ld's time).
+    [console]="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core libssl-dev mold"
     # The reader libraries over PC/SC and libnfc, and the service PC/SC needs.
     [pcsc]="libpcsclite-dev pcscd"
     [nfc]="libnfc-dev"
@@ -53,6 +54,8 @@ fi
 
 install_groups "${all_groups[@]}"
 for preset in "$@"; do
+    echo "== configure: $preset"
     cmake --preset "$preset" >/dev/null
+    echo "== build: $preset"
     cmake --build --preset "$preset"
 done
