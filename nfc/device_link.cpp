@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "nfc/libnfc_status.h"
 #include "reader/reader_status.h"
@@ -21,13 +22,24 @@ constexpr std::chrono::milliseconds kWatchPeriod{20};
 }  // namespace
 
 DeviceLink::DeviceLink(std::string connstring, std::chrono::milliseconds budget, OpenedHook onOpened,
-                       PortGuardOpener guardPort)
+                       PortGuardOpener guardPort, bool watched)
     : connstring_(std::move(connstring)), budget_(budget), onOpened_(std::move(onOpened)),
-      guardPort_(std::move(guardPort)) {
-    watchdog_ = std::thread([this] { WatchdogLoop(); });
+      guardPort_(std::move(guardPort)), watched_(watched) {
+    if (watched_) {
+        watchdog_ = std::thread([this] { WatchdogLoop(); });
+    }
 }
 
 DeviceLink::~DeviceLink() {
+    if (!watched_) {
+        if (device_ != nullptr) {
+            Close(device_);
+        }
+        if (context_ != nullptr) {
+            nfc_exit(context_);
+        }
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -37,6 +49,19 @@ DeviceLink::~DeviceLink() {
 }
 
 ReaderStatus DeviceLink::Run(Clock::time_point started, Task task) {
+    if (!watched_) {
+        // Nothing here can block: the device is opened, used and closed in turn.
+        if (device_ == nullptr) {
+            if (const ReaderStatus status = Open(device_); status != BRISKOLT_OK) {
+                return status;
+            }
+        }
+        const ReaderStatus status = task(*device_);
+        if (ClosesDevice(status)) {
+            Close(std::exchange(device_, nullptr));
+        }
+        return status;
+    }
     const auto deadline = started + budget_;
     std::unique_lock call(callMutex_, std::try_to_lock);
     if (!call.owns_lock() && !call.try_lock_until(deadline)) {

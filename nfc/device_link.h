@@ -61,8 +61,11 @@ public:
 
     // connstring empty: libnfc's default device. A pn532_uart device's line
     // is guarded by guardPort: it reaches libnfc through an answer guard.
+    // watched false: no watchdog thread, everything on the caller's thread,
+    // for a device that cannot keep a call waiting (the fuzzer's chip in the
+    // process, whose silence is a timeout at once).
     DeviceLink(std::string connstring, std::chrono::milliseconds budget, OpenedHook onOpened,
-               PortGuardOpener guardPort = GuardSerialPort);
+               PortGuardOpener guardPort = GuardSerialPort, bool watched = true);
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
@@ -86,6 +89,7 @@ private:
     const std::chrono::milliseconds budget_;
     OpenedHook onOpened_;
     PortGuardOpener guardPort_;
+    const bool watched_;
 
     std::timed_mutex callMutex_;  // one call at a time
 
@@ -100,10 +104,11 @@ private:
     nfc_device* toClose_ = nullptr;
     bool stopping_ = false;
 
-    nfc_context* context_ = nullptr;  // watchdog thread only
-    std::string lastComplaint_;       // watchdog thread only
-    std::unique_ptr<GuardedPort> guard_;  // watchdog thread only: the open device's, if it has one
-    bool toldUnguarded_ = false;          // watchdog thread only
+    // The watchdog thread's only (the caller's, unwatched):
+    nfc_context* context_ = nullptr;
+    std::string lastComplaint_;
+    std::unique_ptr<GuardedPort> guard_;  // the open device's, if it has one
+    bool toldUnguarded_ = false;
     std::thread watchdog_;
 };
 

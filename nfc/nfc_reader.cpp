@@ -99,10 +99,10 @@ reader::WireStatus IdentifyType2Card(nfc_device& device, FramingState& framing, 
 
 }  // namespace
 
-NfcReader::NfcReader(std::string connstring, PortGuardOpener guardPort)
+NfcReader::NfcReader(std::string connstring, PortGuardOpener guardPort, bool watched)
     : ReaderCore(CoreOptions()),
       link_(std::move(connstring), kCallBudget, [this](nfc_device& device) { return OnOpened(device); },
-            std::move(guardPort)) {}
+            std::move(guardPort), watched) {}
 
 // A freshly opened chip: infinite polling off (a select gives up when no card
 // answers), no automatic RATS (ProGetAts sends it), the field as the caller

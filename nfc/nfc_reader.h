@@ -25,7 +25,8 @@ public:
     // connstring empty: libnfc's default device. guardPort puts the answer
     // guard between libnfc and a PN532's serial port (a chip in the process,
     // under the fuzzer).
-    explicit NfcReader(std::string connstring, PortGuardOpener guardPort = GuardSerialPort);
+    // watched: as DeviceLink's (false only for a device that cannot block).
+    explicit NfcReader(std::string connstring, PortGuardOpener guardPort = GuardSerialPort, bool watched = true);
 
 private:
     // Runs on the watchdog thread right after the device is opened.

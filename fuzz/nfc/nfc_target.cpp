@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                  [&](const std::string&, int, std::string&) -> std::unique_ptr<nfc_reader::GuardedPort> {
                                      hostFrames = vreader::Pn532UartDeframer{};
                                      return std::make_unique<fuzz::PortInProcess>(answer);
-                                 });
+                                 },
+                                 /*watched=*/false);  // the chip never keeps a call waiting
     fuzz::RunOperationSequence(reader, operations, fuzz::SequenceOptions{.honestCard = false, .nullRefusedFirst = true});
     return 0;
 }
