@@ -34,7 +34,7 @@ std::unique_ptr<GuardedPort> GuardSerialPort(const std::string& port, int baud, 
 }
 
 AnswerGuard::AnswerGuard(std::unique_ptr<ChipLine> line) : line_(std::move(line)) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (master_ < 0) {
         Fail("posix_openpt");
     }
@@ -112,6 +112,9 @@ void AnswerGuard::Relay() {
     }
 }
 
+// The master is non-blocking: what libnfc leaves unread past the pty's
+// buffer is dropped (it flushes its input before each command anyway), so
+// a chip that floods the line never stops the relay.
 void AnswerGuard::ToHost(std::span<const uint8_t> bytes) {
     while (!bytes.empty()) {
         const ssize_t n = write(master_, bytes.data(), bytes.size());

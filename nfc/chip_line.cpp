@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <string.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 namespace nfc_reader {
 
 namespace {
+
+constexpr int kWriteWaitMs = 100;
 
 speed_t Speed(int baud) {
     switch (baud) {
@@ -35,7 +38,13 @@ public:
         while (!bytes.empty()) {
             const ssize_t n = write(fd_, bytes.data(), bytes.size());
             if (n < 0 && errno == EAGAIN) {
-                tcdrain(fd_);
+                // A line that takes nothing for a while (a chip that stopped
+                // reading) loses the rest: libnfc then times out, and the
+                // relay never hangs on it.
+                pollfd out{fd_, POLLOUT, 0};
+                if (poll(&out, 1, kWriteWaitMs) <= 0) {
+                    return true;
+                }
                 continue;
             }
             if (n < 0 && errno == EINTR) {

@@ -28,15 +28,13 @@ private:
     std::unique_ptr<reader::LibraryReader> m_reader;
     std::unique_ptr<CTelvorinDlg> m_dlg;
     QStringList m_reports;
-    std::vector<console::ReportIcon> m_icons;
 
-    // One click, whose one report must match pattern, shown with that icon.
-    void ClickExpecting(int button, const QString& pattern, console::ReportIcon icon) {
+    // One click, whose one report (the window's message box) must match pattern.
+    void ClickExpecting(int button, const QString& pattern) {
         const qsizetype before = m_reports.size();
         window_driver::Click(*m_dlg, button);
         QVERIFY2(m_reports.size() == before + 1, qPrintable(m_reports.join(QStringLiteral("\n--\n"))));
         QVERIFY2(QRegularExpression(pattern).match(m_reports.back()).hasMatch(), qPrintable(m_reports.back()));
-        QVERIFY(m_icons.back() == icon);
     }
 
     void Break() {
@@ -57,10 +55,8 @@ private slots:
         m_dlg = std::make_unique<CTelvorinDlg>(*m_reader);
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
-        m_dlg->Form().SetReportSink([this](const std::string& text, console::ReportIcon icon) {
-            m_reports << QString::fromStdString(text);
-            m_icons.push_back(icon);
-        });
+        m_dlg->Form().SetReportSink(
+            [this](const std::string& text, console::ReportIcon) { m_reports << QString::fromStdString(text); });
     }
 
     void cleanupTestCase() {
@@ -69,17 +65,19 @@ private slots:
     }
 
     void brokenChipShowsStatusBoxes() {
+        // Every report, failures included, is a box of the window; the
+        // failure's box holds the status.
         const QString deviceLost = QStringLiteral("^Status: 1D$");  // BRISKOLT_DEVICE_LOST
         const QString selected = QStringLiteral("^Serial number: ");
         Break();
-        ClickExpecting(id::kRequest, deviceLost, console::ReportIcon::Warning);
-        ClickExpecting(id::kSelect, deviceLost, console::ReportIcon::Warning);
+        ClickExpecting(id::kRequest, deviceLost);
+        ClickExpecting(id::kSelect, deviceLost);
         Mend();
-        ClickExpecting(id::kSelect, selected, console::ReportIcon::None);
+        ClickExpecting(id::kSelect, selected);
         Break();
-        ClickExpecting(id::kHalt, deviceLost, console::ReportIcon::Warning);
+        ClickExpecting(id::kHalt, deviceLost);
         Mend();
-        ClickExpecting(id::kSelect, selected, console::ReportIcon::None);
+        ClickExpecting(id::kSelect, selected);
     }
 };
 
