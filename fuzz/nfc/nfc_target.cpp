@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The libnfc library (briskolt_nfc_core) through the real libnfc, over a
-// PN532 on a pseudo-terminal whose answers come from the input
+// PN532 whose answers come from the input
 // (chip_answers.h): a sequence of the 25 operations runs with exact-size
 // buffers (operation_sequence.h) while the chip answers each frame as the
 // PN53x engine would over a card of the input's choosing, or spoils it. The
@@ -24,7 +24,6 @@
 
 #include "fuzz/nfc/chip_answers.h"
 #include "fuzz/nfc/port_in_process.h"
-#include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/operation_sequence.h"
 #include "nfc/nfc_reader.h"
