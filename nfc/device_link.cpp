@@ -4,6 +4,8 @@
 #include <nfc/nfc.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "nfc/libnfc_status.h"
 #include "reader/reader_status.h"
@@ -19,12 +21,25 @@ constexpr std::chrono::milliseconds kWatchPeriod{20};
 
 }  // namespace
 
-DeviceLink::DeviceLink(std::string connstring, std::chrono::milliseconds budget, OpenedHook onOpened)
-    : connstring_(std::move(connstring)), budget_(budget), onOpened_(std::move(onOpened)) {
-    watchdog_ = std::thread([this] { WatchdogLoop(); });
+DeviceLink::DeviceLink(std::string connstring, std::chrono::milliseconds budget, OpenedHook onOpened,
+                       PortGuardOpener guardPort, bool watched)
+    : connstring_(std::move(connstring)), budget_(budget), onOpened_(std::move(onOpened)),
+      guardPort_(std::move(guardPort)), watched_(watched) {
+    if (watched_) {
+        watchdog_ = std::thread([this] { WatchdogLoop(); });
+    }
 }
 
 DeviceLink::~DeviceLink() {
+    if (!watched_) {
+        if (device_ != nullptr) {
+            Close(device_);
+        }
+        if (context_ != nullptr) {
+            nfc_exit(context_);
+        }
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -34,6 +49,19 @@ DeviceLink::~DeviceLink() {
 }
 
 ReaderStatus DeviceLink::Run(Clock::time_point started, Task task) {
+    if (!watched_) {
+        // Nothing here can block: the device is opened, used and closed in turn.
+        if (device_ == nullptr) {
+            if (const ReaderStatus status = Open(device_); status != BRISKOLT_OK) {
+                return status;
+            }
+        }
+        const ReaderStatus status = task(*device_);
+        if (ClosesDevice(status)) {
+            Close(std::exchange(device_, nullptr));
+        }
+        return status;
+    }
     const auto deadline = started + budget_;
     std::unique_lock call(callMutex_, std::try_to_lock);
     if (!call.owns_lock() && !call.try_lock_until(deadline)) {
@@ -77,7 +105,9 @@ ReaderStatus DeviceLink::Run(Clock::time_point started, Task task) {
 void DeviceLink::WatchdogLoop() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        changed_.wait_for(lock, kWatchPeriod);
+        // Work asked for before this thread waited is not missed.
+        changed_.wait_for(lock, kWatchPeriod,
+                          [this] { return stopping_ || openWanted_ || toClose_ != nullptr; });
         if (inUse_ != nullptr && Clock::now() > deadline_) {
             // Repeated each period: an abort that falls between two of
             // libnfc's reads is lost.
@@ -85,7 +115,7 @@ void DeviceLink::WatchdogLoop() {
         }
         if (nfc_device* closing = toClose_) {
             lock.unlock();
-            nfc_close(closing);
+            Close(closing);
             lock.lock();
             toClose_ = nullptr;
             changed_.notify_all();
@@ -106,7 +136,7 @@ void DeviceLink::WatchdogLoop() {
     device_ = nullptr;
     lock.unlock();
     if (device != nullptr) {
-        nfc_close(device);
+        Close(device);
     }
     if (context_ != nullptr) {
         nfc_exit(context_);
@@ -122,9 +152,12 @@ ReaderStatus DeviceLink::Open(nfc_device*& opened) {
         }
     }
     const std::string shown = connstring_.empty() ? "libnfc's default device" : "'" + connstring_ + "'";
-    nfc_device* device = nfc_open(context_, connstring_.empty() ? nullptr : connstring_.c_str());
+    std::string why;
+    const std::string connstring = GuardedConnstring(why);
+    nfc_device* device = connstring.empty() ? nullptr : nfc_open(context_, connstring.c_str());
     if (device == nullptr) {
-        Complain("cannot open " + shown +
+        guard_.reset();
+        Complain("cannot open " + shown + (why.empty() ? "" : ": " + why) +
                  " (set BRISKOLT_NFC_DEVICE to a connection string that nfc-scan-device lists)");
         return BRISKOLT_DEVICE_UNAVAILABLE;
     }
@@ -135,21 +168,56 @@ ReaderStatus DeviceLink::Open(nfc_device*& opened) {
     const nfc_modulation_type* modulations = nullptr;
     if (nfc_device_get_supported_modulation(device, N_INITIATOR, &modulations) < 0 || modulations == nullptr) {
         Complain(shown + " does not answer as a PN53x (no firmware version)");
-        nfc_close(device);
+        Close(device);
         return BRISKOLT_DEVICE_UNAVAILABLE;
     }
     if (const int res = nfc_initiator_init(device); res < 0) {
         Complain("cannot make " + shown + " a reader: " + nfc_strerror(device));
-        nfc_close(device);
+        Close(device);
         return DeviceFailure(res) == BRISKOLT_CHIP_ERROR ? BRISKOLT_DEVICE_UNAVAILABLE : DeviceFailure(res);
     }
     if (const ReaderStatus s = onOpened_(*device); s != BRISKOLT_OK) {
-        nfc_close(device);
+        Close(device);
         return s;
     }
     lastComplaint_.clear();
     opened = device;
     return BRISKOLT_OK;
+}
+
+std::string DeviceLink::GuardedConnstring(std::string& why) {
+    std::string connstring = connstring_;
+    if (connstring.empty()) {
+        nfc_connstring found[1];
+        if (nfc_list_devices(context_, found, 1) != 1) {
+            return "";
+        }
+        connstring = found[0];
+    }
+    const std::string driver = "pn532_uart:";
+    if (connstring.rfind(driver, 0) != 0) {
+        if (!toldUnguarded_) {
+            std::fprintf(stderr, "briskolt nfc: '%s' is not a PN532 on a serial line: its answers reach libnfc unchecked\n",
+                         connstring.c_str());
+            toldUnguarded_ = true;
+        }
+        return connstring;
+    }
+    // pn532_uart:PORT[:BAUD], as libnfc reads it.
+    const std::string rest = connstring.substr(driver.size());
+    const size_t colon = rest.find(':');
+    const std::string port = rest.substr(0, colon);
+    const int baud = colon == std::string::npos ? 115200 : std::atoi(rest.c_str() + colon + 1);
+    guard_ = guardPort_(port, baud, why);
+    if (guard_ == nullptr) {
+        return "";
+    }
+    return driver + guard_->HostPort() + ":" + std::to_string(baud > 0 ? baud : 115200);
+}
+
+void DeviceLink::Close(nfc_device* device) {
+    nfc_close(device);
+    guard_.reset();
 }
 
 // One line on stderr per new failure, so that a console retrying a missing

@@ -9,17 +9,23 @@
 // most until its budget is spent, then has DEVICE_TIMEOUT. A task that fails
 // at the device level (I/O error, timeout, abort) hands the device over to
 // be closed; the next call opens it again.
+//
+// A PN532 on a serial line (libnfc's pn532_uart driver) is opened through
+// an answer guard (nfc/answer_guard.h): libnfc sees only answers it reads
+// safely. Other drivers reach their device themselves (USB), unguarded.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <type_traits>
 
+#include "nfc/answer_guard.h"
 #include "reader/reader_library.h"
 
 struct nfc_context;
@@ -53,8 +59,13 @@ public:
     // caller that asked for the device waits for it.
     using OpenedHook = std::function<ReaderStatus(nfc_device& device)>;
 
-    // connstring empty: libnfc's default device.
-    DeviceLink(std::string connstring, std::chrono::milliseconds budget, OpenedHook onOpened);
+    // connstring empty: libnfc's default device. A pn532_uart device's line
+    // is guarded by guardPort: it reaches libnfc through an answer guard.
+    // watched false: no watchdog thread, everything on the caller's thread,
+    // for a device that cannot keep a call waiting (the fuzzer's chip in the
+    // process, whose silence is a timeout at once).
+    DeviceLink(std::string connstring, std::chrono::milliseconds budget, OpenedHook onOpened,
+               PortGuardOpener guardPort = GuardSerialPort, bool watched = true);
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
@@ -67,11 +78,18 @@ public:
 private:
     void WatchdogLoop();
     ReaderStatus Open(nfc_device*& device);  // on the watchdog thread
+    // The connection string libnfc opens: a pn532_uart device's through a
+    // new answer guard. Empty when the device cannot be reached (why, when
+    // the guard could not open its port).
+    std::string GuardedConnstring(std::string& why);
+    void Close(nfc_device* device);          // on the watchdog thread
     void Complain(const std::string& message);
 
     const std::string connstring_;
     const std::chrono::milliseconds budget_;
     OpenedHook onOpened_;
+    PortGuardOpener guardPort_;
+    const bool watched_;
 
     std::timed_mutex callMutex_;  // one call at a time
 
@@ -86,8 +104,11 @@ private:
     nfc_device* toClose_ = nullptr;
     bool stopping_ = false;
 
-    nfc_context* context_ = nullptr;  // watchdog thread only
-    std::string lastComplaint_;       // watchdog thread only
+    // The watchdog thread's only (the caller's, unwatched):
+    nfc_context* context_ = nullptr;
+    std::string lastComplaint_;
+    std::unique_ptr<GuardedPort> guard_;  // the open device's, if it has one
+    bool toldUnguarded_ = false;
     std::thread watchdog_;
 };
 

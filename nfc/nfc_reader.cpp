@@ -43,7 +43,7 @@ public:
 
     std::optional<std::vector<uint8_t>> Transceive(std::span<const uint8_t> frame) override {
         std::vector<uint8_t> answer;
-        if (ExchangeThroughChip(device_, framing_, frame, answer) < 0) {
+        if (Failed(ExchangeThroughChip(device_, framing_, frame, answer))) {
             return std::nullopt;
         }
         return answer;
@@ -53,40 +53,56 @@ public:
     // unexpected and falls silent; the second wakes it.
     bool Reselect() override {
         bool answered = false;
-        for (int wupa = 0; wupa < 2 && !answered; ++wupa) {
+        for (int wupa = 0; wupa < 2 && !answered && deviceError_ == 0; ++wupa) {
             uint8_t atqa[2];
-            answered = SendWupa(device_, framing_, atqa) == 2;
+            const int res = SendWupa(device_, framing_, atqa);
+            answered = !Failed(res) && res == 2;
         }
         std::vector<uint8_t> uid;
         uint8_t sak = 0;
-        return answered && SelectReadyCard(device_, framing_, uid, sak) >= 0;
+        return answered && !Failed(SelectReadyCard(device_, framing_, uid, sak));
     }
 
+    // The device's own failure during a probe (0: none), which ends the select.
+    int DeviceError() const { return deviceError_; }
+
 private:
+    bool Failed(int res) {
+        if (IsDeviceError(res) && deviceError_ == 0) {
+            deviceError_ = res;
+        }
+        return res < 0;
+    }
+
+    int deviceError_ = 0;
     nfc_device& device_;
     FramingState& framing_;
 };
 
-// The family behind SAK 00 written into card; false when the card did not
-// come back after a probe.
-bool IdentifyType2Card(nfc_device& device, FramingState& framing, reader::CardFacts& card) {
+// The family behind SAK 00 written into card; refused when the card did not
+// come back after a probe, the device's failure when it failed.
+reader::WireStatus IdentifyType2Card(nfc_device& device, FramingState& framing, reader::CardFacts& card) {
     if (card.sak != 0x00) {
-        return true;
+        return BRISKOLT_OK;
     }
     ChipProbe probe(device, framing);
     const auto type = card::IdentifyType2(probe);
+    if (probe.DeviceError() != 0) {
+        return DeviceFailure(probe.DeviceError());
+    }
     if (!type) {
-        return false;
+        return reader::kRefused;
     }
     reader::ApplyCardType(card, *type);
-    return true;
+    return BRISKOLT_OK;
 }
 
 }  // namespace
 
-NfcReader::NfcReader(std::string connstring)
+NfcReader::NfcReader(std::string connstring, PortGuardOpener guardPort, bool watched)
     : ReaderCore(CoreOptions()),
-      link_(std::move(connstring), kCallBudget, [this](nfc_device& device) { return OnOpened(device); }) {}
+      link_(std::move(connstring), kCallBudget, [this](nfc_device& device) { return OnOpened(device); },
+            std::move(guardPort), watched) {}
 
 // A freshly opened chip: infinite polling off (a select gives up when no card
 // answers), no automatic RATS (ProGetAts sends it), the field as the caller
@@ -184,7 +200,7 @@ reader::WireStatus NfcReader::WireSelect(bool wasSelected, reader::CardFacts& ca
             return Refusal(res);
         }
         card = reader::FactsFromSak(uid, sak);
-        return IdentifyType2Card(*device_, framing_, card) ? BRISKOLT_OK : reader::kRefused;
+        return IdentifyType2Card(*device_, framing_, card);
     }
     nfc_target target{};
     const int res = nfc_initiator_select_passive_target(device_, {NMT_ISO14443A, NBR_106}, nullptr, 0, &target);
@@ -200,7 +216,7 @@ reader::WireStatus NfcReader::WireSelect(bool wasSelected, reader::CardFacts& ca
     const auto atqa = static_cast<uint16_t>(info.abtAtqa[0] << 8 | info.abtAtqa[1]);  // most significant first
     card = reader::FactsFromSak(std::span<const uint8_t>(info.abtUid, uidLength), info.btSak, atqa);
     listed_ = true;
-    return IdentifyType2Card(*device_, framing_, card) ? BRISKOLT_OK : reader::kRefused;
+    return IdentifyType2Card(*device_, framing_, card);
 }
 
 // HLTA: a halted card never answers, which is success.

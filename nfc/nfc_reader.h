@@ -22,8 +22,11 @@ namespace nfc_reader {
 
 class NfcReader final : public reader::ReaderCore {
 public:
-    // connstring empty: libnfc's default device.
-    explicit NfcReader(std::string connstring);
+    // connstring empty: libnfc's default device. guardPort puts the answer
+    // guard between libnfc and a PN532's serial port (a chip in the process,
+    // under the fuzzer).
+    // watched: as DeviceLink's (false only for a device that cannot block).
+    explicit NfcReader(std::string connstring, PortGuardOpener guardPort = GuardSerialPort, bool watched = true);
 
 private:
     // Runs on the watchdog thread right after the device is opened.

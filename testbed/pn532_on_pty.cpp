@@ -23,7 +23,9 @@ Pn532OnPty::Pn532OnPty(std::unique_ptr<sim::Card> card)
             port_,
             [this](std::span<const uint8_t> body) {
                 ++frames_;
-                return engine_.Handle(body);
+                std::vector<uint8_t> answer = engine_.Handle(body);
+                std::lock_guard lock(filterMutex_);
+                return filter_ ? filter_(body, std::move(answer)) : answer;
             },
             stop_);
     });
@@ -34,6 +36,11 @@ Pn532OnPty::~Pn532OnPty() {
     [[maybe_unused]] const ssize_t written = write(stop_, &one, sizeof one);  // an eventfd takes it
     chip_.join();
     close(stop_);
+}
+
+void Pn532OnPty::SetAnswerFilter(AnswerFilter filter) {
+    std::lock_guard lock(filterMutex_);
+    filter_ = std::move(filter);
 }
 
 std::string Pn532OnPty::Connstring() const { return "pn532_uart:" + port_.SlavePath(); }

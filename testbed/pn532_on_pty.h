@@ -10,9 +10,13 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/model/card.h"
 #include "vreader/engine/pn53x_engine.h"
@@ -35,12 +39,20 @@ public:
     // The frames the chip has answered so far.
     int Frames() const { return frames_; }
 
+    // From now on each answer is the filter's, given the host frame and the
+    // engine's answer (a broken chip, for the tests of the answer guard);
+    // an empty filter: the engine's answers again. Bodies, D4.../D5...
+    using AnswerFilter = std::function<std::vector<uint8_t>(std::span<const uint8_t> frame, std::vector<uint8_t> answer)>;
+    void SetAnswerFilter(AnswerFilter filter);
+
 private:
     std::unique_ptr<sim::Card> card_;
     vreader::Pn53xEngine engine_;  // the chip's thread only
     vreader::PtyPort port_;
     int stop_;
     std::atomic<int> frames_{0};
+    std::mutex filterMutex_;
+    AnswerFilter filter_;
     std::thread chip_;
 };
 

@@ -5,22 +5,6 @@
 
 namespace fuzz {
 
-namespace {
-
-bool LibnfcAbortsOnNad(uint8_t command) {
-    using namespace pn53x;
-    switch (command) {
-    case kPowerDown: case kInDataExchange: case kInCommunicateThru: case kInJumpForPsl: case kInPsl: case kInAtr:
-    case kInSelect: case kInJumpForDep: case kTgGetData: case kTgGetInitiatorCommand: case kTgSetData:
-    case kTgResponseToInitiator: case kTgSetGeneralBytes: case kTgSetMetaData:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
 std::vector<uint8_t> ChipAnswers::Answer(std::span<const uint8_t> frame) {
     std::vector<uint8_t> answer = engine_.Handle(frame);
     // Mostly the engine's answer, so that a session gets somewhere.
@@ -29,13 +13,6 @@ std::vector<uint8_t> ChipAnswers::Answer(std::span<const uint8_t> frame) {
     }
     if (answer.empty()) {
         answer.push_back(pn53x::kErrorFrame);  // an empty body would frame as an ACK
-    }
-    // libnfc 1.8 aborts the process when the status byte of an answer to
-    // one of these commands says a NAD follows (bit 7). A PN532 sets it only
-    // when the host turned NAD on, which neither libnfc nor the library does;
-    // so this chip never claims one.
-    if (answer.size() >= 3 && frame.size() >= 2 && LibnfcAbortsOnNad(frame[1])) {
-        answer[2] &= 0x7F;
     }
     return answer;
 }

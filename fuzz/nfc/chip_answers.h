@@ -3,7 +3,7 @@
 // answer over a card model, or, as the input says, that answer spoiled: the
 // error frame, a wrong answer code, a status byte of the input's choosing,
 // cut short, grown (past 254 bytes too, the extended frame), or any bytes at
-// all. Every answer is a whole frame (the pty server frames it), so libnfc
+// all. Every answer is a whole frame (the target frames it), so libnfc
 // never waits for bytes that do not come.
 #pragma once
 

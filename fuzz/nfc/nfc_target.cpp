@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 // The libnfc library (briskolt_nfc_core) through the real libnfc, over a
-// PN532 on a pseudo-terminal whose answers come from the input
+// PN532 whose answers come from the input
 // (chip_answers.h): a sequence of the 25 operations runs with exact-size
 // buffers (operation_sequence.h) while the chip answers each frame as the
 // PN53x engine would over a card of the input's choosing, or spoils it. The
 // library must hold the header's promises whatever the chip says.
 //
-// Each input gets its own pty, chip and reader, so the device is opened
-// afresh each time.
+// The chip answers in the process and in the calling thread: libnfc's
+// serial port is fuzz/nfc/port_in_process.h, whose bytes pass through the
+// library's answer relay, as a serial line's pass through the answer guard.
+// Each input gets its own chip and reader, so the device is opened afresh
+// each time.
 #include <dlfcn.h>
-#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,18 +19,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "fuzz/nfc/chip_answers.h"
-#include "fuzz/support/fuzz_check.h"
+#include "fuzz/nfc/port_in_process.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/operation_sequence.h"
 #include "nfc/nfc_reader.h"
 #include "sim/model/card_factory.h"
 #include "sim/model/card_kinds.h"
-#include "vreader/pty/pn532_pty_server.h"
-#include "vreader/pty/pty_port.h"
+#include "vreader/pty/pn532_uart_frames.h"
 
 #include <nfc/nfc.h>
 
@@ -57,8 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The operations read the input from the front, the chip from the back:
-    // two threads, two readers of their own.
+    // The operations read the input from the front, the chip from the back.
     fuzz::FuzzInput operations(data, size);
     const std::vector<uint8_t> backwards(std::make_reverse_iterator(data + size), std::make_reverse_iterator(data));
     fuzz::FuzzInput chipInput(backwards.data(), backwards.size());
@@ -66,20 +66,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto kinds = sim::CardKinds();
     const auto card = sim::MakeCard(sim::CardKind{kinds[operations.Byte() % kinds.size()].name});
     fuzz::ChipAnswers chip(chipInput, card.get());
-    vreader::PtyPort port;
-    const int stop = eventfd(0, EFD_CLOEXEC);
-    FUZZ_CHECK(stop >= 0, "an eventfd to stop the chip");
-    std::thread server([&] {
-        vreader::ServePn532(port, [&chip](std::span<const uint8_t> body) { return chip.Answer(body); }, stop);
-    });
-    {
-        nfc_reader::NfcReader reader("pn532_uart:" + port.SlavePath());
-        fuzz::RunOperationSequence(reader, operations,
-                                   fuzz::SequenceOptions{.honestCard = false, .nullRefusedFirst = true});
-    }  // the device is closed here, while the chip still answers
-    const uint64_t one = 1;
-    FUZZ_CHECK(write(stop, &one, sizeof one) == sizeof one, "the chip is told to stop");
-    server.join();
-    close(stop);
+    // The chip answers each host frame at once: the ACK, then its answer.
+    vreader::Pn532UartDeframer hostFrames;
+    auto answer = [&](std::span<const uint8_t> hostBytes) {
+        std::vector<uint8_t> bytes;
+        hostFrames.Feed(hostBytes);
+        while (auto frame = hostFrames.NextFrame()) {
+            const auto ack = vreader::AckFrame();
+            const auto frameBytes = vreader::AnswerFrame(chip.Answer(*frame));
+            bytes.insert(bytes.end(), ack.begin(), ack.end());
+            bytes.insert(bytes.end(), frameBytes.begin(), frameBytes.end());
+        }
+        return bytes;
+    };
+    nfc_reader::NfcReader reader("pn532_uart:chip-in-process",
+                                 [&](const std::string&, int, std::string&) -> std::unique_ptr<nfc_reader::GuardedPort> {
+                                     hostFrames = vreader::Pn532UartDeframer{};
+                                     return std::make_unique<fuzz::PortInProcess>(answer);
+                                 },
+                                 /*watched=*/false);  // the chip never keeps a call waiting
+    fuzz::RunOperationSequence(reader, operations, fuzz::SequenceOptions{.honestCard = false, .nullRefusedFirst = true});
     return 0;
 }
