@@ -19,6 +19,8 @@ command=${1:-}
 [[ "$command" == run || "$command" == test ]] || { echo "usage: bench/first_run.sh run|test [ARGS...]" >&2; exit 2; }
 shift
 
+# The virtual display and the window lookup are the benchmark's own needs.
+scripts/setup.sh --only bench
 work=$(mktemp -d "${TMPDIR:-/tmp}/telvorin-first-run.XXXXXX")
 pids=()
 cleanup() {

@@ -18,6 +18,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-11}
 build=build/default
 
+scripts/setup.sh --only bench
 cmake --preset default >/dev/null
 cmake --build --preset default --target telvorin bare_dialog startup_probe >/dev/null
 

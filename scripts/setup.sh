@@ -22,6 +22,8 @@ declare -A groups=(
     [test]="qt6-base-private-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev pcsc-tools libnfc-bin libnfc-examples libnfc-pn53x-examples libfreefare-bin"
     # Building and checking the Debian package.
     [package]="dpkg-dev file lintian desktop-file-utils appstream man-db"
+    # The benchmarks' virtual display and window lookup (bench/*.sh only).
+    [bench]="xvfb x11-utils"
     # The fuzz preset (fuzz/run only): clang and its libFuzzer runtime.
     [fuzz]="clang libclang-rt-14-dev"
 )
