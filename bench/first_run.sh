@@ -68,7 +68,9 @@ export DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb
 
 start=$EPOCHREALTIME
 # bash's own trace of ./run's commands, each stamped, on a descriptor apart.
-(cd "$work/telvorin" && PS4='+${EPOCHREALTIME} ' BASH_XTRACEFD=9 exec setsid bash -x ./run "$@") \
+# (A shell run as root takes no PS4 from its environment: it is set inside.)
+(cd "$work/telvorin" &&
+    exec setsid bash -c 'PS4="+\${EPOCHREALTIME} " BASH_XTRACEFD=9; set -x; . ./run "$@"' ./run "$@") \
     9>"$work/trace" >"$work/output" 2>&1 &
 pids+=($!)
 # The console's window, mapped (its caption is the form's, "Telvorin").
