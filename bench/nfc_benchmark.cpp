@@ -72,7 +72,7 @@ using bench::SilentForm;
 // The same exchanges straight through libnfc: the chip activates the card
 // (automatic RATS), then InDataExchange per APDU. Negative when it fails.
 double RawLoopMs() {
-    testbed::Pn532OnPty pn532(sim::MakeCard(sim::CardKind::Dual));
+    testbed::Pn532OnPty pn532(sim::MakeCard(sim::CardKind{"dual"}));
     nfc_context* context = nullptr;
     nfc_init(&context);
     nfc_device* device = context ? nfc_open(context, pn532.Connstring().c_str()) : nullptr;
@@ -110,7 +110,7 @@ double RawLoopMs() {
 // The console's soak test through the library; negative when its log is not
 // 1000 answered lines.
 double SoakTestMs() {
-    testbed::Pn532OnPty pn532(sim::MakeCard(sim::CardKind::Dual));
+    testbed::Pn532OnPty pn532(sim::MakeCard(sim::CardKind{"dual"}));
     nfc_reader::NfcReader reader(pn532.Connstring());
     SilentForm form;
     console::TelvorinConsole console(reader, form);
@@ -142,7 +142,7 @@ double SoakTestMs() {
 // The same exchanges as bare ProExchange calls on the library: what the
 // library adds to libnfc, without the console's log.
 double LibraryLoopMs() {
-    testbed::Pn532OnPty pn532(sim::MakeCard(sim::CardKind::Dual));
+    testbed::Pn532OnPty pn532(sim::MakeCard(sim::CardKind{"dual"}));
     nfc_reader::NfcReader reader(pn532.Connstring());
     uint8_t uid[BRISKOLT_CARD_UID_SIZE];
     uint8_t sak = 0;
@@ -173,7 +173,7 @@ struct Operation {
 };
 
 void LatencyTable() {
-    testbed::Pn532OnPty pn532(sim::MakeCard(sim::CardKind::Dual));
+    testbed::Pn532OnPty pn532(sim::MakeCard(sim::CardKind{"dual"}));
     nfc_reader::NfcReader reader(pn532.Connstring());
     uint8_t bytes[BRISKOLT_ATS_SIZE] = {};
     uint8_t sak = 0;

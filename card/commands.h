@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The command bytes a reader sends to a card over the air: ISO/IEC 14443-3
 // type A (request, wake-up, anticollision and select, halt), ISO/IEC
-// 14443-4 activation (RATS), and the MIFARE Classic and Ultralight commands.
+// 14443-4 activation (RATS), and the MIFARE Classic and Type 2 commands.
 // Every library, the virtual reader and the tests take them from here.
 #pragma once
 
@@ -54,5 +54,19 @@ inline constexpr uint8_t kTransfer = 0xB0;
 // keeps the first 4.
 inline constexpr uint8_t kUltralightWrite = 0xA2;
 inline constexpr uint8_t kCompatibilityWrite = kWrite;
+
+// The other Type 2 commands (type2_family.h says which family has which):
+// Ultralight EV1 and NTAG21x, then the Ultralight C's 3DES authentication.
+inline constexpr uint8_t kGetVersion = 0x60;
+inline constexpr uint8_t kFastRead = 0x3A;
+inline constexpr uint8_t kReadCounter = 0x39;
+inline constexpr uint8_t kIncrementCounter = 0xA5;
+inline constexpr uint8_t kCheckTearing = 0x3E;
+inline constexpr uint8_t kPasswordAuth = 0x1B;
+inline constexpr uint8_t kReadSignature = 0x3C;
+inline constexpr uint8_t kVcsl = 0x4B;
+inline constexpr uint8_t kUltralightCAuthenticate = 0x1A;  // then 00 (the key number)
+// The card's first answer (AF, then ek(RndB)) and the reader's second step.
+inline constexpr uint8_t kUltralightCAdditionalFrame = 0xAF;
 
 }  // namespace card

@@ -6,6 +6,7 @@
 
 #include "card/ats.h"
 #include "card/commands.h"
+#include "card/type2_family.h"
 
 namespace card {
 
@@ -42,10 +43,12 @@ CardType ClassicType(Family family, std::string_view name, ClassicSize size, int
     return {family, name, Memory::Classic, size, 0, bytes, false};
 }
 
-// A Type 2 card: every page 4 bytes, all of them counted (lock, configuration
-// and password pages too), as its datasheet's memory map has them.
-CardType UltralightType(Family family, std::string_view name, int pages) {
-    return {family, name, Memory::Ultralight, ClassicSize::k1K, pages, pages * 4, false};
+// A Type 2 card, from its layout: every page 4 bytes, all of them counted
+// (lock, configuration and password pages too), as its datasheet's memory
+// map has them.
+CardType UltralightType(Family family) {
+    const Type2Layout& layout = LayoutOf(family);
+    return {family, layout.name, Memory::Ultralight, ClassicSize::k1K, layout.pages, layout.pages * 4, false};
 }
 
 }  // namespace
@@ -83,13 +86,6 @@ CardType Describe(Family family, bool iso14443_4) {
     CardType type;
     switch (family) {
     case Family::Unknown: type = {}; break;
-    case Family::Ultralight: type = {family, "MIFARE Ultralight", Memory::Ultralight, ClassicSize::k1K, 16, 64, false}; break;
-    case Family::UltralightC: type = {family, "MIFARE Ultralight C", Memory::Ultralight, ClassicSize::k1K, 48, 192, false}; break;
-    case Family::UltralightEv1_11: type = UltralightType(family, "MIFARE Ultralight EV1 (MF0UL11)", 20); break;
-    case Family::UltralightEv1_21: type = UltralightType(family, "MIFARE Ultralight EV1 (MF0UL21)", 41); break;
-    case Family::Ntag213: type = UltralightType(family, "NTAG213", 45); break;
-    case Family::Ntag215: type = UltralightType(family, "NTAG215", 135); break;
-    case Family::Ntag216: type = UltralightType(family, "NTAG216", 231); break;
     case Family::ClassicMini: type = ClassicType(family, "MIFARE Mini", ClassicSize::kMini, 320); break;
     case Family::Classic1K: type = ClassicType(family, "MIFARE Classic 1K", ClassicSize::k1K, 1024); break;
     case Family::Classic2K: type = ClassicType(family, "MIFARE Classic 2K", ClassicSize::k2K, 2048); break;
@@ -99,6 +95,7 @@ CardType Describe(Family family, bool iso14443_4) {
     case Family::Desfire: type = {family, "MIFARE DESFire", Memory::None, ClassicSize::k1K, 0, 0, true}; break;
     case Family::PlusSl3: type = {family, "MIFARE Plus (security level 3)", Memory::None, ClassicSize::k1K, 0, 0, true}; break;
     case Family::Iso14443_4: type = {family, "ISO/IEC 14443-4 card", Memory::None, ClassicSize::k1K, 0, 0, true}; break;
+    default: type = IsType2(family) ? UltralightType(family) : CardType{}; break;  // type2_family.cpp's table
     }
     type.iso14443_4 = type.iso14443_4 || iso14443_4;
     return type;

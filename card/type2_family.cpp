@@ -15,98 +15,88 @@ constexpr Type2Version kVersionNtag213{0x00, 0x04, 0x04, 0x02, 0x01, 0x00, 0x0F,
 constexpr Type2Version kVersionNtag215{0x00, 0x04, 0x04, 0x02, 0x01, 0x00, 0x11, 0x03};
 constexpr Type2Version kVersionNtag216{0x00, 0x04, 0x04, 0x02, 0x01, 0x00, 0x13, 0x03};
 
-const Type2Layout kUltralight{.name = "MIFARE Ultralight", .version = std::nullopt};
-const Type2Layout kUltralightC{.name = "MIFARE Ultralight C",
-                               .pages = 48,
-                               .readablePages = 0x2C,
-                               .version = std::nullopt,
-                               .dynamicLockPage = 0x28,
-                               .tripleDesAuthentication = true};
-const Type2Layout kUl11{.name = "MIFARE Ultralight EV1 (MF0UL11)",
-                        .pages = 20,
-                        .readablePages = 20,
-                        .version = kVersionUl11,
-                        .configPage = 0x10,
-                        .counters = 3,
-                        .signature = true,
-                        .vcsl = true};
-const Type2Layout kUl21{.name = "MIFARE Ultralight EV1 (MF0UL21)",
-                        .pages = 41,
-                        .readablePages = 41,
-                        .version = kVersionUl21,
-                        .dynamicLockPage = 0x24,
-                        .dynamicLockGranularity = 2,
-                        .configPage = 0x25,
-                        .counters = 3,
-                        .signature = true,
-                        .vcsl = true};
-const Type2Layout kNtag213{.name = "NTAG213",
-                           .pages = 45,
-                           .readablePages = 45,
-                           .version = kVersionNtag213,
-                           .dynamicLockPage = 0x28,
-                           .dynamicLockGranularity = 2,
-                           .configPage = 0x29,
-                           .counters = 1,
-                           .signature = true};
-const Type2Layout kNtag215{.name = "NTAG215",
-                           .pages = 135,
-                           .readablePages = 135,
-                           .version = kVersionNtag215,
-                           .dynamicLockPage = 0x82,
-                           .dynamicLockGranularity = 16,
-                           .configPage = 0x83,
-                           .counters = 1,
-                           .signature = true};
-const Type2Layout kNtag216{.name = "NTAG216",
-                           .pages = 231,
-                           .readablePages = 231,
-                           .version = kVersionNtag216,
-                           .dynamicLockPage = 0xE2,
-                           .dynamicLockGranularity = 16,
-                           .configPage = 0xE3,
-                           .counters = 1,
-                           .signature = true};
+// In rising order of the pages READ reaches.
+const Type2Layout kLayouts[] = {
+    {.family = Family::Ultralight, .name = "MIFARE Ultralight", .version = std::nullopt},
+    {.family = Family::UltralightEv1_11,
+     .name = "MIFARE Ultralight EV1 (MF0UL11)",
+     .pages = 20,
+     .readablePages = 20,
+     .version = kVersionUl11,
+     .configPage = 0x10,
+     .counters = 3,
+     .signature = true,
+     .vcsl = true},
+    {.family = Family::UltralightEv1_21,
+     .name = "MIFARE Ultralight EV1 (MF0UL21)",
+     .pages = 41,
+     .readablePages = 41,
+     .version = kVersionUl21,
+     .dynamicLockPage = 0x24,
+     .dynamicLockGranularity = 2,
+     .configPage = 0x25,
+     .counters = 3,
+     .signature = true,
+     .vcsl = true},
+    {.family = Family::UltralightC,
+     .name = "MIFARE Ultralight C",
+     .pages = 48,
+     .readablePages = 0x2C,
+     .version = std::nullopt,
+     .dynamicLockPage = 0x28,
+     .tripleDesAuthentication = true},
+    {.family = Family::Ntag213,
+     .name = "NTAG213",
+     .pages = 45,
+     .readablePages = 45,
+     .version = kVersionNtag213,
+     .dynamicLockPage = 0x28,
+     .dynamicLockGranularity = 2,
+     .configPage = 0x29,
+     .counters = 1,
+     .signature = true},
+    {.family = Family::Ntag215,
+     .name = "NTAG215",
+     .pages = 135,
+     .readablePages = 135,
+     .version = kVersionNtag215,
+     .dynamicLockPage = 0x82,
+     .dynamicLockGranularity = 16,
+     .configPage = 0x83,
+     .counters = 1,
+     .signature = true},
+    {.family = Family::Ntag216,
+     .name = "NTAG216",
+     .pages = 231,
+     .readablePages = 231,
+     .version = kVersionNtag216,
+     .dynamicLockPage = 0xE2,
+     .dynamicLockGranularity = 16,
+     .configPage = 0xE3,
+     .counters = 1,
+     .signature = true},
+};
 
 bool Bit(uint8_t byte, int bit) { return (byte >> bit & 1u) != 0; }
 
-}  // namespace
-
-const Type2Layout& LayoutOf(Type2Family family) {
-    switch (family) {
-    case Type2Family::Ultralight:
-        return kUltralight;
-    case Type2Family::UltralightC:
-        return kUltralightC;
-    case Type2Family::UltralightEv1_11:
-        return kUl11;
-    case Type2Family::UltralightEv1_21:
-        return kUl21;
-    case Type2Family::Ntag213:
-        return kNtag213;
-    case Type2Family::Ntag215:
-        return kNtag215;
-    case Type2Family::Ntag216:
-        return kNtag216;
-    }
-    return kUltralight;
-}
-
-std::optional<Type2Family> FamilyFromVersion(std::span<const uint8_t> version) {
-    if (version.size() != 8) {
-        return std::nullopt;
-    }
-    for (const auto family : {Type2Family::UltralightEv1_11, Type2Family::UltralightEv1_21, Type2Family::Ntag213,
-                              Type2Family::Ntag215, Type2Family::Ntag216}) {
-        Type2Version mine = *LayoutOf(family).version;
-        // Byte 3, the subtype: 01 (17 pF) or 02 (50 pF) name the same memory.
-        const bool subtype = version[3] == 0x01 || version[3] == 0x02;
-        mine[3] = version[3];
-        if (subtype && std::equal(mine.begin(), mine.end(), version.begin())) {
-            return family;
+const Type2Layout* FindLayout(Family family) {
+    for (const Type2Layout& layout : kLayouts) {
+        if (layout.family == family) {
+            return &layout;
         }
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+}  // namespace
+
+std::span<const Type2Layout> Type2Layouts() { return kLayouts; }
+
+bool IsType2(Family family) { return FindLayout(family) != nullptr; }
+
+const Type2Layout& LayoutOf(Family family) {
+    const Type2Layout* layout = FindLayout(family);
+    return layout != nullptr ? *layout : kLayouts[0];
 }
 
 // Byte 2: bit 0 BL_CC freezes bit 3 (L_CC); bit 1 freezes L4-L7 (bits 4-7)

@@ -12,21 +12,14 @@
 #include <span>
 #include <string_view>
 
-namespace card {
+#include "card/identification.h"
 
-enum class Type2Family : uint8_t {
-    Ultralight,
-    UltralightC,
-    UltralightEv1_11,  // MF0UL11
-    UltralightEv1_21,  // MF0UL21
-    Ntag213,
-    Ntag215,
-    Ntag216,
-};
+namespace card {
 
 using Type2Version = std::array<uint8_t, 8>;
 
 struct Type2Layout {
+    Family family = Family::Ultralight;
     std::string_view name;
     int pages = 16;          // pages 0..pages-1 can be written (from page 2 on)
     int readablePages = 16;  // READ takes 0..readablePages-1 and rolls over after it
@@ -40,11 +33,13 @@ struct Type2Layout {
     bool tripleDesAuthentication = false;  // Ultralight C: 1A / AF
 };
 
-const Type2Layout& LayoutOf(Type2Family family);
-
-// The family a GET_VERSION answer names (the exact 8 bytes of a family
-// here, subtype 01 or 02); nothing for any other answer.
-std::optional<Type2Family> FamilyFromVersion(std::span<const uint8_t> version);
+// Every Type 2 family (a card::Family with Ultralight memory): its layout,
+// in rising order of the pages READ reaches (all distinct). Adding a
+// family is a row there.
+std::span<const Type2Layout> Type2Layouts();
+bool IsType2(Family family);
+// A Type 2 family's layout (the plain Ultralight's for any other family).
+const Type2Layout& LayoutOf(Family family);
 
 // Page 2 holds the static lock bytes (bytes 2-3); page 3 is the OTP or CC
 // page, whose bits are only ever set.

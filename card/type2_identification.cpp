@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "card/type2_identification.h"
 
-#include <array>
-#include <utility>
-
 #include "card/commands.h"
 #include "card/type2_family.h"
 
@@ -11,55 +8,19 @@ namespace card {
 
 namespace {
 
-constexpr uint8_t kProductUltralight = 0x03;
-constexpr uint8_t kProductNtag = 0x04;
 constexpr size_t kVersionLength = 8;
 constexpr size_t kAuthenticateAnswerLength = 9;
-
-// Every Type 2 family, in rising order of its readable pages.
-constexpr std::array<std::pair<Family, Type2Family>, 7> kType2Families{{
-    {Family::Ultralight, Type2Family::Ultralight},
-    {Family::UltralightEv1_11, Type2Family::UltralightEv1_11},
-    {Family::UltralightEv1_21, Type2Family::UltralightEv1_21},
-    {Family::UltralightC, Type2Family::UltralightC},
-    {Family::Ntag213, Type2Family::Ntag213},
-    {Family::Ntag215, Type2Family::Ntag215},
-    {Family::Ntag216, Type2Family::Ntag216},
-}};
-
-}  // namespace
-
-std::optional<Family> FamilyFromGetVersion(std::span<const uint8_t> answer) {
-    if (answer.size() != kVersionLength || answer[1] != kVendorNxp) {
-        return std::nullopt;
-    }
-    const uint8_t storage = answer[6];
-    if (answer[2] == kProductUltralight) {
-        switch (storage) {
-        case 0x0B: return Family::UltralightEv1_11;
-        case 0x0E: return Family::UltralightEv1_21;
-        default: return std::nullopt;
-        }
-    }
-    if (answer[2] == kProductNtag) {
-        switch (storage) {
-        case 0x0F: return Family::Ntag213;
-        case 0x11: return Family::Ntag215;
-        case 0x13: return Family::Ntag216;
-        default: return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-namespace {
+// GET_VERSION's bytes that name a family: vendor, product type, storage size.
+constexpr size_t kVersionVendor = 1;
+constexpr size_t kVersionProduct = 2;
+constexpr size_t kVersionStorage = 6;
 
 // The family whose page count is pages (the counts are all distinct); null
 // for none.
-const std::pair<Family, Type2Family>* FamilyWithPages(int pages) {
-    for (const auto& entry : kType2Families) {
-        if (LayoutOf(entry.second).pages == pages) {
-            return &entry;
+const Type2Layout* LayoutWithPages(int pages) {
+    for (const Type2Layout& layout : Type2Layouts()) {
+        if (layout.pages == pages) {
+            return &layout;
         }
     }
     return nullptr;
@@ -67,22 +28,39 @@ const std::pair<Family, Type2Family>* FamilyWithPages(int pages) {
 
 }  // namespace
 
+std::optional<Family> FamilyFromGetVersion(std::span<const uint8_t> answer) {
+    if (answer.size() != kVersionLength) {
+        return std::nullopt;
+    }
+    for (const Type2Layout& layout : Type2Layouts()) {
+        if (!layout.version) {
+            continue;
+        }
+        const Type2Version& version = *layout.version;
+        if (answer[kVersionVendor] == version[kVersionVendor] && answer[kVersionProduct] == version[kVersionProduct] &&
+            answer[kVersionStorage] == version[kVersionStorage]) {
+            return layout.family;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<Family> Type2FamilyWithPages(int pages) {
-    const auto* entry = FamilyWithPages(pages);
-    return entry != nullptr ? std::optional(entry->first) : std::nullopt;
+    const Type2Layout* layout = LayoutWithPages(pages);
+    return layout != nullptr ? std::optional(layout->family) : std::nullopt;
 }
 
 int Type2ReadablePages(int pages) {
-    const auto* entry = FamilyWithPages(pages);
-    return entry != nullptr ? LayoutOf(entry->second).readablePages : pages;
+    const Type2Layout* layout = LayoutWithPages(pages);
+    return layout != nullptr ? layout->readablePages : pages;
 }
 
 std::optional<CardType> IdentifyType2ByReads(Type2PageReader& reader) {
     // Every card behind SAK 00 has the plain Ultralight's pages.
-    Family known = kType2Families.front().first;
-    for (size_t i = 1; i < kType2Families.size(); ++i) {
-        const auto& [family, type2] = kType2Families[i];
-        const Type2PageReader::Outcome outcome = reader.ReadPage(LayoutOf(type2).readablePages - 1);
+    const auto layouts = Type2Layouts();
+    Family known = layouts.front().family;
+    for (const Type2Layout& layout : layouts.subspan(1)) {
+        const Type2PageReader::Outcome outcome = reader.ReadPage(layout.readablePages - 1);
         if (outcome == Type2PageReader::Outcome::Lost) {
             return std::nullopt;
         }
@@ -92,7 +70,7 @@ std::optional<CardType> IdentifyType2ByReads(Type2PageReader& reader) {
             }
             break;
         }
-        known = family;
+        known = layout.family;
     }
     return Describe(known);
 }
@@ -111,7 +89,7 @@ std::optional<CardType> IdentifyType2(Type2Probe& probe) {
     const uint8_t authenticate[] = {kUltralightCAuthenticate, 0x00};
     const auto challenge = probe.Transceive(authenticate);
     const bool ultralightC = challenge && challenge->size() == kAuthenticateAnswerLength &&
-                             (*challenge)[0] == kUltralightCAuthenticateAnswer;
+                             (*challenge)[0] == kUltralightCAdditionalFrame;
     // Either halfway through an authentication or idle again.
     if (!probe.Reselect()) {
         return std::nullopt;

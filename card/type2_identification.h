@@ -18,10 +18,6 @@
 
 namespace card {
 
-inline constexpr uint8_t kGetVersion = 0x60;
-inline constexpr uint8_t kUltralightCAuthenticate = 0x1A;
-inline constexpr uint8_t kUltralightCAuthenticateAnswer = 0xAF;  // then ek(RndB), 8 bytes
-
 // A reader's way to the selected card.
 class Type2Probe {
 public:
@@ -34,9 +30,10 @@ public:
     virtual bool Reselect() = 0;
 };
 
-// The family a GET_VERSION answer names: vendor 04 (NXP), product type 03
-// (Ultralight EV1) or 04 (NTAG), storage size byte 0B/0E or 0F/11/13;
-// nothing for any other answer. Subtype and version bytes do not matter.
+// The family a GET_VERSION answer names: the vendor, product type and
+// storage size bytes of a family's own answer (type2_family.h: NXP, 03
+// Ultralight EV1 0B/0E, 04 NTAG 0F/11/13); nothing for any other answer.
+// Subtype and version bytes do not matter.
 std::optional<Family> FamilyFromGetVersion(std::span<const uint8_t> answer);
 
 // The Type 2 family with exactly that many pages (the seven families' page

@@ -1,31 +1,22 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "card/ultralight_c_crypto.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
-#include <memory>
+
+#include "card/block_cipher.h"
 
 namespace card {
 
 namespace {
 
-std::vector<uint8_t> Run(const UltralightCKey& key, const DesBlock& iv, std::span<const uint8_t> data, int encrypt) {
-    std::vector<uint8_t> out(data.size());
-    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                           &EVP_CIPHER_CTX_free);
-    int length = 0;
-    int final = 0;
-    const bool ok = ctx && data.size() % 8 == 0 &&
-                    EVP_CipherInit_ex(ctx.get(), EVP_des_ede_cbc(), nullptr, key.data(), iv.data(), encrypt) == 1 &&
-                    EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
-                    EVP_CipherUpdate(ctx.get(), out.data(), &length, data.data(), static_cast<int>(data.size())) ==
-                        1 &&
-                    EVP_CipherFinal_ex(ctx.get(), out.data() + length, &final) == 1;
-    if (!ok) {
-        out.clear();
+// Whole blocks only; anything else gives nothing.
+std::vector<uint8_t> Run(const UltralightCKey& key, const DesBlock& iv, std::span<const uint8_t> data, bool encrypt) {
+    if (data.size() % iv.size() != 0) {
+        return {};
     }
-    return out;
+    const Cipher cipher(CipherKind::TwoKey3Des, key);
+    std::vector<uint8_t> chain(iv.begin(), iv.end());
+    return encrypt ? cipher.EncryptCbc(data, chain) : cipher.DecryptCbc(data, chain);
 }
 
 }  // namespace
@@ -38,11 +29,11 @@ UltralightCKey UltralightCKeyFromPages(std::span<const uint8_t, 16> pages) {
 }
 
 std::vector<uint8_t> TripleDesEncrypt(const UltralightCKey& key, const DesBlock& iv, std::span<const uint8_t> data) {
-    return Run(key, iv, data, 1);
+    return Run(key, iv, data, true);
 }
 
 std::vector<uint8_t> TripleDesDecrypt(const UltralightCKey& key, const DesBlock& iv, std::span<const uint8_t> data) {
-    return Run(key, iv, data, 0);
+    return Run(key, iv, data, false);
 }
 
 DesBlock RotateLeft(const DesBlock& block) {

@@ -3,19 +3,6 @@
 
 namespace card {
 
-int32_t ReadInt32Le(const uint8_t* bytes) {
-    const uint32_t raw = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    return static_cast<int32_t>(raw);
-}
-
-void WriteInt32Le(int32_t value, uint8_t* bytes) {
-    const auto raw = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<uint8_t>(raw >> (8 * i));
-    }
-}
-
 std::array<uint8_t, 16> EncodeValueBlock(int32_t value, uint8_t address) {
     std::array<uint8_t, 16> block{};
     WriteInt32Le(value, &block[0]);

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "card/little_endian.h"
+
 namespace card {
 
 struct ValueBlock {
@@ -19,9 +21,5 @@ struct ValueBlock {
 std::array<uint8_t, 16> EncodeValueBlock(int32_t value, uint8_t address);
 // Nothing when any copy disagrees with the others.
 std::optional<ValueBlock> DecodeValueBlock(std::span<const uint8_t, 16> block);
-
-// Four bytes, least significant first, as a signed 32-bit value.
-int32_t ReadInt32Le(const uint8_t* bytes);
-void WriteInt32Le(int32_t value, uint8_t* bytes);
 
 }  // namespace card

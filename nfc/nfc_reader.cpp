@@ -157,7 +157,7 @@ ReaderStatus NfcReader::WireFirmware(std::string& text) {
 // as the simulated reader does, so that the card the core holds selected is.
 reader::WireStatus NfcReader::CardCommand(std::span<const uint8_t> command, std::vector<uint8_t>& answer) {
     const int res = ExchangeThroughChip(*device_, framing_, command, answer);
-    if (res < 0 && !IsDeviceError(res) && SelectedCard() && SelectedCard()->memory == reader::Memory::Ultralight) {
+    if (res < 0 && !IsDeviceError(res) && SelectedCard() && SelectedCard()->type.memory == reader::Memory::Ultralight) {
         ChipProbe(*device_, framing_).Reselect();
     }
     return res < 0 ? Refusal(res) : BRISKOLT_OK;

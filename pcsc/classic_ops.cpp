@@ -32,7 +32,7 @@ ValueOp OpOf(card::ValueChange change) {
 
 ReaderStatus PcscReader::CardRefusal(int32_t block) const {
     const auto& card = SelectedCard();
-    if (!card || card->memory != Memory::Classic) {
+    if (!card || card->type.memory != Memory::Classic) {
         return reader::kRefused;  // an Ultralight page: locked (READ_ONLY) or refused (ACCESS_DENIED)
     }
     const auto& login = Login();
@@ -72,9 +72,9 @@ ReaderStatus PcscReader::ReadBinary(int32_t block, std::array<uint8_t, 16>& out)
         return IsUnexplainedCardFailure(a.sw) ? CardRefusal(block) : DecodeStatusWord(a.sw, CommandKind::Read);
     }
     const auto& card = SelectedCard();
-    if (a.data.size() == kPage && card && card->memory == Memory::Ultralight) {
+    if (a.data.size() == kPage && card && card->type.memory == Memory::Ultralight) {
         std::copy(a.data.begin(), a.data.end(), out.begin());
-        const int pages = std::max(card::Type2ReadablePages(card->ultralightPages), 1);
+        const int pages = std::max(card::Type2ReadablePages(card->type.ultralightPages), 1);
         for (int i = 1; i < 4; ++i) {
             if (const ReaderStatus s = ReadPage((block + i) % pages, out.data() + i * kPage); s != BRISKOLT_OK) {
                 return s;

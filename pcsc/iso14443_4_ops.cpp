@@ -21,7 +21,7 @@ constexpr std::array<uint8_t, 3> kInDeselect{pn53x::kHostFrame, pn53x::kInDesele
 ReaderStatus PcscReader::GuardPassThrough(std::span<const uint8_t> apdu) const {
     constexpr size_t kHeader = 5;
     const auto& card = SelectedCard();
-    if (!card || card->memory != Memory::Classic || apdu.size() < kHeader + 16 || apdu[0] != pcsc_storage::kClass ||
+    if (!card || card->type.memory != Memory::Classic || apdu.size() < kHeader + 16 || apdu[0] != pcsc_storage::kClass ||
         apdu[1] != pcsc_storage::kInsUpdateBinary || apdu[4] != 16) {
         return BRISKOLT_OK;
     }

@@ -13,11 +13,8 @@ CardFacts FactsFromSak(std::span<const uint8_t> uid, uint8_t sak, std::optional<
 }
 
 void ApplyCardType(CardFacts& facts, const card::CardType& type) {
-    facts.memory = type.memory;
-    facts.layout = card::ClassicLayout(type.classicSize);
-    facts.ultralightPages = type.ultralightPages;
-    facts.iso14443_4 = type.iso14443_4;
     facts.type = type;
+    facts.layout = card::ClassicLayout(type.classicSize);
 }
 
 }  // namespace reader

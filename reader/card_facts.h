@@ -19,11 +19,10 @@ using card::Memory;
 struct CardFacts {
     std::vector<uint8_t> uid;
     std::optional<uint8_t> sak;  // nothing on a reader that cannot tell it
-    Memory memory = Memory::None;
-    card::ClassicLayout layout{card::ClassicSize::k1K};  // Classic memory only
-    int ultralightPages = 16;
-    bool iso14443_4 = false;
-    card::CardType type;  // the family as the reader identified it
+    // The family as the reader identified it, with its memory (Classic
+    // size or Ultralight pages) and whether it speaks ISO/IEC 14443-4.
+    card::CardType type;
+    card::ClassicLayout layout{card::ClassicSize::k1K};  // type's Classic size, ready to use
 };
 
 // The card a SAK (and the ATQA, when the reader told it) describes, as

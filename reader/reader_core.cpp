@@ -98,7 +98,7 @@ ReaderStatus ReaderCore::ReachMemory(Memory memory, const CardFacts*& card) {
     if (const ReaderStatus s = ReachKnown(card); s != BRISKOLT_OK) {
         return s;
     }
-    return card->memory == memory ? BRISKOLT_OK : BRISKOLT_NOT_SUPPORTED;
+    return card->type.memory == memory ? BRISKOLT_OK : BRISKOLT_NOT_SUPPORTED;
 }
 
 ReaderStatus ReaderCore::RequireActive() const {
@@ -115,7 +115,7 @@ ReaderStatus ReaderCore::Iso14443_4Ready() {
     }
     const CardFacts* card = Known();
     const bool selected = state_ == CardState::Active || state_ == CardState::Protocol;
-    return card != nullptr && card->iso14443_4 && selected ? BRISKOLT_OK : BRISKOLT_NOT_ISO14443_4;
+    return card != nullptr && card->type.iso14443_4 && selected ? BRISKOLT_OK : BRISKOLT_NOT_ISO14443_4;
 }
 
 // A sector of a selected Classic card.
@@ -372,7 +372,7 @@ ReaderStatus ReaderCore::Read(int32_t block, std::array<uint8_t, 16>& out) {
     if (const ReaderStatus s = ReachKnown(card); s != BRISKOLT_OK) {
         return s;
     }
-    if (card->memory == Memory::Classic) {
+    if (card->type.memory == Memory::Classic) {
         if (!card->layout.ValidBlock(block)) {
             return BRISKOLT_BAD_ARGUMENT;
         }
@@ -382,8 +382,8 @@ ReaderStatus ReaderCore::Read(int32_t block, std::array<uint8_t, 16>& out) {
         if (const ReaderStatus s = RequireLogin(*card, block); s != BRISKOLT_OK) {
             return s;
         }
-    } else if (card->memory == Memory::Ultralight) {
-        if (const ReaderStatus s = UltralightPageStatus(block, card->ultralightPages); s != BRISKOLT_OK) {
+    } else if (card->type.memory == Memory::Ultralight) {
+        if (const ReaderStatus s = UltralightPageStatus(block, card->type.ultralightPages); s != BRISKOLT_OK) {
             return s;
         }
         if (const ReaderStatus s = RequireActive(); s != BRISKOLT_OK) {
@@ -437,8 +437,8 @@ ReaderStatus ReaderCore::DoCardWrite(int32_t block, const uint8_t data[BRISKOLT_
         if (const ReaderStatus s = ReachKnown(card); s != BRISKOLT_OK) {
             return s;
         }
-        if (card->memory == Memory::Ultralight) {
-            if (const ReaderStatus s = UltralightPageStatus(block, card->ultralightPages); s != BRISKOLT_OK) {
+        if (card->type.memory == Memory::Ultralight) {
+            if (const ReaderStatus s = UltralightPageStatus(block, card->type.ultralightPages); s != BRISKOLT_OK) {
                 return s;
             }
             if (const ReaderStatus s = UltralightWriteCountStatus(count); s != BRISKOLT_OK) {
@@ -452,7 +452,7 @@ ReaderStatus ReaderCore::DoCardWrite(int32_t block, const uint8_t data[BRISKOLT_
             }
             return Named(WireWriteBlock(block, std::span<const uint8_t>(data, 4)), BRISKOLT_READ_ONLY);
         }
-        if (card->memory != Memory::Classic) {
+        if (card->type.memory != Memory::Classic) {
             return BRISKOLT_NOT_SUPPORTED;
         }
         if (!card->layout.ValidBlock(block)) {

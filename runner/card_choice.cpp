@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "sim/model/card_kinds.h"
+#include "card/card_kinds.h"
 #include "sim/model/sim_config.h"
 
 namespace runner {
@@ -13,16 +13,16 @@ bool ChooseSimulatorCard(const char* simCard, const std::string& virtualCard, co
     choice = {};
     if (simCard != nullptr && *simCard != '\0') return true;
     if (!virtualCard.empty()) {
-        const sim::CardKindEntry* kind = sim::FindCardKind(virtualCard);
+        const card::CardKindEntry* kind = card::FindCardKind(virtualCard);
         choice = {kind != nullptr ? std::string(kind->name) : virtualCard, "--virtual"};
         return true;
     }
     for (const NamedCard& script : named) {
         if (script.header.card.empty()) continue;
         const std::string where = script.script + ":" + std::to_string(script.header.line);
-        const sim::CardKindEntry* kind = sim::FindCardKind(script.header.card);
+        const card::CardKindEntry* kind = card::FindCardKind(script.header.card);
         if (kind == nullptr) {
-            error = where + ": unknown card '" + script.header.card + "' (choose " + sim::CardKindChoices() + ")";
+            error = where + ": unknown card '" + script.header.card + "' (choose " + card::CardKindChoices() + ")";
             return false;
         }
         if (choice.card.empty()) {

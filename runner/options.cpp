@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "sim/model/card_kinds.h"
+#include "card/card_kinds.h"
 
 namespace runner {
 
@@ -21,7 +21,7 @@ std::string Usage() {
            "                    line where the two answer differently\n"
            "  --virtual CARD    start the virtual reader holding CARD for the pcsc or the\n"
            "                    nfc library (pcsc: behind a private pcscd): "
-           ) + sim::CardKindChoices() + "\n"
+           ) + card::CardKindChoices() + "\n"
            "  --junit FILE      also write the results as JUnit XML to FILE\n"
            "  --keep-going      run every call even after an expectation failed\n"
            "  --capabilities    print what the --reader library offers (firmware version,\n"
@@ -77,8 +77,8 @@ Options ParseOptions(int argc, char** argv, std::string& error) {
             error = "unknown option '" + std::string(arg) + "'";
         }
     }
-    if (error.empty() && !options.virtualCard.empty() && sim::FindCardKind(options.virtualCard) == nullptr) {
-        error = "--virtual: unknown card '" + options.virtualCard + "' (choose " + sim::CardKindChoices() + ")";
+    if (error.empty() && !options.virtualCard.empty() && card::FindCardKind(options.virtualCard) == nullptr) {
+        error = "--virtual: unknown card '" + options.virtualCard + "' (choose " + card::CardKindChoices() + ")";
     }
     if (error.empty() && !options.help && !options.version && !options.capabilities && options.scripts.empty()) {
         error = "no script given";

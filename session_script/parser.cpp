@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "card/little_endian.h"
 #include "reader/reader_status.h"
 #include "reader/status_names.h"
 
@@ -51,11 +52,6 @@ std::string FieldList(std::span<const FieldShape> fields) {
 }
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-int32_t LittleEndian32(const std::vector<uint8_t>& bytes) {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
 
 // Thrown inside one line's reading only; never leaves this file.
 struct LineError {
@@ -494,8 +490,8 @@ private:
         if (Peek() != ')') Fail(pos_, "expected ')' after the value; found " + Found());
         ++pos_;
         const bool checkable = value.wildcard.empty() && value.size >= 4;
-        if (checkable && noted != LittleEndian32(value.bytes)) {
-            Fail(start, "the bytes of " + Quoted(field.name) + " make " + std::to_string(LittleEndian32(value.bytes)) +
+        if (checkable && noted != card::ReadInt32Le(value.bytes.data())) {
+            Fail(start, "the bytes of " + Quoted(field.name) + " make " + std::to_string(card::ReadInt32Le(value.bytes.data())) +
                             ", not " + std::to_string(noted));
         }
     }

@@ -25,7 +25,7 @@
 namespace pcsc_support {
 
 struct PcscFixtureOptions {
-    std::string card = "dual";  // classic1k, classic4k, ultralight, dual; none: an empty reader
+    std::string card = "dual";  // a kind of the card registry (card/card_kinds.txt); none: an empty reader
     std::string uid;            // hex, 4 or 7 bytes; empty: the card's own
     bool vendorCommands = true;
     // The reader the virtual reader plays (telvorin-vreader --profile): its

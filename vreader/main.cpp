@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     const int stopFd = StopSignalDescriptor();
     // The line scripts wait for before they start a PC/SC client.
     const auto ready = [&options] {
-        std::printf("%s: vpcd at %s:%u\n", options.card == sim::CardKind::None ? "reader empty" : "card present",
+        std::printf("%s: vpcd at %s:%u\n", options.card == sim::CardKind{"none"} ? "reader empty" : "card present",
                     options.host.c_str(), static_cast<unsigned>(options.port));
         std::fflush(stdout);
     };

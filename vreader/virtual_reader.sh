@@ -5,14 +5,17 @@
 # telvorin-run --virtual runs it too, and so does the tests' virtual PN532
 # (tests/nfc/virtual_pn532.cpp). The test bench (testbed/) starts its own.
 #
-#   telvorin_virtual_check_card VREADER CARD
+#   telvorin_virtual_check_card KINDS CARD
 #   telvorin_virtual_start READER VREADER [CARD [OPTION...]]
 #   telvorin_virtual_run COMMAND [ARGUMENT...]
 #
 # telvorin_virtual_check_card succeeds for an empty CARD or one of the kinds
-# VREADER lists (--list-cards, any case); for another CARD it returns 2 with
-# the kinds in telvorin_virtual_choices ("a, b or c", for the caller's
-# message), and 1 (said on stderr) when VREADER cannot list them.
+# of the card registry (any case); for another CARD it returns 2 with the
+# kinds in telvorin_virtual_choices ("a, b or c", for the caller's message),
+# and 1 (said on stderr) when the kinds cannot be read. KINDS is where they
+# are read: the registry's table card/card_kinds.txt (a source tree, before
+# anything is built), or the telvorin-vreader program (--list-cards: the same
+# table, compiled in; an installed tree has no other copy).
 #
 # READER is pcsc or nfc, VREADER the telvorin-vreader program, CARD its
 # --card (its own default when empty), OPTIONs more of its options (--uid,
@@ -291,10 +294,16 @@ telvorin_virtual_run() {  # COMMAND [ARGUMENT...]
     return "$status"
 }
 
-telvorin_virtual_check_card() {  # VREADER CARD
+telvorin_virtual_check_card() {  # KINDS CARD
     [ -n "$2" ] || return 0
-    [ -x "$1" ] || telvorin_virtual_fail "the virtual reader is not installed ($1)" || return 1
-    kinds=$("$1" --list-cards | cut -f 1) || telvorin_virtual_fail "$1 --list-cards failed" || return 1
+    if [ -x "$1" ]; then
+        kinds=$("$1" --list-cards | cut -f 1) || telvorin_virtual_fail "$1 --list-cards failed" || return 1
+    elif [ -f "$1" ]; then
+        # One kind a line, its name first; # begins a comment.
+        kinds=$(awk '!/^#/ && NF { print $1 }' "$1") || telvorin_virtual_fail "cannot read $1" || return 1
+    else
+        telvorin_virtual_fail "the virtual reader is not installed ($1)" || return 1
+    fi
     wanted=$(printf '%s' "$2" | tr '[:upper:]' '[:lower:]')
     for kind in $kinds; do
         [ "$kind" != "$wanted" ] || return 0

@@ -46,7 +46,7 @@ std::string ProfileNames() {
 
 std::string CardListText() {
     std::string text;
-    for (const auto& kind : sim::CardKinds()) {
+    for (const auto& kind : card::CardKinds()) {
         text += std::string(kind.name) + "\t" + std::string(kind.description) + "\n";
     }
     return text;
@@ -69,7 +69,7 @@ std::string UsageText() {
            "It connects to vpcd and stays until vpcd closes the connection or it gets SIGTERM/SIGINT;\n"
            "it prints one line on stdout once pcscd holds the card.\n"
            "\n"
-           "  --card KIND       the card: ") + sim::CardKindChoices() + "\n"
+           "  --card KIND       the card: ") + card::CardKindChoices() + "\n"
            "                    (default dual; none: an empty reader; --list-cards says what each is)\n"
            "  --uid HEX         the card's UID, 4, 7 or 10 bytes (the Ultralight kinds: 7); a 4-byte UID\n"
            "                    never begins with the cascade tag 88\n"
@@ -131,7 +131,7 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
         if (arg == "--card") {
             const auto kind = sim::ParseCardKind(value);
             if (!kind) {
-                return "--card: unknown card '" + value + "' (choose " + sim::CardKindChoices() + ")";
+                return "--card: unknown card '" + value + "' (choose " + card::CardKindChoices() + ")";
             }
             options.card = *kind;
         } else if (arg == "--uid") {
@@ -188,11 +188,11 @@ std::variant<VreaderOptions, std::string> ParseOptions(const std::vector<std::st
     if (options.pty && options.profile != DefaultProfile().name) {
         return "--profile: the PN532 on a pseudo-terminal has no PC/SC profile";
     }
-    if (options.card == sim::CardKind::None && !options.uid.empty()) {
+    if (options.card == sim::CardKind{"none"} && !options.uid.empty()) {
         return "--uid: an empty reader has no card to give it to";
     }
-    if (const auto* kind = sim::FindCardKind(options.card.Name());
-        kind != nullptr && !options.uid.empty() && !sim::KindTakesUidLength(*kind, options.uid.size())) {
+    if (const auto* kind = card::FindCardKind(options.card.Name());
+        kind != nullptr && !options.uid.empty() && !card::KindTakesUidLength(*kind, options.uid.size())) {
         return "--uid: a card of kind " + std::string(kind->name) + " cannot have a " +
                std::to_string(options.uid.size()) + "-byte UID";
     }

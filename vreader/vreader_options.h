@@ -14,7 +14,7 @@
 namespace vreader {
 
 struct VreaderOptions {
-    sim::CardKind card = sim::CardKind::Dual;
+    sim::CardKind card = sim::CardKind{"dual"};
     std::vector<uint8_t> uid;  // empty: the kind's own UID
     uint32_t seed = sim::Iso7816App::kDefaultSeed;  // the card's random source
     std::string host = "127.0.0.1";

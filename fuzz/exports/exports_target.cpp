@@ -29,8 +29,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
-    const auto kinds = sim::CardKinds();
-    const sim::CardKindEntry& kind = kinds[input.Byte() % kinds.size()];
+    const auto kinds = card::CardKinds();
+    const card::CardKindEntry& kind = kinds[input.Byte() % kinds.size()];
     sim::ResetProcessSimulator(sim::SimConfig{sim::CardKind{kind.name}, {}});
     ExportedFunctions exports;
     fuzz::RunOperationSequence(exports, input, fuzz::SequenceOptions{.statusWords = !fuzz::AnswersNatively(kind)});

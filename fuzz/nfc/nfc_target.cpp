@@ -22,13 +22,13 @@
 #include <memory>
 #include <vector>
 
+#include "card/card_kinds.h"
 #include "fuzz/nfc/chip_answers.h"
 #include "fuzz/nfc/port_in_process.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/operation_sequence.h"
 #include "nfc/nfc_reader.h"
 #include "sim/model/card_factory.h"
-#include "sim/model/card_kinds.h"
 #include "vreader/pty/pn532_uart_frames.h"
 
 #include <nfc/nfc.h>
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> backwards(std::make_reverse_iterator(data + size), std::make_reverse_iterator(data));
     fuzz::FuzzInput chipInput(backwards.data(), backwards.size());
 
-    const auto kinds = sim::CardKinds();
+    const auto kinds = card::CardKinds();
     const auto card = sim::MakeCard(sim::CardKind{kinds[operations.Byte() % kinds.size()].name});
     fuzz::ChipAnswers chip(chipInput, card.get());
     // The chip answers each host frame at once: the ACK, then its answer.

@@ -25,7 +25,7 @@
 #include "fuzz/support/fuzz_input.h"
 #include "reader/pn53x/pn53x.h"
 #include "sim/model/card_factory.h"
-#include "sim/model/card_kinds.h"
+#include "card/card_kinds.h"
 #include "vreader/engine/pn53x_engine.h"
 #include "vreader/pty/pn532_uart_frames.h"
 
@@ -164,7 +164,7 @@ void CheckAnswer(const Bytes& frame, const Bytes& answer) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
-    const auto kinds = sim::CardKinds();
+    const auto kinds = card::CardKinds();
     const sim::CardKind kind{kinds[input.Byte() % kinds.size()].name};
     const auto card = sim::MakeCard(kind);
     const sim::CardIdentity identity = card ? card->Identity() : sim::CardIdentity{};

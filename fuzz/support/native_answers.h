@@ -6,11 +6,11 @@
 #pragma once
 
 #include "card/identification.h"
-#include "sim/model/card_kinds.h"
+#include "card/card_kinds.h"
 
 namespace fuzz {
 
-inline bool AnswersNatively(const sim::CardKindEntry& kind) {
+inline bool AnswersNatively(const card::CardKindEntry& kind) {
     return card::Identify(kind.sak, kind.atqa).family == card::Family::Desfire;
 }
 

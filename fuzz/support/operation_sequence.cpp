@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "card/little_endian.h"
 #include "fuzz/support/exact_buffer.h"
 #include "fuzz/support/fuzz_check.h"
 #include "reader/status_names.h"
@@ -75,15 +76,11 @@ void CheckTerminated(const ExactBuffer<char>& text, const char* what) {
     FUZZ_CHECK(memchr(text.get(), '\0', text.size()) != nullptr, what);
 }
 
-int32_t ReadLe32(const uint8_t* bytes) {
-    return static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 // The value a block holds, when it can be read.
 bool ReadValue(reader::ReaderApi& r, int32_t block, int32_t& value) {
     ExactBuffer<uint8_t> out(BRISKOLT_VALUE_SIZE);
     if (Known(r.MifareReadValue(block, out.get())) != BRISKOLT_OK) return false;
-    value = ReadLe32(out.get());
+    value = card::ReadInt32Le(out.get());
     return true;
 }
 
@@ -98,7 +95,7 @@ void ValueCommand(Call& call, bool increment) {
     const uint8_t* data = call.Maybe(operand.get());
     const ReaderStatus status =
         call.Checked(increment ? call.r.MifareIncrement(block, data) : call.r.MifareDecrement(block, data));
-    const int32_t amount = ReadLe32(operand.get());
+    const int32_t amount = card::ReadInt32Le(operand.get());
     if (data != nullptr && amount < 0) {
         FUZZ_CHECK(status == BRISKOLT_BAD_ARGUMENT, "a negative amount is refused");
     }

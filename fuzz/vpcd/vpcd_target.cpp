@@ -38,7 +38,7 @@
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/native_answers.h"
 #include "sim/model/card_factory.h"
-#include "sim/model/card_kinds.h"
+#include "card/card_kinds.h"
 #include "vreader/engine/reader_firmware.h"
 #include "vreader/hostile_answers.h"
 #include "vreader/vpcd_connection.h"
@@ -162,7 +162,7 @@ bool VendorFirmwareVersion(const Bytes& apdu) {
 
 // A DESFire takes its own commands unwrapped too (status byte first, no
 // status word); every other class than the reader's FF reaches the card.
-bool MayBeNativeDesfire(const sim::CardKindEntry& kind, const Bytes& apdu) {
+bool MayBeNativeDesfire(const card::CardKindEntry& kind, const Bytes& apdu) {
     return fuzz::AnswersNatively(kind) && !apdu.empty() && apdu[0] != 0xFF;
 }
 
@@ -170,8 +170,8 @@ bool MayBeNativeDesfire(const sim::CardKindEntry& kind, const Bytes& apdu) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
-    const auto kinds = sim::CardKinds();
-    const sim::CardKindEntry& kindEntry = kinds[input.Byte() % kinds.size()];
+    const auto kinds = card::CardKinds();
+    const card::CardKindEntry& kindEntry = kinds[input.Byte() % kinds.size()];
     const sim::CardKind kind{kindEntry.name};
     const bool vendorCommands = input.Bool();
     const uint8_t hostileByte = input.Byte();

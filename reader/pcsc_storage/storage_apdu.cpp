@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "reader/pcsc_storage/storage_apdu.h"
 
+#include "card/little_endian.h"
+
 namespace pcsc_storage {
 namespace {
 
@@ -8,16 +10,6 @@ Bytes Header(uint8_t ins, uint8_t p1, uint8_t p2) { return {kClass, ins, p1, p2}
 
 uint8_t High(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 uint8_t Low(uint16_t v) { return static_cast<uint8_t>(v & 0xFF); }
-
-void AppendLeastFirst(Bytes& out, uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<uint8_t>(v >> shift));
-    }
-}
-
-uint32_t LeastFirst(std::span<const uint8_t> b) {
-    return b[0] | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
-}
 
 }  // namespace
 
@@ -141,7 +133,7 @@ std::optional<Bytes> Value(const ValueCommand& v, F0Codes f0) {
         }
         Bytes c = Header(v.op == ValueOp::Increment ? kInsValueIncrement : kInsValueDecrement, 0x00, v.block);
         c.push_back(0x04);
-        AppendLeastFirst(c, a);
+        card::AppendLittleEndian(c, a, 4);
         return c;
     }
     case ValueForm::F0LeastSignificantFirst: {
@@ -150,7 +142,7 @@ std::optional<Bytes> Value(const ValueCommand& v, F0Codes f0) {
         }
         Bytes c = Header(kInsValueOld, 0x00, v.block);
         c.insert(c.end(), {0x06, v.op == ValueOp::Increment ? f0.increment : f0.decrement, v.block});
-        AppendLeastFirst(c, a);
+        card::AppendLittleEndian(c, a, 4);
         return c;
     }
     case ValueForm::EnvelopeIncrementDecrement: {
@@ -160,7 +152,7 @@ std::optional<Bytes> Value(const ValueCommand& v, F0Codes f0) {
         Bytes c = Header(kInsEnvelope, 0x00, kEnvelopeIncrementDecrement);
         c.insert(c.end(), {0x0B, v.op == ValueOp::Increment ? kTagIncrement : kTagDecrement, 0x09, kTagBlock, 0x01,
                            v.block, kTagValue, 0x04});
-        AppendLeastFirst(c, a);
+        card::AppendLittleEndian(c, a, 4);
         c.push_back(0x00);
         return c;
     }
@@ -188,14 +180,14 @@ std::optional<ValueCommand> DecodeValue(const Command& c, F0Codes f0) {
             return std::nullopt;
         }
         return ValueCommand{ValueForm::D4D8LeastSignificantFirst,
-                            c.ins == kInsValueIncrement ? ValueOp::Increment : ValueOp::Decrement, c.p2, LeastFirst(d)};
+                            c.ins == kInsValueIncrement ? ValueOp::Increment : ValueOp::Decrement, c.p2, card::LittleEndian(std::span<const uint8_t>(d).first(4))};
     case kInsValueOld:
         if (d.size() != 6 || d[1] != c.p2 || (d[0] != f0.increment && d[0] != f0.decrement)) {
             return std::nullopt;
         }
         return ValueCommand{ValueForm::F0LeastSignificantFirst,
                             d[0] == f0.increment ? ValueOp::Increment : ValueOp::Decrement, c.p2,
-                            LeastFirst(std::span(d).subspan(2))};
+                            card::LittleEndian(std::span<const uint8_t>(d).subspan(2, 4))};
     case kInsEnvelope:
         if (c.p2 != kEnvelopeIncrementDecrement || d.size() != 11 || (d[0] != kTagIncrement && d[0] != kTagDecrement) ||
             d[1] != 0x09 || d[2] != kTagBlock || d[3] != 0x01 || d[5] != kTagValue || d[6] != 0x04) {
@@ -203,7 +195,7 @@ std::optional<ValueCommand> DecodeValue(const Command& c, F0Codes f0) {
         }
         return ValueCommand{ValueForm::EnvelopeIncrementDecrement,
                             d[0] == kTagIncrement ? ValueOp::Increment : ValueOp::Decrement, d[4],
-                            LeastFirst(std::span(d).subspan(7))};
+                            card::LittleEndian(std::span<const uint8_t>(d).subspan(7, 4))};
     default: return std::nullopt;
     }
 }

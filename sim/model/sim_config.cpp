@@ -32,9 +32,9 @@ SimConfig ParseConfig(const char* card, const char* latencyMs, std::vector<std::
         if (const auto kind = ParseCardKind(card)) {
             config.card = *kind;
         } else {
-            config.card = CardKind::None;
+            config.card = CardKind{"none"};
             warnings.push_back(std::string(kCardVariable) + "=" + card +
-                               " is not a card kind (choose " + CardKindChoices() + "); the field stays empty");
+                               " is not a card kind (choose " + card::CardKindChoices() + "); the field stays empty");
         }
     }
     if (latencyMs != nullptr && *latencyMs != '\0') {

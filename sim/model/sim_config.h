@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The simulated reader's configuration, from its own two environment
 // variables (read once, when the reader is first used):
-//   BRISKOLT_SIM_CARD        classic1k | classic4k | ultralight | dual | none
-//                            (any case; unset or empty: dual; anything else:
-//                            none, with a warning on stderr)
+//   BRISKOLT_SIM_CARD        a kind of the card registry (card/card_kinds.txt),
+//                            any case; unset or empty: dual; anything else:
+//                            none, with a warning on stderr
 //   BRISKOLT_SIM_LATENCY_MS  0..10000: milliseconds each card exchange takes
 //                            (unset or empty: 0; anything else: 0, with a warning)
 #pragma once
@@ -21,7 +21,7 @@ inline constexpr const char* kLatencyVariable = "BRISKOLT_SIM_LATENCY_MS";
 inline constexpr long kMaxLatencyMs = 10000;
 
 struct SimConfig {
-    CardKind card = CardKind::Dual;
+    CardKind card = CardKind{"dual"};
     std::chrono::milliseconds latency{0};
 };
 

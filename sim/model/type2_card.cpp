@@ -6,23 +6,12 @@
 #include <random>
 
 #include "card/commands.h"
+#include "card/little_endian.h"
 #include "sim/model/originality_signature.h"
 
 namespace sim {
 
 namespace {
-
-// Type 2 commands beyond READ, WRITE and COMPATIBILITY WRITE.
-constexpr uint8_t kGetVersion = 0x60;
-constexpr uint8_t kFastRead = 0x3A;
-constexpr uint8_t kReadCounter = 0x39;
-constexpr uint8_t kIncrementCounter = 0xA5;
-constexpr uint8_t kCheckTearing = 0x3E;
-constexpr uint8_t kPasswordAuth = 0x1B;
-constexpr uint8_t kReadSignature = 0x3C;
-constexpr uint8_t kVcsl = 0x4B;
-constexpr uint8_t kAuthenticate = 0x1A;  // Ultralight C, step 1
-constexpr uint8_t kAdditionalFrame = 0xAF;  // Ultralight C, step 2, and its first answer
 
 constexpr uint32_t kCounterMax = 0xFFFFFF;
 constexpr uint8_t kNoTearing = 0xBD;
@@ -34,29 +23,24 @@ struct NtagImage {
     Page page5;
 };
 
-std::optional<NtagImage> NtagDelivery(card::Type2Family family) {
+std::optional<NtagImage> NtagDelivery(card::Family family) {
     switch (family) {
-    case card::Type2Family::Ntag213:
+    case card::Family::Ntag213:
         return NtagImage{{0xE1, 0x10, 0x12, 0x00}, {0x01, 0x03, 0xA0, 0x0C}, {0x34, 0x03, 0x00, 0xFE}};
-    case card::Type2Family::Ntag215:
+    case card::Family::Ntag215:
         return NtagImage{{0xE1, 0x10, 0x3E, 0x00}, {0x03, 0x00, 0xFE, 0x00}, {}};
-    case card::Type2Family::Ntag216:
+    case card::Family::Ntag216:
         return NtagImage{{0xE1, 0x10, 0x6D, 0x00}, {0x03, 0x00, 0xFE, 0x00}, {}};
     default:
         return std::nullopt;
     }
 }
 
-bool IsNtag(card::Type2Family family) { return NtagDelivery(family).has_value(); }
-
-uint32_t Le24(std::span<const uint8_t> bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16;
-}
+bool IsNtag(card::Family family) { return NtagDelivery(family).has_value(); }
 
 }  // namespace
 
-Type2Card::Type2Card(CardIdentity identity, card::Type2Family family)
+Type2Card::Type2Card(CardIdentity identity, card::Family family)
     : Card(std::move(identity)), family_(family), layout_(card::LayoutOf(family)),
       pages_(static_cast<size_t>(layout_.pages)) {
     const auto& uid = Identity().uid;
@@ -286,7 +270,7 @@ CardReply Type2Card::IncrementCounter(int index, std::span<const uint8_t, 3> amo
         return CardReply::Refuse(kNakInvalidArgument);
     }
     uint32_t& counter = counters_[static_cast<size_t>(index)];
-    const uint32_t sum = counter + Le24(amount);
+    const uint32_t sum = counter + card::LittleEndian(amount);
     if (sum > kCounterMax) {
         return CardReply::Refuse(kNakNotAllowed);  // the counter stays as it was
     }
@@ -312,7 +296,7 @@ CardReply Type2Card::AuthenticateStep1() {
     }
     std::copy(cipher.begin(), cipher.end(), challengeCipher_.begin());
     challenge_rndB_ = rndB;
-    std::vector<uint8_t> answer{kAdditionalFrame};
+    std::vector<uint8_t> answer{card::kUltralightCAdditionalFrame};
     answer.insert(answer.end(), cipher.begin(), cipher.end());
     return CardReply::Bytes(std::move(answer));
 }
@@ -353,7 +337,7 @@ CardReply Type2Card::Answer(std::span<const uint8_t> frame) {
         return WritePage(page, frame.first<4>());
     }
     if (challenge_rndB_) {
-        if (frame[0] != kAdditionalFrame) {
+        if (frame[0] != card::kUltralightCAdditionalFrame) {
             return CardReply::Quiet();
         }
         return AuthenticateStep2(frame);
@@ -375,35 +359,35 @@ CardReply Type2Card::Answer(std::span<const uint8_t> frame) {
         pendingWrite_ = frame[1];
         return CardReply::Acknowledge();
     }
-    if (layout_.tripleDesAuthentication && command == kAuthenticate && size == 2 && frame[1] == 0x00) {
+    if (layout_.tripleDesAuthentication && command == card::kUltralightCAuthenticate && size == 2 && frame[1] == 0x00) {
         return AuthenticateStep1();
     }
     if (!extended) {
         return CardReply::Quiet();  // neither GET_VERSION nor the commands after it
     }
-    if (command == kGetVersion && size == 1) {
+    if (command == card::kGetVersion && size == 1) {
         return CardReply::Bytes({layout_.version->begin(), layout_.version->end()});
     }
-    if (command == kFastRead && size == 3) {
+    if (command == card::kFastRead && size == 3) {
         return FastRead(frame[1], frame[2]);
     }
-    if (command == kPasswordAuth && size == 5) {
+    if (command == card::kPasswordAuth && size == 5) {
         return PasswordAuth(frame.subspan<1, 4>());
     }
-    if (command == kReadCounter && size == 2) {
+    if (command == card::kReadCounter && size == 2) {
         return ReadCounter(frame[1]);
     }
-    if (command == kReadSignature && size == 2 && frame[1] == 0x00) {
+    if (command == card::kReadSignature && size == 2 && frame[1] == 0x00) {
         return CardReply::Bytes({signature_.begin(), signature_.end()});
     }
     if (layout_.counters == 3) {  // EV1
-        if (command == kIncrementCounter && size == 6) {
+        if (command == card::kIncrementCounter && size == 6) {
             return IncrementCounter(frame[1], frame.subspan<2, 3>());
         }
-        if (command == kCheckTearing && size == 2) {
+        if (command == card::kCheckTearing && size == 2) {
             return frame[1] < 3 ? CardReply::Bytes({kNoTearing}) : CardReply::Refuse(kNakInvalidArgument);
         }
-        if (command == kVcsl && size == 21) {
+        if (command == card::kVcsl && size == 21) {
             return CardReply::Bytes({pages_[static_cast<size_t>(layout_.configPage + 1)][1]});
         }
     }

@@ -27,9 +27,9 @@ public:
 
     // A factory-fresh card of the family: UID and check bytes, the CC or
     // OTP page, the configuration and keys as delivered.
-    Type2Card(CardIdentity identity, card::Type2Family family);
+    Type2Card(CardIdentity identity, card::Family family);
 
-    card::Type2Family Family() const { return family_; }
+    card::Family Family() const { return family_; }
     const Page& RawPage(int page) const { return pages_[static_cast<size_t>(page)]; }
     const PageMemory* Pages() const override { return this; }
     int PageCount() const override { return layout_.pages; }
@@ -66,7 +66,7 @@ private:
     CardReply AuthenticateStep2(std::span<const uint8_t> frame);
     void CountNfcRead();
 
-    card::Type2Family family_;
+    card::Family family_;
     const card::Type2Layout& layout_;
     std::vector<Page> pages_;
     std::array<uint32_t, 3> counters_{};

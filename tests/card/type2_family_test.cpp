@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The Type 2 rules on their own: GET_VERSION answers, the lock bytes' OR
+// The Type 2 rules on their own: the lock bytes' OR
 // and freeze rules, and the Ultralight C's cipher with a DES known answer.
 #include <gtest/gtest.h>
 
@@ -10,25 +10,6 @@
 
 namespace card {
 namespace {
-
-TEST(Type2Version, ExactAnswersAndSubtypes) {
-    const struct {
-        std::vector<uint8_t> version;
-        std::optional<Type2Family> family;
-    } cases[] = {
-        {{0x00, 0x04, 0x04, 0x02, 0x01, 0x00, 0x0F, 0x03}, Type2Family::Ntag213},
-        {{0x00, 0x04, 0x04, 0x02, 0x01, 0x00, 0x11, 0x03}, Type2Family::Ntag215},
-        {{0x00, 0x04, 0x04, 0x02, 0x01, 0x00, 0x13, 0x03}, Type2Family::Ntag216},
-        {{0x00, 0x04, 0x03, 0x01, 0x01, 0x00, 0x0B, 0x03}, Type2Family::UltralightEv1_11},
-        {{0x00, 0x04, 0x03, 0x02, 0x01, 0x00, 0x0B, 0x03}, Type2Family::UltralightEv1_11},  // MF0ULH11
-        {{0x00, 0x04, 0x03, 0x01, 0x01, 0x00, 0x0E, 0x03}, Type2Family::UltralightEv1_21},
-        {{0x00, 0x04, 0x04, 0x04, 0x01, 0x00, 0x0F, 0x03}, std::nullopt},  // NTAG213F: not modelled
-        {{0x00, 0x04, 0x03, 0x01, 0x01, 0x00, 0x0B}, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FamilyFromVersion(c.version), c.family);
-    }
-}
 
 TEST(Type2Locks, StaticLockBytesOrAndFreeze) {
     const struct {

@@ -127,9 +127,9 @@ struct Row {
     std::map<std::string, ReaderStatus> except = {};
 };
 
-const auto k1K = std::optional<sim::CardKind>(sim::CardKind::Classic1K);
-const auto kUl = std::optional<sim::CardKind>(sim::CardKind::Ultralight);
-const auto kDual = std::optional<sim::CardKind>(sim::CardKind::Dual);
+const auto k1K = std::optional<sim::CardKind>(sim::CardKind{"classic1k"});
+const auto kUl = std::optional<sim::CardKind>(sim::CardKind{"ultralight"});
+const auto kDual = std::optional<sim::CardKind>(sim::CardKind{"dual"});
 const auto kEmpty = std::optional<sim::CardKind>();
 // A PC/SC reader with only the storage-card commands has no value command.
 constexpr ReaderStatus kNoValueCommand = BRISKOLT_NOT_SUPPORTED;

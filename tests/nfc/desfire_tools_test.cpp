@@ -54,9 +54,9 @@ TEST_P(DesfireInfo, PrintsTheVersionFramesKeySettingsAndFreeMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DesfireInfo,
-                         ::testing::Values(InfoCase{sim::CardKind::DesfireEv1_2K, "0x16 (=2048 bytes)", "2336"},
-                                           InfoCase{sim::CardKind::DesfireEv1_4K, "0x18 (=4096 bytes)", "4864"},
-                                           InfoCase{sim::CardKind::DesfireEv1_8K, "0x1a (=8192 bytes)", "7936"}),
+                         ::testing::Values(InfoCase{sim::CardKind{"desfire-ev1-2k"}, "0x16 (=2048 bytes)", "2336"},
+                                           InfoCase{sim::CardKind{"desfire-ev1-4k"}, "0x18 (=4096 bytes)", "4864"},
+                                           InfoCase{sim::CardKind{"desfire-ev1-8k"}, "0x1a (=8192 bytes)", "7936"}),
                          [](const auto& info) {
                              std::string name(sim::CardKindName(info.param.kind));
                              std::erase(name, '-');

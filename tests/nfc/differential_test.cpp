@@ -41,17 +41,17 @@ std::vector<Session> Sessions() {
     const std::vector<uint8_t> lockPage4{0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     return {
         {"activation",
-         sim::CardKind::Classic1K,
+         sim::CardKind{"classic1k"},
          {Request(), Request(), Request(), Select(), Select(), Halt(), Request(), Halt(), Select(), Request(),
           Request(), Select(), Login(1, true, kWrongKey), Request(), Select(), Halt(), Select(), Select(),
           Login(1, true, kWrongKey), Request(), Select(), Login(1, true), Read(4)}},
         {"classic_memory",
-         sim::CardKind::Classic1K,
+         sim::CardKind{"classic1k"},
          {Read(4), Select(), Read(4), Login(1, true), Write(4, Pattern(0x10)), Read(4), Read(7), Read(8),
           Write(5, Pattern(0x20), 4), Login(0, true), Write(0, Pattern(0x30)), Read(0), Login(16, true), Read(64),
           Login(1, false), Read(4)}},
         {"values",
-         sim::CardKind::Classic1K,
+         sim::CardKind{"classic1k"},
          {Select(), Login(1, true), WriteValue(5, 100), Increment(5, 5), Decrement(5, 3), ReadValue(5), Read(5),
           // Amounts are magnitudes: a negative one is refused by both.
           Increment(5, -1), Decrement(5, -5), ReadValue(5), ReadValue(4), Increment(4, 1), WriteValue(6, INT_MAX), Increment(6, 1), Decrement(6, INT_MAX),
@@ -60,11 +60,11 @@ std::vector<Session> Sessions() {
         // read it first and find the format wrong before the card would
         // refuse the command.
         {"increment_of_a_read_only_plain_block",
-         sim::CardKind::Classic1K,
+         sim::CardKind{"classic1k"},
          {Select(), Login(1, true), Write(7, Trailer(kTransportKey, Bits({2, 0, 0, 1}), 0x69, kTransportKey)),
           Select(), Login(1, true), Increment(4, 1)}},
         {"trailer_and_keys",
-         sim::CardKind::Classic1K,
+         sim::CardKind{"classic1k"},
          {Select(), Login(2, true), Write(11, Trailer(kTransportKey, {0xFF, 0x07, 0x81}, 0x69, kTransportKey)),
           Read(11), ChangeKey(2, kNewKey), ChangeKey(3, kNewKey), Read(11), Select(), Login(2, true),
           Select(), Login(2, true, kNewKey), Read(8), Login(3, true),
@@ -79,22 +79,22 @@ std::vector<Session> Sessions() {
           Select(), Login(1, false, kNewKey), Write(7, Trailer(kWrongKey, Bits({0, 0, 0, 3}), 0x69, kTransportKey)),
           ChangeKey(1, kNewKey), Select(), Login(1, false, kTransportKey), Read(4), Login(1, true, kNewKey)}},
         {"classic4k",
-         sim::CardKind::Classic4K,
+         sim::CardKind{"classic4k"},
          {Select(), Login(32, true), Write(130, Pattern(0x40)), Read(130), Read(143), Read(128), Login(39, true),
           Read(255), Read(128), Login(40, true), Read(256)}},
         {"ultralight",
-         sim::CardKind::Ultralight,
+         sim::CardKind{"ultralight"},
          {Select(), Read(0), Read(14), Write(4, Pattern(0x50), 4), Write(5, Pattern(0x60), 16), Read(4),
           Write(0, Pattern(0x70), 4), Write(4, Pattern(0x70), 5), Write(16, Pattern(0x70), 4), Write(2, lockPage4, 4),
           Write(4, Pattern(0x80), 4), Read(0), Login(0, true), ReadValue(4), ChangeKey(0, kNewKey), Ats(), Halt(),
           Read(4), Request(), Select(), Read(4)}},
         {"iso14443_4",
-         sim::CardKind::Dual,
+         sim::CardKind{"dual"},
          {Ats(), Select(), Apdu("00A4040009F054454C564F52494E"), Ats(), Apdu("00 B0 81 00 10"), Login(1, true),
           Halt(), Read(4), Deselect(), Apdu("00B0810010"), Deselect(), Request(), Select(), Ats(), Deselect(),
           Select(), Apdu("00 A4 00 00"), Apdu("0"), Login(1, true), Read(4)}},
         {"field",
-         sim::CardKind::Dual,
+         sim::CardKind{"dual"},
          {PowerDown(), Request(), Select(), Ats(), Apdu("00A4000000"), PowerDown(), PowerUp(), Select(),
           Login(1, true), PowerDown(), PowerUp(), Read(4), Request(), PowerUp(), Select(), Read(4),
           // The field comes before the card's own ranges.
@@ -134,8 +134,8 @@ struct Difference {
 
 std::vector<Difference> Differences() {
     return {
-        {"no_buzzer", sim::CardKind::Classic1K, {}, Beep(), "BRISKOLT_OK", "BRISKOLT_NOT_SUPPORTED"},
-        {"firmware_is_the_chip", sim::CardKind::Classic1K, {}, Firmware(), "BRISKOLT_OK Briskolt sim 1.0.0",
+        {"no_buzzer", sim::CardKind{"classic1k"}, {}, Beep(), "BRISKOLT_OK", "BRISKOLT_NOT_SUPPORTED"},
+        {"firmware_is_the_chip", sim::CardKind{"classic1k"}, {}, Firmware(), "BRISKOLT_OK Briskolt sim 1.0.0",
          "BRISKOLT_OK PN532 v1.6"},
     };
 }

@@ -32,7 +32,7 @@ TEST(CardLeavingTheField, EachLibraryReportsAFailure) {
     };
     for (const auto& cut : cuts) {
         SCOPED_TRACE(cut.name);
-        SimulatorApi simulated(sim::CardKind::Classic1K);
+        SimulatorApi simulated(sim::CardKind{"classic1k"});
         VirtualPn532 pn532("classic1k", {"--leave-after-frames", std::to_string(cut.frames)});
         nfc_reader::NfcReader nfc(pn532.Connstring());
         simulated.Card().LeaveAfterFrames(cut.frames);

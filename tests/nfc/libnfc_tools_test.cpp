@@ -14,7 +14,7 @@
 #include <ostream>
 
 #include "sim/model/card_factory.h"
-#include "sim/model/card_kinds.h"
+#include "card/card_kinds.h"
 #include "sim/model/classic_card.h"
 #include "tests/nfc/tool_output.h"
 #include "tests/nfc/virtual_pn532.h"
@@ -43,8 +43,8 @@ TEST_P(NfcList, ShowsTheSimulatedCardsIdentity) {
 // Every kind of the registry that puts a card in the field.
 std::vector<sim::CardKind> KindsWithACard() {
     std::vector<sim::CardKind> kinds;
-    for (const auto& kind : sim::CardKinds()) {
-        if (kind.make != nullptr) {
+    for (const auto& kind : card::CardKinds()) {
+        if (kind.model != card::CardModel::None) {
             kinds.emplace_back(kind.name);
         }
     }
@@ -165,7 +165,7 @@ TEST_P(NfcMfclassic, KeyBAuthenticatesAndReadsOnlyWhereItIsAKey) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, NfcMfclassic, ::testing::Values(sim::CardKind::Classic1K, sim::CardKind::Classic4K),
+INSTANTIATE_TEST_SUITE_P(Cards, NfcMfclassic, ::testing::Values(sim::CardKind{"classic1k"}, sim::CardKind{"classic4k"}),
                          [](const auto& info) { return std::string(sim::CardKindName(info.param)); });
 
 }  // namespace

@@ -61,17 +61,17 @@ struct Card {
 };
 
 const Card kCards[] = {
-    {"classic1k", sim::CardKind::Classic1K, {}, {}},
-    {"classic4k", sim::CardKind::Classic4K, {}, {}},
-    {"ultralight", sim::CardKind::Ultralight, {}, {}},
-    {"dual", sim::CardKind::Dual, {}, {}},
+    {"classic1k", sim::CardKind{"classic1k"}, {}, {}},
+    {"classic4k", sim::CardKind{"classic4k"}, {}, {}},
+    {"ultralight", sim::CardKind{"ultralight"}, {}, {}},
+    {"dual", sim::CardKind{"dual"}, {}, {}},
     {"ultralight_c", sim::CardKind{"ultralight-c"}, {}, {}},
     {"ultralight_ev1_11", sim::CardKind{"ultralight-ev1-11"}, {}, {}},
     {"ultralight_ev1_21", sim::CardKind{"ultralight-ev1-21"}, {}, {}},
     {"ntag213", sim::CardKind{"ntag213"}, {}, {}},
     {"ntag215", sim::CardKind{"ntag215"}, {}, {}},
     {"ntag216", sim::CardKind{"ntag216"}, {}, {}},
-    {"classic1k_triple_size_uid", sim::CardKind::Classic1K, {"--uid", "04112233445566771234"},
+    {"classic1k_triple_size_uid", sim::CardKind{"classic1k"}, {"--uid", "04112233445566771234"},
      {0x04, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x12, 0x34}},
 };
 

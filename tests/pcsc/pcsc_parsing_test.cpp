@@ -45,11 +45,11 @@ TEST(PcscAtr, NamesStorageCardsAndIsoCardsAndRejectsMalformedOnes) {
         }
         const pcsc::CardInfo info = pcsc::DescribeCard(*parsed, std::nullopt);
         EXPECT_EQ(info.sak, c.sak) << c.atr;
-        EXPECT_EQ(info.memory, c.memory) << c.atr;
-        if (info.memory == pcsc::Memory::Classic) {
+        EXPECT_EQ(info.type.memory, c.memory) << c.atr;
+        if (info.type.memory == pcsc::Memory::Classic) {
             EXPECT_EQ(info.layout.SectorCount(), c.units) << c.atr;
-        } else if (info.memory == pcsc::Memory::Ultralight) {
-            EXPECT_EQ(info.ultralightPages, c.units) << c.atr;
+        } else if (info.type.memory == pcsc::Memory::Ultralight) {
+            EXPECT_EQ(info.type.ultralightPages, c.units) << c.atr;
         }
     }
 }
@@ -58,8 +58,8 @@ TEST(PcscAtr, SakFromTheReaderOutranksTheAtr) {
     const auto parsed = pcsc::ParseContactlessAtr(Bytes("3B 88 80 01 54 45 4C 56 4F 52 49 4E 0B"));
     ASSERT_TRUE(parsed);
     const pcsc::CardInfo dual = pcsc::DescribeCard(*parsed, 0x28);
-    EXPECT_EQ(dual.memory, pcsc::Memory::Classic);
-    EXPECT_TRUE(dual.iso14443_4);
+    EXPECT_EQ(dual.type.memory, pcsc::Memory::Classic);
+    EXPECT_TRUE(dual.type.iso14443_4);
     EXPECT_EQ(dual.layout.SectorCount(), 16);
     const pcsc::CardInfo big = pcsc::DescribeCard(*parsed, 0x38);
     EXPECT_EQ(big.layout.SectorCount(), 40);

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "card/card_kinds.h"
 #include "tests/sim/sim_test_reader.h"
 
 namespace sim::test {
@@ -21,6 +22,17 @@ struct Kind {
 
     friend void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
 };
+
+// The identity the card registry gives the kind.
+Kind Registered(const char* name) {
+    const card::CardKindEntry* row = card::FindCardKind(name);
+    if (row == nullptr) {
+        ADD_FAILURE() << name << " is not in the card registry";
+        return {name, CardKind{name}, {}, 0, {}};
+    }
+    return {name, CardKind{row->name}, {static_cast<uint8_t>(row->atqa & 0xFF), static_cast<uint8_t>(row->atqa >> 8)},
+            row->sak, {row->uid.begin(), row->uid.end()}};
+}
 
 class CardStates : public ::testing::TestWithParam<Kind> {
 protected:
@@ -112,11 +124,7 @@ TEST_P(CardStates, PowerDownDropsTheCardToIdle) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllKinds, CardStates,
-    ::testing::Values(Kind{"classic1k", CardKind::Classic1K, {0x04, 0x00}, 0x08, {0x3A, 0x51, 0x7C, 0x92}},
-                      Kind{"classic4k", CardKind::Classic4K, {0x02, 0x00}, 0x18, {0x4B, 0x62, 0x8D, 0xA3}},
-                      Kind{"ultralight", CardKind::Ultralight, {0x44, 0x00}, 0x00,
-                           {0x04, 0x2F, 0x6A, 0x81, 0xC5, 0x3D, 0x90}},
-                      Kind{"dual", CardKind::Dual, {0x04, 0x00}, 0x28, {0x5C, 0x73, 0x9E, 0xB4}}),
+    ::testing::Values(Registered("classic1k"), Registered("classic4k"), Registered("ultralight"), Registered("dual")),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A failed authentication silences the card: it falls back to idle, or to
@@ -125,7 +133,7 @@ TEST(FailedAuthentication, CardMustBeSelectedAgain) {
     const Key wrong{1, 2, 3, 4, 5, 6};
     for (bool wokenFromHalt : {false, true}) {
         SCOPED_TRACE(wokenFromHalt ? "woken from halt" : "from idle");
-        TestReader reader(CardKind::Classic1K);
+        TestReader reader(CardKind{"classic1k"});
         ASSERT_EQ(reader.Select(), BRISKOLT_OK);
         if (wokenFromHalt) {
             ASSERT_EQ(reader.sim.MifareHalt(), BRISKOLT_OK);
@@ -148,7 +156,7 @@ TEST(FailedAuthentication, CardMustBeSelectedAgain) {
 TEST(FailedAuthentication, AfterWupaThenSelectFallsBackAsAfterSelect) {
     for (bool fromHalt : {false, true}) {
         SCOPED_TRACE(fromHalt ? "woken from halt" : "from idle");
-        TestReader reader(CardKind::Classic1K);
+        TestReader reader(CardKind{"classic1k"});
         Card& card = *reader.sim.CardInField();
         if (fromHalt) {
             ASSERT_EQ(reader.Select(), BRISKOLT_OK);
@@ -166,7 +174,7 @@ TEST(FailedAuthentication, AfterWupaThenSelectFallsBackAsAfterSelect) {
 }
 
 TEST(Selection, ReselectingForgetsTheLogin) {
-    TestReader reader(CardKind::Classic1K);
+    TestReader reader(CardKind{"classic1k"});
     ASSERT_EQ(reader.Open(1, kKeyA), BRISKOLT_OK);
     ASSERT_EQ(reader.Select(), BRISKOLT_OK);
     Bytes16 data{};
@@ -182,10 +190,10 @@ TEST(CardWithUid, TakesTheUidAndItsSizeBits) {
         std::optional<uint16_t> atqa;  // nothing: refused
     };
     const Case cases[] = {
-        {CardKind::Classic1K, uid4, 0x0004}, {CardKind::Classic1K, uid7, 0x0044},
-        {CardKind::Classic4K, uid7, 0x0042}, {CardKind::Dual, uid4, 0x0004},
-        {CardKind::Ultralight, uid7, 0x0044}, {CardKind::Ultralight, uid4, std::nullopt},
-        {CardKind::None, uid4, std::nullopt},
+        {CardKind{"classic1k"}, uid4, 0x0004}, {CardKind{"classic1k"}, uid7, 0x0044},
+        {CardKind{"classic4k"}, uid7, 0x0042}, {CardKind{"dual"}, uid4, 0x0004},
+        {CardKind{"ultralight"}, uid7, 0x0044}, {CardKind{"ultralight"}, uid4, std::nullopt},
+        {CardKind{"none"}, uid4, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << CardKindName(c.kind) << " UID of " << c.uid.size());
@@ -197,7 +205,7 @@ TEST(CardWithUid, TakesTheUidAndItsSizeBits) {
             EXPECT_EQ(card->Identity().sak, MakeCard(c.kind)->Identity().sak);
         }
     }
-    const auto custom = MakeCard(CardKind::Classic1K, uid4);
+    const auto custom = MakeCard(CardKind{"classic1k"}, uid4);
     const auto& block0 = dynamic_cast<ClassicCard&>(*custom).RawBlock(0);
     EXPECT_EQ(std::vector<uint8_t>(block0.begin(), block0.begin() + 5),
               (std::vector<uint8_t>{0x01, 0x02, 0x03, 0x04, 0x04})) << "UID and BCC in block 0";

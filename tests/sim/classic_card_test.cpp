@@ -26,7 +26,7 @@ protected:
         ASSERT_EQ(reader.Write(kTrailer, trailer), BRISKOLT_OK);
     }
 
-    TestReader reader{CardKind::Classic1K};
+    TestReader reader{CardKind{"classic1k"}};
 };
 
 TEST(ClassicFactoryImage, Block0AndTrailersOfEveryClassicKind) {
@@ -36,9 +36,9 @@ TEST(ClassicFactoryImage, Block0AndTrailersOfEveryClassicKind) {
         int lastTrailer;
     };
     const Case cases[] = {
-        {CardKind::Classic1K, {0x3A, 0x51, 0x7C, 0x92, 0x85, 0x08, 0x04, 0x00, 'T', 'L', 'V', 'S', 'I', 'M', '0', '1'}, 63},
-        {CardKind::Classic4K, {0x4B, 0x62, 0x8D, 0xA3, 0x07, 0x18, 0x02, 0x00, 'T', 'L', 'V', 'S', 'I', 'M', '0', '1'}, 255},
-        {CardKind::Dual, {0x5C, 0x73, 0x9E, 0xB4, 0x05, 0x28, 0x04, 0x00, 'T', 'L', 'V', 'S', 'I', 'M', '0', '1'}, 63},
+        {CardKind{"classic1k"}, {0x3A, 0x51, 0x7C, 0x92, 0x85, 0x08, 0x04, 0x00, 'T', 'L', 'V', 'S', 'I', 'M', '0', '1'}, 63},
+        {CardKind{"classic4k"}, {0x4B, 0x62, 0x8D, 0xA3, 0x07, 0x18, 0x02, 0x00, 'T', 'L', 'V', 'S', 'I', 'M', '0', '1'}, 255},
+        {CardKind{"dual"}, {0x5C, 0x73, 0x9E, 0xB4, 0x05, 0x28, 0x04, 0x00, 'T', 'L', 'V', 'S', 'I', 'M', '0', '1'}, 63},
     };
     const Bytes16 transportTrailer{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x07,
                                    0x80, 0x69, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -137,7 +137,7 @@ TEST(ClassicDataConditions, EveryOperationFollowsTheTable) {
     for (card::AccessCondition c = 0; c < 8; ++c) {
         for (uint8_t keyType : {kKeyA, kKeyB}) {
             SCOPED_TRACE(::testing::Message() << "condition " << int{c} << (keyType == kKeyA ? " key A" : " key B"));
-            TestReader reader(CardKind::Classic1K);
+            TestReader reader(CardKind{"classic1k"});
             ASSERT_EQ(reader.Open(kSector, kKeyA), BRISKOLT_OK);
             ASSERT_EQ(reader.WriteValue(4, 1000), BRISKOLT_OK);
             ASSERT_EQ(reader.WriteValue(6, 1000), BRISKOLT_OK);
@@ -171,7 +171,7 @@ TEST(ClassicDataConditions, NegativeAmountsNeverMoveAValue) {
     for (card::AccessCondition c = 0; c < 8; ++c) {
         for (uint8_t keyType : {kKeyA, kKeyB}) {
             SCOPED_TRACE(::testing::Message() << "condition " << int{c} << (keyType == kKeyA ? " key A" : " key B"));
-            TestReader reader(CardKind::Classic1K);
+            TestReader reader(CardKind{"classic1k"});
             ASSERT_EQ(reader.Open(kSector, kKeyA), BRISKOLT_OK);
             ASSERT_EQ(reader.WriteValue(6, 100), BRISKOLT_OK);
             ASSERT_EQ(reader.Write(kTrailer, Trailer(kTransportKey, {c, c, c, 0b011}, kKeyB1)), BRISKOLT_OK);
@@ -192,7 +192,7 @@ TEST(ClassicDataConditions, NegativeAmountsNeverMoveAValue) {
 // the card and what the card offers are looked at.
 TEST(ValueCommandOrder, NegativeAmountIsRefusedFirst) {
     const auto negative = TestReader::Operand(-5);
-    for (CardKind kind : {CardKind::Classic1K, CardKind::Ultralight, CardKind::None}) {
+    for (CardKind kind : {CardKind{"classic1k"}, CardKind{"ultralight"}, CardKind{"none"}}) {
         for (bool fieldOn : {true, false}) {
             SCOPED_TRACE(::testing::Message() << CardKindName(kind) << (fieldOn ? ", field on" : ", field off"));
             TestReader reader(kind);
@@ -225,7 +225,7 @@ TEST(TrailerWriteOrder, InconsistentBitsComeBeforeAccessConditions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TestReader reader(CardKind::Classic1K);
+        TestReader reader(CardKind{"classic1k"});
         const Bytes16 configured = Trailer(kKeyA1, {0, 0, 0, c.trailerCondition}, kKeyB1);
         ASSERT_EQ(reader.Open(kSector, kKeyA), BRISKOLT_OK);
         ASSERT_EQ(reader.Write(kTrailer, configured), BRISKOLT_OK);
@@ -312,7 +312,7 @@ TEST_F(ClassicSector, ChangeKeyReplacesKeyAOnly) {
 }
 
 TEST(Classic4K, SixteenBlockSectorsUseFiveBlockGroups) {
-    TestReader reader(CardKind::Classic4K);
+    TestReader reader(CardKind{"classic4k"});
     ASSERT_EQ(reader.Open(32, kKeyA), BRISKOLT_OK);
     ASSERT_EQ(reader.Write(143, Trailer(kTransportKey, {0b000, 0b010, 0b111, 0b001}, kTransportKey)), BRISKOLT_OK);
     Bytes16 data{};

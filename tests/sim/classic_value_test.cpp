@@ -20,7 +20,7 @@ protected:
         return value;
     }
 
-    TestReader reader{CardKind::Classic1K};
+    TestReader reader{CardKind{"classic1k"}};
 };
 
 TEST_F(ClassicValue, WriteFormatsTheBlockWithItsOwnAddress) {

@@ -332,7 +332,7 @@ TEST(DesfireLegacySession, FormatNeedsThePiccMasterKey) {
 }
 
 TEST(DesfireCardModel, KindsIdentitiesAndAts) {
-    for (const auto kind : {sim::CardKind::DesfireEv1_2K, sim::CardKind::DesfireEv1_4K, sim::CardKind::DesfireEv1_8K}) {
+    for (const auto kind : {sim::CardKind{"desfire-ev1-2k"}, sim::CardKind{"desfire-ev1-4k"}, sim::CardKind{"desfire-ev1-8k"}}) {
         const auto card = sim::MakeCard(kind);
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->Identity().atqa, 0x0344);
@@ -343,7 +343,7 @@ TEST(DesfireCardModel, KindsIdentitiesAndAts) {
         EXPECT_EQ(sim::MakeCard(kind, Hex("01020304")), nullptr) << "a DESFire has a 7-byte UID";
     }
     // Through the ISO/IEC 14443-4 layer: RATS, then an I-block with a wrapped GetVersion.
-    auto card = sim::MakeCard(sim::CardKind::DesfireEv1_2K);
+    auto card = sim::MakeCard(sim::CardKind{"desfire-ev1-2k"});
     card->WakeUpAndSelect();
     Bytes response;
     ASSERT_EQ(card->Exchange(Hex("90 60 00 00 00"), response), BRISKOLT_OK);
@@ -355,7 +355,7 @@ TEST(DesfireCardModel, KindsIdentitiesAndAts) {
 
 // PPS right after the ATS is answered with PPSS; later it is no block the card knows.
 TEST(DesfireCardModel, PpsOnlyFirstAfterTheAts) {
-    auto card = sim::MakeCard(sim::CardKind::DesfireEv1_4K);
+    auto card = sim::MakeCard(sim::CardKind{"desfire-ev1-4k"});
     card->WakeUpAndSelect();
     Bytes ats;
     ASSERT_EQ(card->Rats(ats), BRISKOLT_OK);

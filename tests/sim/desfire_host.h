@@ -11,7 +11,6 @@
 
 #include "card/crc.h"
 #include "sim/model/desfire/application.h"
-#include "sim/model/desfire/cipher.h"
 #include "tests/sim/desfire_hex.h"
 
 namespace desfire_test {

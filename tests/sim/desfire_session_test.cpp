@@ -7,7 +7,6 @@
 #include <ostream>
 
 #include "card/desfire_codes.h"
-#include "sim/model/desfire/cipher.h"
 #include "sim/model/desfire/session.h"
 #include "tests/sim/desfire_hex.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "card/card_kinds.h"
 #include "reader/reader_library.h"
 #include "reader/reader_status.h"
 
@@ -17,30 +18,21 @@ namespace {
 
 std::string gKind;  // the card kind this run expects
 
-struct Expected {
-    const char* kind;
-    std::array<uint8_t, 2> atq;
-    uint8_t sak;
-    std::vector<uint8_t> uid;
-};
-
-const Expected kCards[] = {
-    {"classic1k", {0x04, 0x00}, 0x08, {0x3A, 0x51, 0x7C, 0x92}},
-    {"classic4k", {0x02, 0x00}, 0x18, {0x4B, 0x62, 0x8D, 0xA3}},
-    {"ultralight", {0x44, 0x00}, 0x00, {0x04, 0x2F, 0x6A, 0x81, 0xC5, 0x3D, 0x90}},
-    {"dual", {0x04, 0x00}, 0x28, {0x5C, 0x73, 0x9E, 0xB4}},
-};
-
-const Expected* ExpectedCard() {
-    for (const auto& card : kCards) {
-        if (gKind == card.kind) {
-            return &card;
-        }
-    }
-    return nullptr;
+// The kind this run expects, from the registry; nullptr for the empty
+// reader (and for a name the registry lacks, which leaves the field empty).
+const card::CardKindEntry* ExpectedCard() {
+    const card::CardKindEntry* kind = card::FindCardKind(gKind);
+    return kind != nullptr && kind->model != card::CardModel::None ? kind : nullptr;
 }
 
-bool IsClassic() { return gKind == "classic1k" || gKind == "classic4k" || gKind == "dual"; }
+std::vector<uint8_t> ExpectedUid() {
+    const auto uid = ExpectedCard()->uid;
+    return {uid.begin(), uid.end()};
+}
+
+bool IsClassic() {
+    return ExpectedCard() != nullptr && card::Describe(ExpectedCard()->family).memory == card::Memory::Classic;
+}
 
 const uint8_t kTransportKey[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
@@ -49,22 +41,22 @@ TEST(Exports, AnticollisionFindsTheCardOfThisRun) {
     uint8_t uid[25]{};
     uint8_t sak = 0;
     uint8_t length = 0;
-    const Expected* card = ExpectedCard();
+    const card::CardKindEntry* card = ExpectedCard();
     if (card == nullptr) {
         EXPECT_EQ(MifareRequest(atq), BRISKOLT_NO_CARD);
         EXPECT_EQ(CardSelect(uid, &sak, &length), BRISKOLT_NO_CARD);
         return;
     }
     ASSERT_EQ(MifareRequest(atq), BRISKOLT_OK);
-    EXPECT_EQ((std::array<uint8_t, 2>{atq[0], atq[1]}), card->atq);
+    EXPECT_EQ(atq[0] | atq[1] << 8, card->atqa);
     ASSERT_EQ(CardSelect(uid, &sak, &length), BRISKOLT_OK);
-    EXPECT_EQ(std::vector<uint8_t>(uid, uid + length), card->uid);
+    EXPECT_EQ(std::vector<uint8_t>(uid, uid + length), ExpectedUid());
     EXPECT_EQ(sak, card->sak);
     ASSERT_EQ(MifareHalt(), BRISKOLT_OK);
     EXPECT_EQ(MifareRequest(atq), BRISKOLT_NO_CARD);
     uint8_t uid32[32]{};
     ASSERT_EQ(MifareSelect(uid32, &length), BRISKOLT_OK);
-    EXPECT_EQ(std::vector<uint8_t>(uid32, uid32 + length), card->uid);
+    EXPECT_EQ(std::vector<uint8_t>(uid32, uid32 + length), ExpectedUid());
 }
 
 TEST(Exports, ClassicLoginWriteAndReadBack) {
@@ -194,7 +186,7 @@ TEST(Exports, ReaderOperationsWorkWithAnyCard) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s classic1k|classic4k|ultralight|dual|none\n", argv[0]);
+        std::fprintf(stderr, "usage: %s KIND (of the card registry)\n", argv[0]);
         return 2;
     }
     gKind = argv[1];

@@ -33,7 +33,7 @@ protected:
     }
     static std::vector<uint8_t> GetChallenge(uint8_t le) { return {0x00, 0x84, 0x00, 0x00, le}; }
 
-    TestReader reader{CardKind::Dual};
+    TestReader reader{CardKind{"dual"}};
 };
 
 TEST_F(Iso14443_4, AtsComesWithItsLengthByteAndEndsClassicAccess) {
@@ -100,10 +100,10 @@ TEST_F(Iso14443_4, CommandAndResponseLengthLimits) {
 }
 
 TEST(Iso14443_4Cards, OnlyASelectedDualCardSpeaksIt) {
-    for (CardKind kind : {CardKind::Classic1K, CardKind::Classic4K, CardKind::Ultralight, CardKind::Dual}) {
+    for (CardKind kind : {CardKind{"classic1k"}, CardKind{"classic4k"}, CardKind{"ultralight"}, CardKind{"dual"}}) {
         SCOPED_TRACE(std::string(CardKindName(kind)));
         TestReader reader(kind);
-        if (kind != CardKind::Dual) {
+        if (kind != CardKind{"dual"}) {
             ASSERT_EQ(reader.Select(), BRISKOLT_OK);
         }
         uint8_t ats[256];

@@ -45,7 +45,7 @@ TEST(CardLeavingTheField, EachCutReportsAFailureAndKeepsTheBlock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestReader reader(CardKind::Classic1K);
+        TestReader reader(CardKind{"classic1k"});
         ASSERT_EQ(reader.Open(1, kKeyA), BRISKOLT_OK);
         ASSERT_EQ(reader.WriteValue(kValueBlock, 100), BRISKOLT_OK);
         const Bytes16 before = reader.Classic().RawBlock(c.block);
@@ -59,7 +59,7 @@ TEST(CardLeavingTheField, EachCutReportsAFailureAndKeepsTheBlock) {
 }
 
 TEST(CardLeavingTheField, InsideAnIso14443_4Exchange) {
-    TestReader reader(CardKind::Dual);
+    TestReader reader(CardKind{"dual"});
     ASSERT_EQ(reader.Select(), BRISKOLT_OK);
     reader.sim.CardInField()->LeaveAfterFrames(1);
     const std::vector<uint8_t> select{0x00, 0xA4, 0x04, 0x00, 0x09, 0xF0, 'T', 'E', 'L', 'V', 'O', 'R', 'I', 'N', 0x00};
@@ -72,7 +72,7 @@ TEST(CardLeavingTheField, InsideAnIso14443_4Exchange) {
 }
 
 TEST(CardLeavingTheField, Type2PageWriteIsAllOrNothing) {
-    TestReader reader(CardKind::Ntag213);
+    TestReader reader(CardKind{"ntag213"});
     ASSERT_EQ(reader.Select(), BRISKOLT_OK);
     reader.sim.CardInField()->LeaveAfterFrames(0);
     const uint8_t data[4] = {1, 2, 3, 4};

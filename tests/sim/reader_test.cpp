@@ -17,7 +17,7 @@ namespace {
 // table's (tests/conformance/); the simulated reader's own functions still
 // answer.
 TEST(Power, TheReaderStillAnswersWhileTheFieldIsOff) {
-    TestReader reader(CardKind::Dual);
+    TestReader reader(CardKind{"dual"});
     ASSERT_EQ(reader.Open(1, kKeyA), BRISKOLT_OK);
     ASSERT_EQ(reader.sim.ReaderPowerDown(), BRISKOLT_OK);
     ASSERT_EQ(reader.sim.ReaderPowerDown(), BRISKOLT_OK) << "whatever the state";
@@ -39,7 +39,7 @@ TEST(Power, TheReaderStillAnswersWhileTheFieldIsOff) {
 }
 
 TEST(FirmwareVersion, FitsTheBufferWithItsTerminator) {
-    TestReader reader(CardKind::None);
+    TestReader reader(CardKind{"none"});
     char version[26];
     std::memset(version, 'x', sizeof version);
     ASSERT_EQ(reader.sim.GetFirmwareVersion(version), BRISKOLT_OK);
@@ -48,7 +48,7 @@ TEST(FirmwareVersion, FitsTheBufferWithItsTerminator) {
 }
 
 TEST(Indicators, RefusedSettingsKeepTheLastState) {
-    TestReader reader(CardKind::None);
+    TestReader reader(CardKind{"none"});
     Simulator& s = reader.sim;
     ASSERT_EQ(s.ReaderSetLed(1, 7), BRISKOLT_OK);
     EXPECT_EQ(s.ReaderSetLed(2, 1), BRISKOLT_BAD_ARGUMENT);
@@ -84,7 +84,7 @@ TEST(Eeprom, BoundsAndLengths) {
         {false, 1004, 20, BRISKOLT_OK},      {false, 1005, 20, BRISKOLT_ADDRESS_RANGE},
         {false, 0, 21, BRISKOLT_BAD_ARGUMENT}, {false, 1024, 0, BRISKOLT_OK},
     };
-    TestReader reader(CardKind::None);
+    TestReader reader(CardKind{"none"});
     const std::vector<uint8_t> source(64, 0x5A);
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.write ? "write " : "read ") << c.address << "+" << c.length);
@@ -98,7 +98,7 @@ TEST(Eeprom, BoundsAndLengths) {
 }
 
 TEST(Eeprom, StartsZeroAndKeepsWhatIsWritten) {
-    TestReader reader(CardKind::None);
+    TestReader reader(CardKind{"none"});
     uint8_t out[20];
     ASSERT_EQ(reader.sim.EepromRead(100, 20, out), BRISKOLT_OK);
     EXPECT_EQ(std::count(out, out + 20, 0), 20);
@@ -119,17 +119,17 @@ TEST(Configuration, EnvironmentValues) {
         size_t warnings;
     };
     const Case cases[] = {
-        {nullptr, nullptr, CardKind::Dual, milliseconds(0), 0},
-        {"", "", CardKind::Dual, milliseconds(0), 0},
-        {"classic1k", "0", CardKind::Classic1K, milliseconds(0), 0},
-        {"Classic4K", "25", CardKind::Classic4K, milliseconds(25), 0},
-        {"ULTRALIGHT", "10000", CardKind::Ultralight, milliseconds(10000), 0},
-        {"none", nullptr, CardKind::None, milliseconds(0), 0},
-        {"dual", nullptr, CardKind::Dual, milliseconds(0), 0},
-        {"classic", "10001", CardKind::None, milliseconds(0), 2},
-        {"dual ", "-5", CardKind::None, milliseconds(0), 2},
-        {"classic1k", "12ms", CardKind::Classic1K, milliseconds(0), 1},
-        {"classic1k", "99999999999999999999", CardKind::Classic1K, milliseconds(0), 1},
+        {nullptr, nullptr, CardKind{"dual"}, milliseconds(0), 0},
+        {"", "", CardKind{"dual"}, milliseconds(0), 0},
+        {"classic1k", "0", CardKind{"classic1k"}, milliseconds(0), 0},
+        {"Classic4K", "25", CardKind{"classic4k"}, milliseconds(25), 0},
+        {"ULTRALIGHT", "10000", CardKind{"ultralight"}, milliseconds(10000), 0},
+        {"none", nullptr, CardKind{"none"}, milliseconds(0), 0},
+        {"dual", nullptr, CardKind{"dual"}, milliseconds(0), 0},
+        {"classic", "10001", CardKind{"none"}, milliseconds(0), 2},
+        {"dual ", "-5", CardKind{"none"}, milliseconds(0), 2},
+        {"classic1k", "12ms", CardKind{"classic1k"}, milliseconds(0), 1},
+        {"classic1k", "99999999999999999999", CardKind{"classic1k"}, milliseconds(0), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.card ? c.card : "(unset)") << " / "

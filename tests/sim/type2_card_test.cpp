@@ -12,6 +12,7 @@
 #include <openssl/obj_mac.h>
 #include <openssl/param_build.h>
 
+#include "card/type2_identification.h"
 #include "sim/model/originality_signature.h"
 #include "tests/sim/type2_frames.h"
 
@@ -26,13 +27,13 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    {CardKind::Ultralight, "-", 0x0F, 0x0F},
-    {CardKind::UltralightC, "-", 0x2B, 0x2F},
-    {CardKind::UltralightEv1_11, "0004030101000B03", 0x13, 0x13},
-    {CardKind::UltralightEv1_21, "0004030101000E03", 0x28, 0x28},
-    {CardKind::Ntag213, "0004040201000F03", 0x2C, 0x2C},
-    {CardKind::Ntag215, "0004040201001103", 0x86, 0x86},
-    {CardKind::Ntag216, "0004040201001303", 0xE6, 0xE6},
+    {CardKind{"ultralight"}, "-", 0x0F, 0x0F},
+    {CardKind{"ultralight-c"}, "-", 0x2B, 0x2F},
+    {CardKind{"ultralight-ev1-11"}, "0004030101000B03", 0x13, 0x13},
+    {CardKind{"ultralight-ev1-21"}, "0004030101000E03", 0x28, 0x28},
+    {CardKind{"ntag213"}, "0004040201000F03", 0x2C, 0x2C},
+    {CardKind{"ntag215"}, "0004040201001103", 0x86, 0x86},
+    {CardKind{"ntag216"}, "0004040201001303", 0xE6, 0xE6},
 };
 
 std::string Page(int page) {
@@ -49,7 +50,7 @@ TEST(Type2Identification, EachFamilyAnswersItsOwnProbeOnly) {
         EXPECT_EQ(version.Send("60"), c.getVersion);
         Type2Fixture authenticate(c.kind);
         const std::string answer = authenticate.Send("1A 00");
-        if (c.kind == CardKind::UltralightC) {
+        if (c.kind == CardKind{"ultralight-c"}) {
             EXPECT_EQ(answer.substr(0, 2), "AF");
             EXPECT_EQ(answer.size(), 18U);
         } else {
@@ -63,7 +64,7 @@ TEST(Type2Identification, VersionNamesTheFamily) {
     for (const auto& c : kKinds) {
         SCOPED_TRACE(std::string(CardKindName(c.kind)));
         Type2Fixture fixture(c.kind);
-        const auto family = card::FamilyFromVersion(Hex(c.getVersion));
+        const auto family = card::FamilyFromGetVersion(Hex(c.getVersion));
         if (std::string(c.getVersion) == "-") {
             EXPECT_FALSE(family.has_value());
         } else {
@@ -101,14 +102,14 @@ TEST(Type2Geometry, FactoryImages) {
         const char* read;
         const char* answer;
     } cases[] = {
-        {CardKind::Ntag213, "30 03", "E1101200 0103A00C 3403 00FE 00000000"},
-        {CardKind::Ntag215, "30 03", "E1103E00 0300FE00 00000000 00000000"},
-        {CardKind::Ntag216, "30 03", "E1106D00 0300FE00 00000000 00000000"},
-        {CardKind::Ntag213, "30 28", "000000BD 040000FF 00000000 00000000"},
-        {CardKind::Ntag215, "30 82", "000000BD 040000FF 00000000 00000000"},
-        {CardKind::UltralightEv1_11, "30 10", "000000FF 00050000 00000000 00000000"},
-        {CardKind::UltralightEv1_21, "30 24", "000000BD 000000FF 00050000 00000000"},
-        {CardKind::UltralightC, "30 28", "000000BD 00000000 30000000 00000000"},
+        {CardKind{"ntag213"}, "30 03", "E1101200 0103A00C 3403 00FE 00000000"},
+        {CardKind{"ntag215"}, "30 03", "E1103E00 0300FE00 00000000 00000000"},
+        {CardKind{"ntag216"}, "30 03", "E1106D00 0300FE00 00000000 00000000"},
+        {CardKind{"ntag213"}, "30 28", "000000BD 040000FF 00000000 00000000"},
+        {CardKind{"ntag215"}, "30 82", "000000BD 040000FF 00000000 00000000"},
+        {CardKind{"ultralight-ev1-11"}, "30 10", "000000FF 00050000 00000000 00000000"},
+        {CardKind{"ultralight-ev1-21"}, "30 24", "000000BD 000000FF 00050000 00000000"},
+        {CardKind{"ultralight-c"}, "30 28", "000000BD 00000000 30000000 00000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(CardKindName(c.kind)) + " " + c.read);
@@ -118,7 +119,7 @@ TEST(Type2Geometry, FactoryImages) {
 }
 
 TEST(Type2Commands, FastReadWriteAndCompatibilityWrite) {
-    Type2Fixture f(CardKind::Ntag213);
+    Type2Fixture f(CardKind{"ntag213"});
     const struct {
         const char* frame;
         const char* answer;
@@ -150,13 +151,13 @@ TEST(Type2Locks, StaticAndDynamicLockBitsAndTheirBlockLocks) {
         int lockedPage;
         int freePage;
     } cases[] = {
-        {CardKind::Ntag213, "A2 02 00001000", 4, 5},                   // L4
-        {CardKind::Ntag213, "A2 02 00000080", 15, 14},                 // L15
-        {CardKind::Ntag213, "A2 28 01000000", 0x11, 0x12},             // pages 16-17
-        {CardKind::Ntag215, "A2 82 02000000", 0x20, 0x30},             // pages 32-47
-        {CardKind::UltralightEv1_21, "A2 24 00010000", 0x20, 0x22},    // byte 1 bit 0: pages 32-33
-        {CardKind::UltralightC, "A2 28 02000000", 0x10, 0x14},         // pages 16-19
-        {CardKind::UltralightC, "A2 28 00800000", 0x2C, 0x27},         // the key pages
+        {CardKind{"ntag213"}, "A2 02 00001000", 4, 5},                   // L4
+        {CardKind{"ntag213"}, "A2 02 00000080", 15, 14},                 // L15
+        {CardKind{"ntag213"}, "A2 28 01000000", 0x11, 0x12},             // pages 16-17
+        {CardKind{"ntag215"}, "A2 82 02000000", 0x20, 0x30},             // pages 32-47
+        {CardKind{"ultralight-ev1-21"}, "A2 24 00010000", 0x20, 0x22},    // byte 1 bit 0: pages 32-33
+        {CardKind{"ultralight-c"}, "A2 28 02000000", 0x10, 0x14},         // pages 16-19
+        {CardKind{"ultralight-c"}, "A2 28 00800000", 0x2C, 0x27},         // the key pages
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(CardKindName(c.kind)) + " " + c.lockWrite);
@@ -168,12 +169,12 @@ TEST(Type2Locks, StaticAndDynamicLockBitsAndTheirBlockLocks) {
     }
 
     // A block-lock bit freezes its lock bits; writing zeros clears nothing.
-    Type2Fixture ntag(CardKind::Ntag213);
+    Type2Fixture ntag(CardKind{"ntag213"});
     EXPECT_EQ(ntag.Send("A2 28 00000100"), "ACK");  // block-lock bit 0: lock bits 0 and 1 frozen
     EXPECT_EQ(ntag.Send("A2 28 07000000"), "ACK");
     EXPECT_EQ(ntag.Send("A2 28 00000000"), "ACK");
     EXPECT_EQ(ntag.Send("30 28").substr(0, 8), "040001BD");
-    Type2Fixture ultralight(CardKind::Ultralight);
+    Type2Fixture ultralight(CardKind{"ultralight"});
     EXPECT_EQ(ultralight.Send("A2 02 FFFF0200"), "ACK");  // BL 9-4: L4-L9 frozen
     EXPECT_EQ(ultralight.Send("A2 02 0000F8FF"), "ACK");
     EXPECT_EQ(ToHex(std::vector<uint8_t>(ultralight.card.RawPage(2).begin(), ultralight.card.RawPage(2).end())),
@@ -182,7 +183,7 @@ TEST(Type2Locks, StaticAndDynamicLockBitsAndTheirBlockLocks) {
 
 // PWD_AUTH with the facts' vectors, AUTH0 and PROT, AUTHLIM.
 TEST(Type2Password, AuthenticationProtectionAndLimit) {
-    Type2Fixture f(CardKind::Ntag213);
+    Type2Fixture f(CardKind{"ntag213"});
     EXPECT_EQ(f.Send("1B FFFFFFFF"), "0000") << "the factory password, PACK 0000";
     const struct {
         const char* frame;
@@ -223,7 +224,7 @@ TEST(Type2Password, AuthenticationProtectionAndLimit) {
 }
 
 TEST(Type2Password, ConfigurationLockedForGood) {
-    Type2Fixture f(CardKind::UltralightEv1_11);
+    Type2Fixture f(CardKind{"ultralight-ev1-11"});
     EXPECT_EQ(f.Send("A2 11 40050000"), "ACK");  // CFGLCK
     EXPECT_EQ(f.Send("A2 10 000000 04"), "NAK 0");
     f.Reselect();
@@ -231,7 +232,7 @@ TEST(Type2Password, ConfigurationLockedForGood) {
 }
 
 TEST(Type2Counters, Ev1CountersTearingAndVcsl) {
-    Type2Fixture f(CardKind::UltralightEv1_21);
+    Type2Fixture f(CardKind{"ultralight-ev1-21"});
     const struct {
         const char* frame;
         const char* answer;
@@ -259,7 +260,7 @@ TEST(Type2Counters, Ev1CountersTearingAndVcsl) {
 // NTAG has only the NFC counter (2), which counts the first read after
 // power-up when NFC_CNT_EN is set.
 TEST(Type2Counters, NtagNfcCounter) {
-    Type2Fixture f(CardKind::Ntag215);
+    Type2Fixture f(CardKind{"ntag215"});
     EXPECT_EQ(f.Send("39 00"), "NAK 0");
     f.Reselect();
     EXPECT_EQ(f.Send("39 02"), "000000");
@@ -327,7 +328,7 @@ bool Verifies(const std::vector<uint8_t>& uid, const std::string& signatureHex) 
 }
 
 TEST(Type2Signature, ReadSigIsTheTestKeysSignatureOfTheUid) {
-    for (CardKind kind : {CardKind::Ntag213, CardKind::Ntag216, CardKind::UltralightEv1_11}) {
+    for (CardKind kind : {CardKind{"ntag213"}, CardKind{"ntag216"}, CardKind{"ultralight-ev1-11"}}) {
         SCOPED_TRACE(std::string(CardKindName(kind)));
         Type2Fixture f(kind);
         const std::string signature = f.Send("3C 00");
@@ -336,7 +337,7 @@ TEST(Type2Signature, ReadSigIsTheTestKeysSignatureOfTheUid) {
         otherUid[6] ^= 0x01;
         EXPECT_FALSE(Verifies(otherUid, signature)) << "the signature is of this UID";
     }
-    Type2Fixture ultralightC(CardKind::UltralightC);
+    Type2Fixture ultralightC(CardKind{"ultralight-c"});
     EXPECT_EQ(ultralightC.Send("3C 00"), "-");
 }
 
@@ -354,7 +355,7 @@ TEST(UltralightCAuthentication, KnownAnswers) {
     };
     for (const auto& v : vectors) {
         SCOPED_TRACE(v.rndB);
-        Type2Fixture f(CardKind::UltralightC);
+        Type2Fixture f(CardKind{"ultralight-c"});
         const auto rndB = Hex(v.rndB);
         f.card.SetChallengeSource([rndB] {
             card::DesBlock block{};
@@ -368,7 +369,7 @@ TEST(UltralightCAuthentication, KnownAnswers) {
 }
 
 TEST(UltralightCAuthentication, Auth0ProtectsAndAWrongAnswerResets) {
-    Type2Fixture f(CardKind::UltralightC);
+    Type2Fixture f(CardKind{"ultralight-c"});
     f.card.SetChallengeSource([] { return card::DesBlock{0x51, 0xE7, 0x64, 0x60, 0x26, 0x78, 0xDF, 0x2B}; });
     EXPECT_EQ(f.Send("30 2C"), "NAK 0") << "the key pages never read";
     f.Reselect();
@@ -392,7 +393,7 @@ TEST(UltralightCAuthentication, Auth0ProtectsAndAWrongAnswerResets) {
 
 // The first write sets the 16-bit counter; later ones add byte 0's low nibble.
 TEST(UltralightCCounter, FirstWriteSetsThenNibblesAdd) {
-    Type2Fixture f(CardKind::UltralightC);
+    Type2Fixture f(CardKind{"ultralight-c"});
     const struct {
         const char* frame;
         const char* answer;
@@ -407,7 +408,7 @@ TEST(UltralightCCounter, FirstWriteSetsThenNibblesAdd) {
 
 // A card taken out of the field after its Nth frame answers nothing more.
 TEST(CardLeavingTheField, AnswersNothingAfterItsLastFrame) {
-    Type2Fixture f(CardKind::Ntag213);
+    Type2Fixture f(CardKind{"ntag213"});
     f.card.LeaveAfterFrames(2);
     EXPECT_EQ(f.Send("A2 04 01020304"), "ACK");
     EXPECT_TRUE(f.card.InField());

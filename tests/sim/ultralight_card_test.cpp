@@ -23,7 +23,7 @@ protected:
     }
     Page PageAt(int page) { return dynamic_cast<Type2Card&>(*reader.sim.CardInField()).RawPage(page); }
 
-    TestReader reader{CardKind::Ultralight};
+    TestReader reader{CardKind{"ultralight"}};
 };
 
 TEST_F(Ultralight, FactoryPagesHoldUidCheckBytesAndZeroes) {
@@ -89,7 +89,7 @@ TEST_F(Ultralight, LockBitsLockTheirPagesForGood) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "page " << c.lockedPage);
-        TestReader fresh(CardKind::Ultralight);
+        TestReader fresh(CardKind{"ultralight"});
         ASSERT_EQ(fresh.Select(), BRISKOLT_OK);
         const uint8_t lockPage[4] = {0, 0, c.lock0, c.lock1};
         ASSERT_EQ(fresh.sim.CardWrite(2, lockPage, 4), BRISKOLT_OK);
@@ -116,7 +116,7 @@ TEST_F(Ultralight, BlockLockBitsFreezeTheirLockBits) {
         {0x04, {0, 0, 0xF8, 0xFF}, {0xE9, 0x48, 0xFC, 0x03}},  // BL 15-10 freezes L10-L15
     };
     for (const auto& c : cases) {
-        TestReader fresh(CardKind::Ultralight);
+        TestReader fresh(CardKind{"ultralight"});
         ASSERT_EQ(fresh.Select(), BRISKOLT_OK);
         const uint8_t blockLock[4] = {0, 0, c.blockLock, 0};
         ASSERT_EQ(fresh.sim.CardWrite(2, blockLock, 4), BRISKOLT_OK);

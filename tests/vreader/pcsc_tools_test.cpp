@@ -89,16 +89,16 @@ TEST_P(PcscTools, PcscScanAndScriptorSeeTheCard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, PcscTools,
-                         ::testing::Values(Kind{"classic1k", sim::CardKind::Classic1K},
-                                           Kind{"classic4k", sim::CardKind::Classic4K},
-                                           Kind{"ultralight", sim::CardKind::Ultralight},
+                         ::testing::Values(Kind{"classic1k", sim::CardKind{"classic1k"}},
+                                           Kind{"classic4k", sim::CardKind{"classic4k"}},
+                                           Kind{"ultralight", sim::CardKind{"ultralight"}},
                                            Kind{"ultralight-c", sim::CardKind{"ultralight-c"}},
                                            Kind{"ultralight-ev1-11", sim::CardKind{"ultralight-ev1-11"}},
                                            Kind{"ultralight-ev1-21", sim::CardKind{"ultralight-ev1-21"}},
                                            Kind{"ntag213", sim::CardKind{"ntag213"}},
                                            Kind{"ntag215", sim::CardKind{"ntag215"}},
                                            Kind{"ntag216", sim::CardKind{"ntag216"}},
-                                           Kind{"dual", sim::CardKind::Dual}),
+                                           Kind{"dual", sim::CardKind{"dual"}}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');

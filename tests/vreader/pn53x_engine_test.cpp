@@ -25,7 +25,7 @@ constexpr const char* kAuthSector1 = "D4 40 01 60 04 FFFFFFFFFFFF 3A517C92";
 constexpr const char* kDualAts = "0D 78 80 81 02 54 45 4C 56 4F 52 49 4E";
 
 const Transcript kScripts[] = {
-    {"ChipSetupAsTheHostDrivesIt", sim::CardKind::Dual, {
+    {"ChipSetupAsTheHostDrivesIt", sim::CardKind{"dual"}, {
         {"D4 14 01", "D5 15"},
         {"D4 00 00 6C 69 62 6E 66 63", "D5 01 00 6C 69 62 6E 66 63"},
         {"D4 02", "D5 03 32 01 06 07"},
@@ -42,7 +42,7 @@ const Transcript kScripts[] = {
         {"D5 02", "7F"},
         {"D4 14 00", "7F"},  // no SAM mode 0
     }},
-    {"DiagnoseTestsAndGeneralStatus", sim::CardKind::Dual, {
+    {"DiagnoseTestsAndGeneralStatus", sim::CardKind{"dual"}, {
         {"D4 00 01", "D5 01 00"},        // ROM
         {"D4 00 02", "D5 01 00"},        // RAM
         {"D4 00 07 00", "D5 01 00"},     // the antenna
@@ -59,7 +59,7 @@ const Transcript kScripts[] = {
         {"D4 8C 00 08 00 12 34 56 40", "7F"},  // target mode is not emulated
         {"D4 86", "7F"},
     }},
-    {"ListsAClassicByItsIdentity", sim::CardKind::Classic1K, {
+    {"ListsAClassicByItsIdentity", sim::CardKind{"classic1k"}, {
         {kList, kClassicListed},
         {"D4 4A 01 03 00", "D5 4B 00"},  // type B finds nothing
         {"D4 4A 03 00", "7F"},           // at most two targets
@@ -67,7 +67,7 @@ const Transcript kScripts[] = {
         {"D4 4A 01 00 3A 51 7C 92 00 00 00 00", "7F"},  // cascaded: levels but the last open with 88
         {kList, kClassicListed},
     }},
-    {"DeselectedMifareTargetIsFoundAgain", sim::CardKind::Classic1K, {
+    {"DeselectedMifareTargetIsFoundAgain", sim::CardKind{"classic1k"}, {
         {kList, kClassicListed},
         {"D4 44 01", "D5 45 00"},                 // nothing goes over the air: still active
         {kList, kClassicListed},                  // REQA knocks it back to idle, the retry finds it
@@ -82,15 +82,15 @@ const Transcript kScripts[] = {
         {"D4 54 01", "D5 55 27"},                 // released: nothing to select
         {"D4 44 01", "D5 45 27"},
     }},
-    {"AutoPollFindsTheCardByType", sim::CardKind::Dual, {
+    {"AutoPollFindsTheCardByType", sim::CardKind{"dual"}, {
         {"D4 60 14 02 20 10", "D5 61 01 20 16 01 00 04 28 04 5C 73 9E B4 0D 78 80 81 02 54 45 4C 56 4F 52 49 4E"},
         {"D4 60 14 02 11 12", "D5 61 00"},       // FeliCa only
         {"D4 60 14 02", "7F"},
     }},
-    {"AutoPollTakesAClassicAsMifare", sim::CardKind::Classic1K, {
+    {"AutoPollTakesAClassicAsMifare", sim::CardKind{"classic1k"}, {
         {"D4 60 14 02 20 10", "D5 61 01 10 09 01 00 04 08 04 3A 51 7C 92"},
     }},
-    {"ListsA14443_4CardWithItsAtsUnlessAutomaticRatsIsOff", sim::CardKind::Dual, {
+    {"ListsA14443_4CardWithItsAtsUnlessAutomaticRatsIsOff", sim::CardKind{"dual"}, {
         {kList, "D5 4B 01 01 00 04 28 04 5C 73 9E B4 0D 78 80 81 02 54 45 4C 56 4F 52 49 4E"},
         {"D4 12 04", "D5 13"},
         {"D4 44 01", "D5 45 00"},  // S(DESELECT): halted
@@ -103,7 +103,7 @@ const Transcript kScripts[] = {
         {kList, "D5 4B 01 01 00 04 28 04 5C 73 9E B4"},
         {"D4 42 E0 50", "D5 43 00 0D 78 80 81 02 54 45 4C 56 4F 52 49 4E"},
     }},
-    {"ClassicAuthenticationReadAndWrite", sim::CardKind::Classic1K, {
+    {"ClassicAuthenticationReadAndWrite", sim::CardKind{"classic1k"}, {
         {"D4 40 01 30 04", "D5 41 27"},  // no target listed
         {kList, kClassicListed},
         {"D4 40 01 30 04", "D5 41 14"},  // not authenticated: NAK
@@ -127,7 +127,7 @@ const Transcript kScripts[] = {
         {"D4 40 01 60 04 FFFFFFFFFFFE 3A517C92", "D5 41 14"},
         {"D4 40 02 30 04", "D5 41 27"},              // no target 2
     }},
-    {"ValueCommandsStepByStep", sim::CardKind::Classic1K, {
+    {"ValueCommandsStepByStep", sim::CardKind{"classic1k"}, {
         {kList, kClassicListed},
         {kAuthSector1, "D5 41 00"},
         {"D4 40 01 A0 04 64000000 9BFFFFFF 64000000 04FB04FB", "D5 41 00"},  // 100
@@ -145,7 +145,7 @@ const Transcript kScripts[] = {
         {"D4 40 01 C1 07 01000000", "D5 41 14"},         // the trailer
         {"D4 40 01 C1 04 01", "D5 41 01"},
     }},
-    {"UltralightPages", sim::CardKind::Ultralight, {
+    {"UltralightPages", sim::CardKind{"ultralight"}, {
         {kList, "D5 4B 01 01 00 44 00 07 04 2F 6A 81 C5 3D 90"},
         {"D4 40 01 30 00", "D5 41 00 04 2F 6A C9 81 C5 3D 90 E9 48 00 00 00 00 00 00"},
         {"D4 40 01 A2 04 DEADBEEF", "D5 41 00"},
@@ -162,7 +162,7 @@ const Transcript kScripts[] = {
         {"D4 40 01 C1 04 01000000", "D5 41 01"},
         {"D4 40 01 00 A4 04 00", "D5 41 01"},  // not an ISO/IEC 14443-4 card
     }},
-    {"RawFramesReachTheCardAtLayer3", sim::CardKind::Classic1K, {
+    {"RawFramesReachTheCardAtLayer3", sim::CardKind{"classic1k"}, {
         {"D4 42 26", "D5 43 01"},                         // a full byte is no REQA
         {"D4 08 63 3D 07", "D5 09"},
         {"D4 42 26", "D5 43 01"},                         // nor is a short frame with a CRC
@@ -188,7 +188,7 @@ const Transcript kScripts[] = {
         {"D4 08 63 3D 00 63 03 80", "D5 09"},
         {"D4 42 93 20", "D5 43 02"},                      // RxCRCEn: an anticollision answer has no CRC
     }},
-    {"AnticollisionBitByBitAndWithHostParity", sim::CardKind::Classic1K, {
+    {"AnticollisionBitByBitAndWithHostParity", sim::CardKind{"classic1k"}, {
         {"D4 08 63 02 00 63 03 00 63 3D 07", "D5 09"},
         {"D4 42 26", "D5 43 00 04 00"},
         {"D4 08 63 3D 44", "D5 09"},                      // 4 bits sent, received stored from bit 4
@@ -199,7 +199,7 @@ const Transcript kScripts[] = {
         {"D4 06 63 3C", "D5 07 15"},
         {"D4 42 93 41 01", "D5 43 01"},                   // a wrong parity bit: silent
     }},
-    {"CascadeLevelsOfADoubleSizeUid", sim::CardKind::Ultralight, {
+    {"CascadeLevelsOfADoubleSizeUid", sim::CardKind{"ultralight"}, {
         {"D4 08 63 02 00 63 03 00 63 3D 07", "D5 09"},
         {"D4 42 26", "D5 43 00 44 00"},
         {"D4 08 63 3D 00", "D5 09"},
@@ -212,7 +212,7 @@ const Transcript kScripts[] = {
         {"D4 4A 01 00 88 04 2F 6A 81 C5 3D 90", "D5 4B 01 01 00 44 00 07 04 2F 6A 81 C5 3D 90"},  // by its UID
         {"D4 4A 01 00 04 2F 6A 81 C5 3D 90", "7F"},  // without the cascade tag
     }},
-    {"Iso14443_4BlocksAndPresence", sim::CardKind::Dual, {
+    {"Iso14443_4BlocksAndPresence", sim::CardKind{"dual"}, {
         {kList, "D5 4B 01 01 00 04 28 04 5C 73 9E B4 0D 78 80 81 02 54 45 4C 56 4F 52 49 4E"},
         {"D4 42 B2", "D5 43 00 A3"},                      // R(NAK) of block 0: R(ACK), block 1
         {"D4 40 01 00 84 00 00 04", "D5 41 00 81 74 8C 77 90 00"},
@@ -222,7 +222,7 @@ const Transcript kScripts[] = {
         {"D4 42 C2", "D5 43 00 C2"},                      // S(DESELECT)
         {"D4 42 B2", "D5 43 01"},                         // halted
     }},
-    {"Iso14443_4ExchangeAndDeselect", sim::CardKind::Dual, {
+    {"Iso14443_4ExchangeAndDeselect", sim::CardKind{"dual"}, {
         {"D4 40 01 00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E 00", "D5 41 27"},  // not listed
         {kList, "D5 4B 01 01 00 04 28 04 5C 73 9E B4 0D 78 80 81 02 54 45 4C 56 4F 52 49 4E"},
         {"D4 40 01 00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E 00",
@@ -239,7 +239,7 @@ const Transcript kScripts[] = {
         {"D4 40 01 60 04 FFFFFFFFFFFF 5C739EB4", "D5 41 00"},  // Classic memory at layer 3
         {"D4 40 01 00 A4 04 0C 09 F0 54 45 4C 56 4F 52 49 4E", "D5 41 01"},  // no RATS yet: not an APDU
     }},
-    {"FieldOffSilencesEverything", sim::CardKind::Classic1K, {
+    {"FieldOffSilencesEverything", sim::CardKind{"classic1k"}, {
         {kList, kClassicListed},
         {kAuthSector1, "D5 41 00"},
         {"D4 32 01 00", "D5 33"},
@@ -274,7 +274,7 @@ TEST(Pn53xEngine, EmptyFieldFindsNothing) {
 
 // What the frames do to the card itself, beyond what the answers show.
 TEST(Pn53xEngine, FramesChangeTheCardState) {
-    const auto card = sim::MakeCard(sim::CardKind::Dual);
+    const auto card = sim::MakeCard(sim::CardKind{"dual"});
     auto& classic = dynamic_cast<sim::ClassicCard&>(*card);
     Pn53xEngine engine(card.get());
 

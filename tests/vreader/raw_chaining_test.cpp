@@ -18,7 +18,7 @@ namespace {
 // the chip's both ways (its setting at start), so the frames are blocks
 // without their CRC.
 std::vector<Step> AfterRawRats(sim::CardKind kind, const char* rats, std::initializer_list<Step> steps) {
-    const bool dual = kind == sim::CardKind::Dual;
+    const bool dual = kind == sim::CardKind{"dual"};
     std::vector<Step> all{
         {"D4 12 04", "D5 13"},
         {"D4 4A 01 00", dual ? "D5 4B 01 01 00 04 28 04 5C 73 9E B4" : "D5 4B 01 01 03 44 20 07 04 52 7B 1A E2 4C 80"},
@@ -28,7 +28,7 @@ std::vector<Step> AfterRawRats(sim::CardKind kind, const char* rats, std::initia
     return all;
 }
 
-constexpr sim::CardKind kDesfire = sim::CardKind::DesfireEv1_4K;
+constexpr sim::CardKind kDesfire = sim::CardKind{"desfire-ev1-4k"};
 constexpr const char* kFsd16 = "D4 42 E0 00";  // FSDI 0: 16-byte frames, 13 bytes of INF
 constexpr const char* kFsd64 = "D4 42 E0 50";
 
@@ -64,7 +64,7 @@ const Transcript kTranscripts[] = {
         {"D4 42 1B 00 90 AF", "D5 43 00 AB 00"},  // with CID
         {"D4 42 0A 00 00 00 00", "D5 43 00 0A 00 04 01 01 01 04 18 05 91 AF"},
     })},
-    {"FrameSizeBoundaryOnTheDualCard", sim::CardKind::Dual, AfterRawRats(sim::CardKind::Dual, kFsd16, {
+    {"FrameSizeBoundaryOnTheDualCard", sim::CardKind{"dual"}, AfterRawRats(sim::CardKind{"dual"}, kFsd16, {
         {"D4 42 02 00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E", "D5 43 00 02 90 00"},
         {"D4 42 03 00 B0 81 00 0B", "D5 43 00 03 54 45 4C 56 4F 52 49 4E 20 53 49 90 00"},  // 13 bytes: one frame
         {"D4 42 02 00 B0 81 00 0C", "D5 43 00 12 54 45 4C 56 4F 52 49 4E 20 53 49 4D 90"},  // 14: chained

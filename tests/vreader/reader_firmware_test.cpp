@@ -29,7 +29,7 @@ constexpr const char* kSelectApp = "00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E 00
 constexpr const char* kFci = "6F 0B 84 09 F0 54 45 4C 56 4F 52 49 4E 90 00";
 
 const Transcript kScripts[] = {
-    {"GetData", sim::CardKind::Dual, {
+    {"GetData", sim::CardKind{"dual"}, {
         {"FF CA 00 00 00", "5C 73 9E B4 90 00"},
         {"FF CA 00 00 04", "5C 73 9E B4 90 00"},
         {"FF CA 00 00 02", "6C 04"},
@@ -41,11 +41,11 @@ const Transcript kScripts[] = {
         {"FF CA 00 00 05 00", "67 00"},  // Lc with one byte too few
         {"FF 12 00 00", "6D 00"},
     }},
-    {"GetDataOfAStorageCard", sim::CardKind::Classic4K, {
+    {"GetDataOfAStorageCard", sim::CardKind{"classic4k"}, {
         {"FF CA 00 00 00", "4B 62 8D A3 90 00"},
         {"FF CA 01 00 00", "6A 81"},
     }},
-    {"LoadKeysAuthenticateReadUpdate", sim::CardKind::Classic1K, {
+    {"LoadKeysAuthenticateReadUpdate", sim::CardKind{"classic1k"}, {
         {kAuthBlock4, "69 84"},  // empty slot
         {kLoadTransportKey, "90 00"},
         {"FF 82 00 02 06 FFFFFFFFFFFF", "69 88"},
@@ -82,7 +82,7 @@ const Transcript kScripts[] = {
         {"FF 86 00 00 05 01 00 04 60 01", "63 00"},  // slot 1 holds another key
         {"FF 86 00 00 05 01 00 04 60 00", "90 00"},  // a new authentication selects the card again
     }},
-    {"UltralightPages", sim::CardKind::Ultralight, {
+    {"UltralightPages", sim::CardKind{"ultralight"}, {
         {"FF CA 00 00 00", "04 2F 6A 81 C5 3D 90 90 00"},
         {"FF B0 00 04 10", "00000000000000000000000000000000 90 00"},
         {"FF D6 00 04 04 DEADBEEF", "90 00"},
@@ -95,7 +95,7 @@ const Transcript kScripts[] = {
         {"FF B1 00 04 04", "63 00"},
         {kSelectApp, "6A 81"},  // no ISO/IEC 14443-4 application
     }},
-    {"AccessBitsForbid", sim::CardKind::Classic1K, {
+    {"AccessBitsForbid", sim::CardKind{"classic1k"}, {
         {kLoadTransportKey, "90 00"},
         {kAuthBlock4, "90 00"},
         // Trailer of sector 1: block 4 never readable or writable (111), the others 000, trailer 001.
@@ -104,7 +104,7 @@ const Transcript kScripts[] = {
         {"FF D6 00 04 10 00112233445566778899AABBCCDDEEFF", "69 86"},
         {"FF B0 00 05 10", "00000000000000000000000000000000 90 00"},
     }},
-    {"VendorValueCommands", sim::CardKind::Classic1K, {
+    {"VendorValueCommands", sim::CardKind{"classic1k"}, {
         {kLoadTransportKey, "90 00"},
         {kAuthBlock4, "90 00"},
         {"FF D7 00 04 05 00 00 00 00 64", "90 00"},  // store 100, most significant byte first
@@ -124,7 +124,7 @@ const Transcript kScripts[] = {
         {"FF B1 00 04 04", "7F FF FF FF 90 00"},
         {"FF D7 00 04 05 04 00 00 00 01", "63 00"},  // no operation 04
     }},
-    {"VendorEscape", sim::CardKind::Dual, {
+    {"VendorEscape", sim::CardKind{"dual"}, {
         {"FF 00 48 00 00", "54 65 6C 76 6F 72 69 6E 20 56 52 20 31 2E 30"},  // text, no status word
         {"FF 00 40 0F 04 01 01 01 01", "90 03"},
         {"FF 00 40 04 04 00 00 00 00", "90 02"},  // red masked in, final red off
@@ -136,7 +136,7 @@ const Transcript kScripts[] = {
         {"FF 00 00 00 02 D5 02", "63 00"},
         {"FF 00 50 00 00", "6A 81"},
     }},
-    {"VendorSetOff", sim::CardKind::Dual, {
+    {"VendorSetOff", sim::CardKind{"dual"}, {
         {"FF 00 48 00 00", "6D 00"},
         {"FF 00 00 00 02 D4 02", "6D 00"},
         {"FF 00 40 0F 04 01 01 01 01", "6D 00"},
@@ -147,7 +147,7 @@ const Transcript kScripts[] = {
         {kAuthBlock4, "90 00"},
         {"FF B0 00 04 10", "00000000000000000000000000000000 90 00"},
     }, false},
-    {"CardApplicationBesideMifare", sim::CardKind::Dual, {
+    {"CardApplicationBesideMifare", sim::CardKind{"dual"}, {
         {kSelectApp, kFci},
         {"80 CA 00 00 00", "6E 00"},  // the card's answer, not the reader's
         {kLoadTransportKey, "90 00"},
@@ -172,10 +172,10 @@ TEST(ContactlessAtr, EachCardKind) {
         sim::CardKind kind;
         const char* atr;
     } cases[] = {
-        {sim::CardKind::Classic1K, "3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 01 00 00 00 00 6A"},
-        {sim::CardKind::Classic4K, "3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 02 00 00 00 00 69"},
-        {sim::CardKind::Ultralight, "3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 03 00 00 00 00 68"},
-        {sim::CardKind::Dual, "3B 88 80 01 54 45 4C 56 4F 52 49 4E 18"},
+        {sim::CardKind{"classic1k"}, "3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 01 00 00 00 00 6A"},
+        {sim::CardKind{"classic4k"}, "3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 02 00 00 00 00 69"},
+        {sim::CardKind{"ultralight"}, "3B 8F 80 01 80 4F 0C A0 00 00 03 06 03 00 03 00 00 00 00 68"},
+        {sim::CardKind{"dual"}, "3B 88 80 01 54 45 4C 56 4F 52 49 4E 18"},
     };
     for (const auto& c : cases) {
         ReaderFirmware firmware(sim::MakeCard(c.kind), true);
@@ -228,7 +228,7 @@ TEST(ContactlessAtr, HistoricalBytesFollowTheInterfaceBytes) {
 
 // Power from the host: the card loses its session, the reader keeps its keys.
 TEST(ReaderFirmware, PoweringTheSlotResetsTheCardOnly) {
-    ReaderFirmware firmware(sim::MakeCard(sim::CardKind::Classic1K), true);
+    ReaderFirmware firmware(sim::MakeCard(sim::CardKind{"classic1k"}), true);
     sim::Card& card = *firmware.Card();
     EXPECT_EQ(card.State(), sim::CardState::Active) << "selected on power-up";
     ASSERT_EQ(ToHex(firmware.Transmit(FromHex(kLoadTransportKey))), "90 00");
@@ -256,7 +256,7 @@ TEST(ReaderFirmware, PoweringTheSlotResetsTheCardOnly) {
 }
 
 TEST(ReaderFirmware, UpdateBinaryWritesTheCard) {
-    ReaderFirmware firmware(sim::MakeCard(sim::CardKind::Classic4K), true);
+    ReaderFirmware firmware(sim::MakeCard(sim::CardKind{"classic4k"}), true);
     auto& classic = dynamic_cast<sim::ClassicCard&>(*firmware.Card());
     ASSERT_EQ(ToHex(firmware.Transmit(FromHex(kLoadTransportKey))), "90 00");
     ASSERT_EQ(ToHex(firmware.Transmit(FromHex("FF 86 00 00 05 01 00 F0 60 00"))), "90 00");  // sector 38
@@ -288,7 +288,7 @@ TEST(ReaderFirmware, ACardLeavingMidOperationKeepsItsBlocks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ReaderFirmware firmware(sim::MakeCard(sim::CardKind::Classic1K), true);
+        ReaderFirmware firmware(sim::MakeCard(sim::CardKind{"classic1k"}), true);
         auto& card = static_cast<sim::ClassicCard&>(*firmware.Card());
         ASSERT_EQ(ToHex(firmware.Transmit(FromHex(kLoadTransportKey))), "90 00");
         ASSERT_EQ(ToHex(firmware.Transmit(FromHex(kAuthBlock4))), "90 00");
@@ -310,7 +310,7 @@ TEST(ReaderFirmware, ACardLeavingMidOperationKeepsItsBlocks) {
 // then ends, as when a card is taken out), never a status word the card
 // could have sent.
 TEST(ReaderFirmware, ACardLeavingInsideAnApduExchangeGivesNoAnswer) {
-    ReaderFirmware firmware(sim::MakeCard(sim::CardKind::Dual), true);
+    ReaderFirmware firmware(sim::MakeCard(sim::CardKind{"dual"}), true);
     const char* select = "00 A4 04 00 09 F0 54 45 4C 56 4F 52 49 4E 00";
     firmware.Card()->LeaveAfterFrames(1);
     EXPECT_FALSE(firmware.CardVanished());

@@ -194,9 +194,9 @@ TEST_P(ProfileFactsTest, EveryAnswerIsInTheReadersFacts) {
     const ProfileFacts& facts = GetParam();
     const auto profile = FindProfile(facts.profile);
     ASSERT_TRUE(profile) << facts.profile;
-    for (const sim::CardKind kind : {sim::CardKind::Classic1K, sim::CardKind::Ultralight, sim::CardKind::Dual}) {
+    for (const sim::CardKind kind : {sim::CardKind{"classic1k"}, sim::CardKind{"ultralight"}, sim::CardKind{"dual"}}) {
         ReaderFirmware firmware(sim::MakeCard(kind), *profile);
-        if (kind != sim::CardKind::Ultralight) {
+        if (kind != sim::CardKind{"ultralight"}) {
             for (const char* step : facts.prelude) {
                 ASSERT_EQ(ToHex(firmware.Transmit(FromHex(step))), "90 00")
                     << facts.profile << ", " << sim::CardKindName(kind) << ": " << step;
@@ -229,26 +229,26 @@ TEST(ProfileFacts, DocumentedAnswersByteForByte) {
         std::vector<const char*> send;
         const char* expect;  // the answer to the last command
     } cases[] = {
-        {"acr122u", sim::CardKind::Classic1K, {"FF 00 48 00 00"}, "41 43 52 31 32 32 55 32 30 31"},
-        {"acr122u", sim::CardKind::Classic1K, {"FF 00 00 00 02 D4 02"}, "D5 03 32 01 04 07 90 00"},
-        {"acr122u-fw1", sim::CardKind::Classic1K, {"FF 00 00 00 02 D4 02"}, "61 06"},
-        {"acr122u-fw1", sim::CardKind::Classic1K, {"FF 00 00 00 02 D4 02", "FF C0 00 00 06"},
+        {"acr122u", sim::CardKind{"classic1k"}, {"FF 00 48 00 00"}, "41 43 52 31 32 32 55 32 30 31"},
+        {"acr122u", sim::CardKind{"classic1k"}, {"FF 00 00 00 02 D4 02"}, "D5 03 32 01 04 07 90 00"},
+        {"acr122u-fw1", sim::CardKind{"classic1k"}, {"FF 00 00 00 02 D4 02"}, "61 06"},
+        {"acr122u-fw1", sim::CardKind{"classic1k"}, {"FF 00 00 00 02 D4 02", "FF C0 00 00 06"},
          "D5 03 32 01 04 07 90 00"},
-        {"acr122u", sim::CardKind::Dual, {"FF CA 01 00 00"}, "0D 78 80 81 02 54 45 4C 56 4F 52 49 4E 90 00"},
-        {"acr122u", sim::CardKind::Classic1K, {"FF 86 00 00 05 01 00 04 60 00"}, "63 00"},
+        {"acr122u", sim::CardKind{"dual"}, {"FF CA 01 00 00"}, "0D 78 80 81 02 54 45 4C 56 4F 52 49 4E 90 00"},
+        {"acr122u", sim::CardKind{"classic1k"}, {"FF 86 00 00 05 01 00 04 60 00"}, "63 00"},
         // P2 is the key type: a slot number is no key, and the authentication names key 01.
-        {"part3-strict", sim::CardKind::Classic1K, {"FF 82 00 00 06 FFFFFFFFFFFF"}, "69 88"},
-        {"part3-strict", sim::CardKind::Ultralight, {"FF B0 00 04 10"}, "00 00 00 00 90 00"},
-        {"part3-strict", sim::CardKind::Dual, {"FF CA 01 00 00"}, "6A 81"},
+        {"part3-strict", sim::CardKind{"classic1k"}, {"FF 82 00 00 06 FFFFFFFFFFFF"}, "69 88"},
+        {"part3-strict", sim::CardKind{"ultralight"}, {"FF B0 00 04 10"}, "00 00 00 00 90 00"},
+        {"part3-strict", sim::CardKind{"dual"}, {"FF CA 01 00 00"}, "6A 81"},
         {"part3-strict",
-         sim::CardKind::Classic1K,
+         sim::CardKind{"classic1k"},
          {"FF 82 00 60 06 FFFFFFFFFFFF", "FF 86 00 00 05 01 00 04 60 01", "FF B0 00 04 04"},
          "00000000000000000000000000000000 90 00"},
-        {"part3-strict", sim::CardKind::Classic1K, {"FF 00 00 00 02 D4 02"}, "6A 81"},
-        {"feitian-r502", sim::CardKind::Classic1K, {"FF CA 02 00 01"}, "08 90 00"},
-        {"omnikey-5422", sim::CardKind::Classic1K, {"FF 88 00 04 60 00"}, "67 00"},
-        {"omnikey-5422", sim::CardKind::Classic1K, {"FF 82 20 00 06 FFFFFFFFFFFF"}, "90 00"},
-        {"acr1252u", sim::CardKind::Classic1K, {"FF 00 00 00 02 D4 02"}, "63 00"},
+        {"part3-strict", sim::CardKind{"classic1k"}, {"FF 00 00 00 02 D4 02"}, "6A 81"},
+        {"feitian-r502", sim::CardKind{"classic1k"}, {"FF CA 02 00 01"}, "08 90 00"},
+        {"omnikey-5422", sim::CardKind{"classic1k"}, {"FF 88 00 04 60 00"}, "67 00"},
+        {"omnikey-5422", sim::CardKind{"classic1k"}, {"FF 82 20 00 06 FFFFFFFFFFFF"}, "90 00"},
+        {"acr1252u", sim::CardKind{"classic1k"}, {"FF 00 00 00 02 D4 02"}, "63 00"},
     };
     for (const auto& c : cases) {
         const auto profile = FindProfile(c.profile);

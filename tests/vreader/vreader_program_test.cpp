@@ -92,7 +92,7 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
     EXPECT_EQ(ChosenProfile(std::get<VreaderOptions>(ParseOptions({"--no-vendor"}))).name, "basic");
     EXPECT_EQ(ChosenProfile(std::get<VreaderOptions>(ParseOptions({}))).name, "vendor");
     const auto all = std::get<VreaderOptions>(ParseOptions(cases[1].args));
-    EXPECT_EQ(all.card, sim::CardKind::Ultralight);
+    EXPECT_EQ(all.card, sim::CardKind{"ultralight"});
     EXPECT_EQ(ToHex(all.uid), "04 A1 B2 C3 D4 E5 F6");
     EXPECT_EQ(all.host, "::1");
     EXPECT_EQ(all.port, 41000);
@@ -103,7 +103,7 @@ TEST(VreaderOptions, ParsesOrSaysWhatIsWrong) {
     EXPECT_EQ(all.leaveAfterFrames, 7);
     EXPECT_TRUE(all.version);
     const auto defaults = std::get<VreaderOptions>(ParseOptions({}));
-    EXPECT_EQ(defaults.card, sim::CardKind::Dual);
+    EXPECT_EQ(defaults.card, sim::CardKind{"dual"});
     EXPECT_EQ(defaults.host, "127.0.0.1");
     EXPECT_EQ(defaults.port, 35963);
     EXPECT_TRUE(defaults.vendorCommands);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "sim/model/desfire/little_endian.h"
+#include "card/little_endian.h"
 
 namespace sim::desfire {
 
@@ -155,7 +155,7 @@ size_t DesfireApp::Missing(std::span<const uint8_t> command) const {
     if (file == nullptr) {
         return 0;
     }
-    const size_t length = LittleEndian(command.subspan(5, 3));
+    const size_t length = card::LittleEndian(command.subspan(5, 3));
     size_t data = length;
     switch (EffectiveComm(*file, false)) {
     case static_cast<uint8_t>(CommMode::Maced):

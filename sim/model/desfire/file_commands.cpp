@@ -2,8 +2,8 @@
 // File directory, data files and transactions.
 #include <algorithm>
 
+#include "card/little_endian.h"
 #include "sim/model/desfire/application.h"
-#include "sim/model/desfire/little_endian.h"
 
 namespace sim::desfire {
 
@@ -37,7 +37,7 @@ DesfireApp::Reply DesfireApp::GetFileIds(bool iso) {
         if (!iso) {
             data.push_back(no);
         } else if (file.isoFid) {
-            AppendLittleEndian(data, *file.isoFid, 2);
+            card::AppendLittleEndian(data, *file.isoFid, 2);
         }
     }
     return Reply{Status::Ok, std::move(data), Protect::Plain, {}, kFrameData};
@@ -57,14 +57,14 @@ DesfireApp::Reply DesfireApp::GetFileSettings(std::span<const uint8_t> p) {
     }
     const File& file = *found;
     Bytes data{static_cast<uint8_t>(file.type), file.comm};
-    AppendLittleEndian(data, file.access, 2);
+    card::AppendLittleEndian(data, file.access, 2);
     if (file.type == FileType::Value) {
-        AppendLittleEndian(data, static_cast<uint32_t>(file.lower), 4);
-        AppendLittleEndian(data, static_cast<uint32_t>(file.upper), 4);
-        AppendLittleEndian(data, static_cast<uint32_t>(file.limitedCredit), 4);
+        card::AppendLittleEndian(data, static_cast<uint32_t>(file.lower), 4);
+        card::AppendLittleEndian(data, static_cast<uint32_t>(file.upper), 4);
+        card::AppendLittleEndian(data, static_cast<uint32_t>(file.limitedCredit), 4);
         data.push_back(file.limitedCreditEnabled ? 0x01 : 0x00);
     } else {
-        AppendLittleEndian(data, static_cast<uint32_t>(file.Size()), 3);
+        card::AppendLittleEndian(data, static_cast<uint32_t>(file.Size()), 3);
     }
     return Reply{Status::Ok, std::move(data), Protect::Plain, {}, kFrameData};
 }
@@ -86,10 +86,10 @@ DesfireApp::Reply DesfireApp::CreateDataFile(FileType type, std::span<const uint
     File file;
     file.type = type;
     file.comm = rest[0];
-    file.access = static_cast<uint16_t>(LittleEndian(rest.subspan(1, 2)));
-    const size_t size = LittleEndian(rest.subspan(3, 3));
+    file.access = static_cast<uint16_t>(card::LittleEndian(rest.subspan(1, 2)));
+    const size_t size = card::LittleEndian(rest.subspan(3, 3));
     if (withFid) {
-        file.isoFid = static_cast<uint16_t>(LittleEndian(p.subspan(1, 2)));
+        file.isoFid = static_cast<uint16_t>(card::LittleEndian(p.subspan(1, 2)));
     }
     if (p[0] >= card::desfire::kMaxFiles || !ValidComm(file.comm) || size == 0) {
         return Fail(Status::ParameterError);
@@ -124,8 +124,8 @@ DesfireApp::Reply DesfireApp::ReadData(std::span<const uint8_t> command) {
     if (!Allows(file.ReadRight()) && !Allows(file.ReadWriteRight())) {
         return Fail(Status::AuthenticationError);
     }
-    const size_t offset = LittleEndian(command.subspan(2, 3));
-    const size_t length = LittleEndian(command.subspan(5, 3));
+    const size_t offset = card::LittleEndian(command.subspan(2, 3));
+    const size_t length = card::LittleEndian(command.subspan(5, 3));
     const bool toEnd = length == 0;
     if (offset >= file.Size() || (!toEnd && offset + length > file.Size())) {
         return Fail(Status::BoundaryError);
@@ -158,8 +158,8 @@ DesfireApp::Reply DesfireApp::WriteData(std::span<const uint8_t> command) {
     if (!Allows(file.WriteRight()) && !Allows(file.ReadWriteRight())) {
         return Fail(Status::AuthenticationError);
     }
-    const size_t offset = LittleEndian(command.subspan(2, 3));
-    const size_t length = LittleEndian(command.subspan(5, 3));
+    const size_t offset = card::LittleEndian(command.subspan(2, 3));
+    const size_t length = card::LittleEndian(command.subspan(5, 3));
     if (length == 0 || offset + length > file.Size()) {
         return Fail(Status::BoundaryError);
     }

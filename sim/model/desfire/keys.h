@@ -9,9 +9,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "sim/model/desfire/cipher.h"
+#include "card/block_cipher.h"
 
 namespace sim::desfire {
+
+using Bytes = std::vector<uint8_t>;
+using card::Cipher;
+using card::CipherKind;
 
 // Bits 7-6 of the second key-settings byte.
 enum class KeyCrypto : uint8_t { Des = 0x00, ThreeKey3Des = 0x40, Aes = 0x80 };

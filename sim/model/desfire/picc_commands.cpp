@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "card/crc.h"
+#include "card/little_endian.h"
 #include "sim/model/desfire/application.h"
-#include "sim/model/desfire/little_endian.h"
 
 namespace sim::desfire {
 
@@ -45,7 +45,7 @@ DesfireApp::Reply DesfireApp::GetApplicationIds() {
     }
     Bytes data;
     for (const auto& app : picc_.applications) {
-        AppendLittleEndian(data, app.aid, 3);
+        card::AppendLittleEndian(data, app.aid, 3);
     }
     // 19 AIDs to a frame.
     return Reply{Status::Ok, std::move(data), Protect::Plain, {}, 19 * 3};
@@ -65,8 +65,8 @@ DesfireApp::Reply DesfireApp::GetDfNames() {
             continue;
         }
         const size_t before = reply.data.size();
-        AppendLittleEndian(reply.data, app.aid, 3);
-        AppendLittleEndian(reply.data, *app.isoFid, 2);
+        card::AppendLittleEndian(reply.data, app.aid, 3);
+        card::AppendLittleEndian(reply.data, *app.isoFid, 2);
         reply.data.insert(reply.data.end(), app.dfName.begin(), app.dfName.end());
         reply.frames.push_back(reply.data.size() - before);
     }
@@ -82,7 +82,7 @@ DesfireApp::Reply DesfireApp::SelectApplication(std::span<const uint8_t> p) {
     }
     AbortAll();
     session_.End();
-    const uint32_t aid = LittleEndian(p);
+    const uint32_t aid = card::LittleEndian(p);
     if (aid == 0) {
         selected_.reset();
         return Reply{};
@@ -106,7 +106,7 @@ DesfireApp::Reply DesfireApp::CreateApplication(std::span<const uint8_t> p) {
         return Fail(Status::LengthError);
     }
     Application app;
-    app.aid = LittleEndian(p.first(3));
+    app.aid = card::LittleEndian(p.first(3));
     app.keySettings = p[3];
     app.keySettings2 = p[4];
     const auto crypto = ParseKeyCrypto(app.keySettings2);
@@ -120,7 +120,7 @@ DesfireApp::Reply DesfireApp::CreateApplication(std::span<const uint8_t> p) {
             return Fail(Status::LengthError);
         }
         if (p.size() >= 7) {
-            app.isoFid = static_cast<uint16_t>(LittleEndian(p.subspan(5, 2)));
+            app.isoFid = static_cast<uint16_t>(card::LittleEndian(p.subspan(5, 2)));
             app.dfName.assign(p.begin() + 7, p.end());
         }
     } else if (p.size() != 5) {
@@ -145,7 +145,7 @@ DesfireApp::Reply DesfireApp::DeleteApplication(std::span<const uint8_t> p) {
     if (p.size() != 3) {
         return Fail(Status::LengthError);
     }
-    const uint32_t aid = LittleEndian(p);
+    const uint32_t aid = card::LittleEndian(p);
     if (aid == 0) {
         return Fail(Status::ParameterError);
     }
@@ -177,7 +177,7 @@ DesfireApp::Reply DesfireApp::FormatPicc() {
 
 DesfireApp::Reply DesfireApp::FreeMem() {
     Bytes data;
-    AppendLittleEndian(data, static_cast<uint32_t>(Capacity() - picc_.Used()), 3);
+    card::AppendLittleEndian(data, static_cast<uint32_t>(Capacity() - picc_.Used()), 3);
     return Reply{Status::Ok, std::move(data), Protect::Plain, {}, kFrameData};
 }
 

@@ -11,7 +11,6 @@
 #include <optional>
 #include <span>
 
-#include "sim/model/desfire/cipher.h"
 #include "sim/model/desfire/keys.h"
 
 namespace sim::desfire {

@@ -3,8 +3,8 @@
 // which change the value only at CommitTransaction.
 #include <cstdint>
 
+#include "card/little_endian.h"
 #include "sim/model/desfire/application.h"
-#include "sim/model/desfire/little_endian.h"
 
 namespace sim::desfire {
 
@@ -14,7 +14,7 @@ namespace cmd = card::desfire::cmd;
 namespace ks = card::desfire::keysettings;
 
 namespace {
-int32_t Signed(std::span<const uint8_t> bytes) { return static_cast<int32_t>(LittleEndian(bytes)); }
+int32_t Signed(std::span<const uint8_t> bytes) { return static_cast<int32_t>(card::LittleEndian(bytes)); }
 }  // namespace
 
 // CC file comm access (2) lower (4) upper (4) value (4) limited-credit (1).
@@ -32,7 +32,7 @@ DesfireApp::Reply DesfireApp::CreateValueFile(std::span<const uint8_t> p) {
     File file;
     file.type = FileType::Value;
     file.comm = p[1];
-    file.access = static_cast<uint16_t>(LittleEndian(p.subspan(2, 2)));
+    file.access = static_cast<uint16_t>(card::LittleEndian(p.subspan(2, 2)));
     file.lower = Signed(p.subspan(4, 4));
     file.upper = Signed(p.subspan(8, 4));
     file.value = Signed(p.subspan(12, 4));
@@ -72,7 +72,7 @@ DesfireApp::Reply DesfireApp::GetValue(std::span<const uint8_t> command) {
         return Fail(Status::AuthenticationError);
     }
     Bytes data;
-    AppendLittleEndian(data, static_cast<uint32_t>(file.value), 4);
+    card::AppendLittleEndian(data, static_cast<uint32_t>(file.value), 4);
     Protect protect = Protect::Plain;
     switch (static_cast<CommMode>(EffectiveComm(file, true))) {
     case CommMode::Maced: protect = Protect::Maced; break;

@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: Apache-2.0
-// The block ciphers and the CMAC of DESFire secure messaging, over
-// OpenSSL's libcrypto. Every DES variant runs as three-key DES-EDE3 (a
-// single DES key k as k k k, two-key k1 k2 as k1 k2 k1), so that none needs
-// OpenSSL's legacy provider.
+// The block ciphers cards use, over OpenSSL's libcrypto: DES, two- and
+// three-key 3DES and AES-128 in CBC and ECB, and the CMAC of DESFire secure
+// messaging. The one wrapper of libcrypto's ciphers (the Ultralight C's
+// authentication and DESFire's secure messaging both run on it). Every DES
+// variant runs as three-key DES-EDE3 (a single DES key k as k k k, two-key
+// k1 k2 as k1 k2 k1), so that none needs OpenSSL's legacy provider.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-namespace sim::desfire {
-
-using Bytes = std::vector<uint8_t>;
+namespace card {
 
 enum class CipherKind : uint8_t { Des, TwoKey3Des, ThreeKey3Des, Aes };
 
 class Cipher {
 public:
+    using Bytes = std::vector<uint8_t>;
+
     // key: 8 bytes (DES), 16 (two-key 3DES or AES), 24 (three-key 3DES).
     Cipher(CipherKind kind, std::span<const uint8_t> key);
 
@@ -41,4 +43,4 @@ private:
     Bytes key_;  // as OpenSSL takes it: 24 bytes for DES-EDE3, 16 for AES-128
 };
 
-}  // namespace sim::desfire
+}  // namespace card

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "sim/model/desfire/cipher.h"
+#include "card/block_cipher.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -9,9 +9,11 @@
 #include <string>
 #include <stdexcept>
 
-namespace sim::desfire {
+namespace card {
 
 namespace {
+
+using Bytes = std::vector<uint8_t>;
 
 Bytes ExpandKey(CipherKind kind, std::span<const uint8_t> key) {
     const size_t expected = kind == CipherKind::Des ? 8 : kind == CipherKind::ThreeKey3Des ? 24 : 16;
@@ -92,4 +94,4 @@ Bytes Cipher::Cmac(std::span<const uint8_t> data, Bytes& iv) const {
     return mac;
 }
 
-}  // namespace sim::desfire
+}  // namespace card
