@@ -49,7 +49,7 @@ private:
 
 private slots:
     void initTestCase() {
-        m_chip.emplace(sim::MakeCard(sim::CardKind::Classic1K));
+        m_chip.emplace(sim::MakeCard(sim::CardKind{"classic1k"}));
         qputenv("BRISKOLT_NFC_DEVICE", QByteArray::fromStdString(m_chip->Connstring()));
         m_reader = std::make_unique<reader::LibraryReader>();
         m_dlg = std::make_unique<CTelvorinDlg>(*m_reader);

@@ -83,11 +83,11 @@ TEST_P(BrokenChip, TheCallEndsWithAStatusAndTheNextWorksOnceTheChipIsSound) {
 
 INSTANTIATE_TEST_SUITE_P(
     NoStatusByte, BrokenChip,
-    testing::Values(Case{"Request", sim::CardKind::Classic1K, false, false, Request},
-                    Case{"SelectClassic", sim::CardKind::Classic1K, false, false, Select},
-                    Case{"SelectType2", sim::CardKind::Ultralight, false, true, Select},
-                    Case{"HaltClassic", sim::CardKind::Classic1K, true, false, Halt},
-                    Case{"HaltType2", sim::CardKind::Ultralight, true, false, Halt}),
+    testing::Values(Case{"Request", sim::CardKind{"classic1k"}, false, false, Request},
+                    Case{"SelectClassic", sim::CardKind{"classic1k"}, false, false, Select},
+                    Case{"SelectType2", sim::CardKind{"ultralight"}, false, true, Select},
+                    Case{"HaltClassic", sim::CardKind{"classic1k"}, true, false, Halt},
+                    Case{"HaltType2", sim::CardKind{"ultralight"}, true, false, Halt}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
