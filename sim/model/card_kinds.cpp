@@ -8,6 +8,7 @@
 #include "sim/model/desfire/desfire_card.h"
 #include "sim/model/dual_card.h"
 #include "sim/model/iso7816_app.h"
+#include "sim/model/ntag424/ntag424_card.h"
 #include "sim/model/type2_card.h"
 
 namespace sim {
@@ -77,6 +78,8 @@ const CardKindEntry kKinds[] = {
      MakeDesfire<desfire::Storage::k4K>},
     {"desfire-ev1-8k", "MIFARE DESFire EV1 8K as delivered", 0x0344, 0x20, kDesfireUid, kUid7,
      MakeDesfire<desfire::Storage::k8K>},
+    {"ntag424-dna", "NTAG 424 DNA as delivered: five AES keys 16 x 00, SUN messages (SDM) once enabled", 0x0344, 0x20,
+     Ntag424Card::kUid, kUid7, MakeNtag424Card},
     {"none", "no card: an empty reader", 0, 0, {}, 0, nullptr},
 };
 
