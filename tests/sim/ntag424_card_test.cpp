@@ -389,4 +389,49 @@ TEST(Ntag424Card, CardUidAndSignature) {
     EXPECT_EQ(t.host.Counter(), 2);
 }
 
+// GetVersion in an authenticated session (AN Table 14's keys and TI): a
+// MACed command, and one MAC over all three answers with the last.
+TEST(Ntag424Card, AuthenticatedGetVersionMacsAllThreeFrames) {
+    ScriptedCard t;
+    t.card.WakeUpAndSelect();
+    ASSERT_EQ(t.host.SelectApplication().sw, 0x9000);
+    t.randoms = {Hex("B9E2FC789B64BF237CCCAA20EC7E6E48"), Hex("9D00C4DF")};
+    ASSERT_TRUE(t.host.Authenticate(0, kZeroKey, true, Hex("13C5DB8A5930439FC3DEF9A4C675360F")));
+    const Bytes macKey = Hex("4C6626F5E72EA694202139295C7A7FC7");
+    const Bytes ti = Hex("9D00C4DF");
+    EXPECT_EQ(Exchange(t.card, Hex("9060000000")), Hex("911E"));  // no MAC: refused, session gone
+    t.randoms = {Hex("B9E2FC789B64BF237CCCAA20EC7E6E48"), Hex("9D00C4DF")};
+    ASSERT_TRUE(t.host.Authenticate(0, kZeroKey, true, Hex("13C5DB8A5930439FC3DEF9A4C675360F")));
+    const Bytes first = Exchange(t.card, Host::Wrap(0x60, n::CommandMac(macKey, 0x60, 0, ti, {}, {})));
+    const Bytes second = Exchange(t.card, Hex("90AF000000"));
+    const Bytes third = Exchange(t.card, Hex("90AF000000"));
+    ASSERT_EQ(first.size(), 9u);
+    ASSERT_EQ(second.size(), 9u);
+    ASSERT_EQ(third.size(), 14u + 8u + 2u);
+    const Bytes all = Cat({Bytes(first.begin(), first.end() - 2), Bytes(second.begin(), second.end() - 2),
+                           Bytes(third.begin(), third.begin() + 14)});
+    EXPECT_EQ(Bytes(third.begin() + 14, third.end() - 2), n::ResponseMac(macKey, 0x00, 1, ti, all));
+    // The counter stepped once: the next MACed command runs at CmdCtr 1.
+    const Bytes fileNo{0x02};
+    const Bytes settings =
+        Exchange(t.card, Host::Wrap(0xF5, Cat({fileNo, n::CommandMac(macKey, 0xF5, 1, ti, fileNo, {})})));
+    EXPECT_EQ(Bytes(settings.end() - 2, settings.end()), Hex("9100"));
+}
+
+// SetConfiguration: option 0B changes GetVersion's hardware subtype; the
+// options not simulated are refused; only a key-0 session may configure.
+TEST(Ntag424Card, SetConfigurationNeedsKeyZero) {
+    SeededCard t;
+    ASSERT_EQ(t.host.SelectApplication().sw, 0x9000);
+    ASSERT_TRUE(t.host.Authenticate(1, kZeroKey));
+    EXPECT_EQ(t.host.Command(0x5C, {0x0B}, {0x00}, Mode::Full).sw, 0x91AE);
+    ASSERT_TRUE(t.host.Authenticate(0, kZeroKey));
+    const Answer set = t.host.Command(0x5C, {0x0B}, {0x00}, Mode::Full);
+    EXPECT_EQ(set.sw, 0x9100);
+    EXPECT_TRUE(set.macOk);
+    EXPECT_EQ(t.host.Command(0x5C, {0x00}, {0x02}, Mode::Full).sw, 0x919E);  // Random ID: not simulated
+    t.Tap();
+    EXPECT_EQ(t.Apdu("9060000000"), Hex("0404823000110591AF"));  // standard back modulation
+}
+
 }  // namespace

@@ -351,9 +351,9 @@ TEST(Ntag424Signature, TestKeySignatureVerifiesWithTheTestKeyOnly) {
                   "AFD1E0B5B747367825"));
     EXPECT_TRUE(n::VerifyReadSig(n::ReadSigTestPublicKey(), uid, signature));
     EXPECT_FALSE(n::VerifyReadSig(n::ReadSigTestPublicKey(), Hex("04518DFAA96181"), signature));
-    EXPECT_FALSE(n::VerifyReadSig(Hex("048A9B380AF2EE1B98DC417FECC263F8449C7625CECE82D9B916C992DA209D68422B81EC20B65A66B5"
-                                      "102A61596AF3379200599316A00A1410"),
-                                  uid, signature));
+    const Bytes nxpKey = Hex("048A9B380AF2EE1B98DC417FECC263F8449C7625CECE82D9B916C992DA209D68422B81EC20B65A66B5"
+                             "102A61596AF3379200599316A00A1410");
+    EXPECT_FALSE(n::VerifyReadSig(nxpKey, uid, signature));
 }
 
 // Padding: a full block added to whole blocks; bad padding refused.

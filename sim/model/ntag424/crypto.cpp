@@ -166,7 +166,8 @@ SdmKeys DeriveSdmKeys(std::span<const uint8_t> fileReadKey, std::span<const uint
 
 Bytes EncryptPiccData(std::span<const uint8_t> key, std::span<const uint8_t> uid, std::span<const uint8_t> readCtr,
                       std::span<const uint8_t> randomPadding) {
-    const uint8_t tag = static_cast<uint8_t>((uid.empty() ? 0x00 : 0x80 | uid.size()) | (readCtr.empty() ? 0x00 : 0x40));
+    const uint8_t uidBits = uid.empty() ? 0x00 : static_cast<uint8_t>(0x80 | uid.size());
+    const uint8_t tag = static_cast<uint8_t>(uidBits | (readCtr.empty() ? 0x00 : 0x40));
     Bytes block{tag};
     block.insert(block.end(), uid.begin(), uid.end());
     block.insert(block.end(), readCtr.begin(), readCtr.end());

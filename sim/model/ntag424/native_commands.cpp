@@ -65,9 +65,13 @@ Bytes Application::Native(uint8_t command, std::span<const uint8_t> data, std::o
         const Pending pending = std::exchange(pending_, Pending::None);
         switch (pending) {
         case Pending::Version2:
-        case Pending::Version3: pending_ = pending; return Finish(data.empty() ? ContinueVersion() : Fail(kLengthError));
+        case Pending::Version3:
+            pending_ = pending;
+            return Finish(data.empty() ? ContinueVersion() : Fail(kLengthError));
         case Pending::AuthFirst:
-        case Pending::AuthNonFirst: pending_ = pending; return Finish(FinishAuthentication(data));
+        case Pending::AuthNonFirst:
+            pending_ = pending;
+            return Finish(FinishAuthentication(data));
         default: return Finish(Fail(kIllegalCommand));
         }
     }
