@@ -34,7 +34,7 @@ foreach(line IN LISTS telvorin_kind_lines)
     list(APPEND names ${name})
 
     set(model_cpp None)
-    foreach(pair IN ITEMS classic:Classic type2:Type2 dual:Dual desfire:Desfire)
+    foreach(pair IN ITEMS classic:Classic type2:Type2 dual:Dual desfire:Desfire ntag424:Ntag424)
         string(REPLACE ":" ";" pair "${pair}")
         list(GET pair 0 text)
         if(model STREQUAL text)

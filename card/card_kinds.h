@@ -23,6 +23,7 @@ enum class CardModel : uint8_t {
     Type2,    // a Type 2 card of the family (Ultralight, Ultralight C, EV1, NTAG21x)
     Dual,     // Classic 1K memory and an ISO/IEC 7816-4 application behind ISO/IEC 14443-4
     Desfire,  // MIFARE DESFire EV1 of memoryBytes' storage
+    Ntag424,  // NTAG 424 DNA, with its SUN messages
 };
 
 // The UID lengths a kind can have, as bits of CardKindEntry::uidLengths.

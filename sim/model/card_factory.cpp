@@ -8,6 +8,7 @@
 #include "sim/model/desfire/desfire_card.h"
 #include "sim/model/dual_card.h"
 #include "sim/model/iso7816_app.h"
+#include "sim/model/ntag424/ntag424_card.h"
 #include "sim/model/type2_card.h"
 
 namespace sim {
@@ -43,6 +44,8 @@ std::unique_ptr<Card> MakeModel(const card::CardKindEntry& kind, CardIdentity id
             return std::make_unique<DesfireCard>(std::move(identity), *storage, seed);
         }
         return nullptr;
+    case card::CardModel::Ntag424:
+        return MakeNtag424Card(std::move(identity), seed);
     }
     return nullptr;
 }
