@@ -5,13 +5,13 @@
 
 #include <stdexcept>
 
-#include "sim/model/desfire/cipher.h"
+#include "card/block_cipher.h"
 
 namespace sim::ntag424 {
 
 namespace {
 
-desfire::Cipher Aes(std::span<const uint8_t> key) { return desfire::Cipher(desfire::CipherKind::Aes, key); }
+card::Cipher Aes(std::span<const uint8_t> key) { return card::Cipher(card::CipherKind::Aes, key); }
 
 void AppendCounter(Bytes& out, uint16_t counter) {
     out.push_back(static_cast<uint8_t>(counter));

@@ -2,7 +2,7 @@
 // The AES-128 cryptography of the NTAG 424 DNA: the EV2 authentication's
 // session keys, the IVs and truncated MACs of its secure messaging, and the
 // SDM (Secure Dynamic Messaging) keys and mirrors of its SUN messages. Pure
-// functions over byte strings; the cipher itself is the DESFire model's
+// functions over byte strings; the cipher itself is card/block_cipher.h
 // (OpenSSL). Byte order follows the tag: keys, random numbers, TI and MACs
 // as written, counters least significant byte first.
 #pragma once
