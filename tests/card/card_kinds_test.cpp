@@ -71,7 +71,8 @@ TEST(CardKinds, EachIdentityIsTheFamilyItClaims) {
         const bool type2 = kind.model == CardModel::Type2;
         EXPECT_EQ(type2, IsType2(kind.family));
         EXPECT_EQ(seen.family, type2 ? Family::Ultralight : kind.family);
-        EXPECT_EQ(seen.iso14443_4, kind.model == CardModel::Dual || kind.model == CardModel::Desfire);
+        EXPECT_EQ(seen.iso14443_4, kind.model == CardModel::Dual || kind.model == CardModel::Desfire ||
+                                       kind.model == CardModel::Ntag424);
         EXPECT_EQ(kind.memoryBytes != 0, kind.model == CardModel::Desfire) << "only a DESFire's memory is a column";
     }
 }
