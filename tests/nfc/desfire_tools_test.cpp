@@ -132,5 +132,40 @@ TEST(DesfireNfcList, ShowsAtqaSakAndAts) {
     EXPECT_TRUE(Has(output, "ATS: 75  77  81  02  80  ")) << output;
 }
 
+// The UID nfc-list printed ("UID (NFCID1): 08  12  ..."), as libnfc spaces it.
+std::string ListedUid(const std::string& output) {
+    const std::string label = "UID (NFCID1): ";
+    const auto at = output.find(label);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const auto begin = at + label.size();
+    return output.substr(begin, output.find('\n', begin) - begin);
+}
+
+// libfreefare's random-UID tool on the delivered card (default DES key),
+// then nfc-list: each run powers the field anew and meets a new 4-byte
+// 08... ID with a single-size ATQA. The tool reads the real UID back with
+// GetCardUID after authenticating.
+TEST(DesfireRandomUid, ConfigureRandomUidThenNfcListShowsANewIdAtEachActivation) {
+    VirtualPn532 pn532("desfire-ev1-4k");
+    const std::string realUid = Spaced({0x04, 0x52, 0x7b, 0x1a, 0xe2, 0x4c, 0x80});
+    ASSERT_EQ(ListedUid(RunTool("nfc-list")), realUid);
+    const std::string configured = RunTool("mifare-desfire-ev1-configure-random-uid -y");
+    EXPECT_TRUE(Has(configured, "Old card UID: 04527b1ae24c80")) << configured;
+    EXPECT_FALSE(Has(configured, "mifare_desfire_")) << "a step failed:\n" << configured;
+    std::string previous;
+    for (int run = 0; run < 3; ++run) {
+        const std::string output = RunTool("nfc-list");
+        EXPECT_TRUE(Has(output, "ATQA (SENS_RES): 03  04  ")) << output;
+        EXPECT_TRUE(Has(output, "SAK (SEL_RES): 20  ")) << output;
+        const std::string uid = ListedUid(output);
+        EXPECT_EQ(uid.size(), 16u) << "four bytes: " << uid;
+        EXPECT_EQ(uid.substr(0, 4), "08  ") << uid;
+        EXPECT_NE(uid, previous) << "a new ID at each activation";
+        previous = uid;
+    }
+}
+
 }  // namespace
 }  // namespace nfc_test
