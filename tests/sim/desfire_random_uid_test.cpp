@@ -15,6 +15,7 @@
 #include "reader/reader_status.h"
 #include "sim/model/card_factory.h"
 #include "sim/model/desfire/cipher.h"
+#include "sim/model/simulator.h"
 #include "tests/sim/desfire_hex.h"
 
 namespace {
@@ -174,6 +175,28 @@ TEST(DesfireRandomUid, TheSeedDecidesTheIds) {
         id = ActivateAfterPowerCycle(*card).uid;
     }
     EXPECT_EQ(first[0], first[1]);
+}
+
+// The simulator library's select reports the ID of each activation.
+TEST(DesfireRandomUid, TheLibrarySelectReportsEachNewId) {
+    auto card = sim::MakeCard(sim::CardKind::DesfireEv1_8K, {}, 3);
+    card->WakeUpAndSelect();
+    const auto session = AuthenticateLegacy(*card);
+    ASSERT_TRUE(session.has_value());
+    ASSERT_EQ(SetConfiguration(*card, *session, 0x02), 0x00);
+    sim::Simulator reader(std::move(card));
+    std::set<Bytes> ids;
+    for (int i = 0; i < 2; ++i) {
+        uint8_t uid[BRISKOLT_CARD_UID_SIZE]{};
+        uint8_t sak = 0;
+        uint8_t length = 0;
+        ASSERT_EQ(reader.CardSelect(uid, &sak, &length), BRISKOLT_OK);
+        EXPECT_EQ(length, 4);
+        EXPECT_EQ(uid[0], 0x08);
+        EXPECT_EQ(sak, 0x20);
+        ids.insert(Bytes(uid, uid + length));
+    }
+    EXPECT_EQ(ids.size(), 2u);
 }
 
 }  // namespace
