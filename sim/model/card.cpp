@@ -35,8 +35,9 @@ std::optional<uint16_t> Card::Request() {
     }
     switch (state_) {
     case CardState::Idle:
+        DrawIdentity();
         SetState(CardState::Ready);
-        return identity_.atqa;
+        return air_.atqa;
     case CardState::Ready:
     case CardState::Active:
     case CardState::Protocol:
@@ -55,16 +56,16 @@ std::optional<uint16_t> Card::WakeUp() {
     if (state_ == CardState::Halt) {
         wokenFromHalt_ = true;
         SetState(CardState::Ready);
-        return identity_.atqa;
+        return air_.atqa;
     }
     return Request();
 }
 
 std::optional<std::array<uint8_t, 5>> Card::Anticollision(int level, std::span<const uint8_t> known, int knownBits) {
-    if (!InField() || state_ != CardState::Ready || level != levelsSelected_ + 1 || level > CascadeLevels(identity_.uid)) {
+    if (!InField() || state_ != CardState::Ready || level != levelsSelected_ + 1 || level > CascadeLevels(air_.uid)) {
         return std::nullopt;
     }
-    const auto uidCln = CascadeLevelBytes(identity_.uid, level);
+    const auto uidCln = CascadeLevelBytes(air_.uid, level);
     for (int bit = 0; bit < knownBits; ++bit) {
         const auto byte = static_cast<size_t>(bit / 8);
         const int mask = 1 << (bit % 8);  // bits go least significant first
@@ -76,21 +77,21 @@ std::optional<std::array<uint8_t, 5>> Card::Anticollision(int level, std::span<c
 }
 
 std::optional<uint8_t> Card::Select(int level, std::span<const uint8_t, 5> uidCln) {
-    if (!InField() || state_ != CardState::Ready || level != levelsSelected_ + 1 || level > CascadeLevels(identity_.uid)) {
+    if (!InField() || state_ != CardState::Ready || level != levelsSelected_ + 1 || level > CascadeLevels(air_.uid)) {
         return std::nullopt;
     }
-    const auto mine = CascadeLevelBytes(identity_.uid, level);
+    const auto mine = CascadeLevelBytes(air_.uid, level);
     if (!std::equal(mine.begin(), mine.end(), uidCln.begin())) {
         return std::nullopt;
     }
-    if (level < CascadeLevels(identity_.uid)) {
+    if (level < CascadeLevels(air_.uid)) {
         levelsSelected_ = level;
         return kSakCascadeBit;
     }
     SetState(CardState::Active);
     ResetSession();
     ++selections_;
-    return static_cast<uint8_t>(identity_.sak & ~kSakCascadeBit);
+    return static_cast<uint8_t>(air_.sak & ~kSakCascadeBit);
 }
 
 void Card::UnexpectedFrame() {
@@ -104,6 +105,9 @@ void Card::WakeUpAndSelect() {
     // selected (ACTIVE*), as ISO/IEC 14443-3 has it; so does a card selected
     // again from ACTIVE*, whose WUPA sends it back to halt first.
     wokenFromHalt_ = state_ == CardState::Halt || (state_ != CardState::Idle && wokenFromHalt_);
+    if (!wokenFromHalt_) {
+        DrawIdentity();
+    }
     SetState(CardState::Active);
     ResetSession();  // a re-selection starts afresh even from active
     ++selections_;
@@ -264,6 +268,14 @@ ReaderStatus Card::RequireActive() const {
 }
 
 void Card::FallSilent() { SetState(wokenFromHalt_ ? CardState::Halt : CardState::Idle); }
+
+void Card::DrawIdentity() {
+    air_ = identity_;
+    if (auto id = RandomId()) {
+        air_.uid = std::move(*id);
+        air_.atqa = static_cast<uint16_t>(air_.atqa & ~0x00C0);  // ATQA bits 7-6: single size
+    }
+}
 
 void Card::SetState(CardState state) {
     if (state != state_) {

@@ -46,12 +46,14 @@ using card::ValidUid;
 
 class Card {
 public:
-    explicit Card(CardIdentity identity) : identity_(std::move(identity)) {}
+    explicit Card(CardIdentity identity) : identity_(std::move(identity)), air_(identity_) {}
     virtual ~Card() = default;
     Card(const Card&) = delete;
     Card& operator=(const Card&) = delete;
 
-    const CardIdentity& Identity() const { return identity_; }
+    // The identity the card answers with at this activation: its own, or
+    // the random ID it drew (RandomId) with the ATQA of a single-size UID.
+    const CardIdentity& Identity() const { return air_; }
     CardState State() const { return state_; }
     // How many times the card has been selected: a reader that remembers
     // an authentication knows from it that the card forgot it.
@@ -151,6 +153,11 @@ protected:
     virtual void ResetSession() {}
     // The field went off: what the card keeps only while powered goes.
     virtual void PowerLost() {}
+    // A card whose random ID is on: a new 4-byte ID (08 first, ISO/IEC
+    // 14443-3's random UID) for the activation that begins. Asked when the
+    // card leaves idle; one woken from halt keeps its ID, so that a reader
+    // can select it again by the UID it holds. Nothing: the card's own UID.
+    virtual std::optional<std::vector<uint8_t>> RandomId() { return std::nullopt; }
 
     // ISO/IEC 14443-4 cards: the application behind the I-blocks.
     virtual std::vector<uint8_t> ProcessApdu(std::span<const uint8_t> apdu);
@@ -164,6 +171,8 @@ protected:
 
 private:
     void SetState(CardState state);
+    // A new activation begins (the card leaves idle): the identity it answers with.
+    void DrawIdentity();
     bool Iso14443_4Reachable() const;
     // Counts one frame towards LeaveAfterFrames: false when the card has
     // already left.
@@ -174,6 +183,7 @@ private:
     std::vector<uint8_t> NextAnswerBlock(bool cid);
 
     CardIdentity identity_;
+    CardIdentity air_;  // what anticollision and select answer
     CardState state_ = CardState::Idle;
     bool wokenFromHalt_ = false;  // ISO/IEC 14443-3 READY*/ACTIVE*
     int levelsSelected_ = 0;      // cascade levels selected while ready

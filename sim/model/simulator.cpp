@@ -69,6 +69,7 @@ reader::WireStatus Simulator::WireSelect(bool, reader::CardFacts& card) {
         return s;
     }
     card_->WakeUpAndSelect();
+    facts_.uid = card_->Identity().uid;  // a card with a random ID has a new one
     if (card_->Identity().sak == 0x00) {
         AirProbe probe(*card_);
         const auto type = card::IdentifyType2(probe);

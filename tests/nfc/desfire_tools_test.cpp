@@ -132,5 +132,45 @@ TEST(DesfireNfcList, ShowsAtqaSakAndAts) {
     EXPECT_TRUE(Has(output, "ATS: 75  77  81  02  80  ")) << output;
 }
 
+// The UID nfc-list printed, as libnfc spaces it: "UID (NFCID1): 04  52 ..."
+// for a fixed UID, "UID (NFCID3): 08  ..." for a random one.
+std::string ListedUid(const std::string& output) {
+    const std::string label = "UID (NFCID";
+    const auto at = output.find(label);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const auto begin = output.find(": ", at) + 2;
+    return output.substr(begin, output.find('\n', begin) - begin);
+}
+
+// libfreefare's random-UID tool on the delivered card (default DES key),
+// then nfc-list: each run powers the field anew and meets a new 4-byte
+// 08... ID with a single-size ATQA. Run again, the tool finds the random ID
+// and reads the real UID back with GetCardUID after authenticating.
+TEST(DesfireRandomUid, ConfigureRandomUidThenNfcListShowsANewIdAtEachActivation) {
+    VirtualPn532 pn532("desfire-ev1-4k");
+    ASSERT_EQ(ListedUid(RunTool("nfc-list")), Spaced({0x04, 0x52, 0x7b, 0x1a, 0xe2, 0x4c, 0x80}));
+    const std::string configured = RunTool("mifare-desfire-ev1-configure-random-uid -y");
+    EXPECT_TRUE(Has(configured, "Found Mifare DESFire with UID 04527b1ae24c80.")) << configured;
+    EXPECT_FALSE(Has(configured, "mifare_desfire_")) << "a step failed:\n" << configured;
+    std::string previous;
+    for (int run = 0; run < 3; ++run) {
+        const std::string output = RunTool("nfc-list");
+        EXPECT_TRUE(Has(output, "ATQA (SENS_RES): 03  04  ")) << output;
+        EXPECT_TRUE(Has(output, "SAK (SEL_RES): 20  ")) << output;
+        const std::string uid = ListedUid(output);
+        EXPECT_EQ(uid.size(), 16u) << "four bytes: " << output;
+        EXPECT_EQ(uid.substr(0, 4), "08  ") << output;
+        EXPECT_NE(uid, previous) << "a new ID at each activation";
+        previous = uid;
+    }
+    const std::string again = RunTool("mifare-desfire-ev1-configure-random-uid -y");
+    EXPECT_TRUE(Has(again, "Found Mifare DESFire with UID 08")) << again;
+    EXPECT_TRUE(Has(again, "Old card UID: 04527b1ae24c80")) << again;
+    EXPECT_TRUE(Has(RunTool("mifare-desfire-info"), "UID:                      0x00000000000000"))
+        << "GetVersion hides the UID";
+}
+
 }  // namespace
 }  // namespace nfc_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 #include <string>
 
 #include "card/crc.h"
@@ -419,7 +420,8 @@ TEST(Ntag424Card, AuthenticatedGetVersionMacsAllThreeFrames) {
 }
 
 // SetConfiguration: option 0B changes GetVersion's hardware subtype; the
-// options not simulated are refused; only a key-0 session may configure.
+// options not simulated (04) and RFU bits are refused; only a key-0 session
+// may configure.
 TEST(Ntag424Card, SetConfigurationNeedsKeyZero) {
     SeededCard t;
     ASSERT_EQ(t.host.SelectApplication().sw, 0x9000);
@@ -429,9 +431,53 @@ TEST(Ntag424Card, SetConfigurationNeedsKeyZero) {
     const Answer set = t.host.Command(0x5C, {0x0B}, {0x00}, Mode::Full);
     EXPECT_EQ(set.sw, 0x9100);
     EXPECT_TRUE(set.macOk);
-    EXPECT_EQ(t.host.Command(0x5C, {0x00}, {0x02}, Mode::Full).sw, 0x919E);  // Random ID: not simulated
+    EXPECT_EQ(t.host.Command(0x5C, {0x04}, {0x00}, Mode::Full).sw, 0x919E);  // not simulated
+    ASSERT_TRUE(t.host.Authenticate(0, kZeroKey));
+    EXPECT_EQ(t.host.Command(0x5C, {0x00}, {0x01}, Mode::Full).sw, 0x919E);  // RFU bit
+    ASSERT_TRUE(t.host.Authenticate(0, kZeroKey));
+    EXPECT_EQ(t.host.Command(0x5C, {0x00}, {0x02, 0x00}, Mode::Full).sw, 0x917E);
     t.Tap();
     EXPECT_EQ(t.Apdu("9060000000"), Hex("0404823000110591AF"));  // standard back modulation
+}
+
+// Random ID (option 00 bit 1) from the next power-up: a new 4-byte 08...
+// ID with ATQA 0304 and SAK 20 at each activation; GetVersion hides the UID,
+// Read_Sig needs a session, GetCardUID still gives the real UID.
+TEST(Ntag424Card, RandomIdAfterAPowerCycle) {
+    SeededCard t;
+    const Bytes uid(Ntag424Card::kUid.begin(), Ntag424Card::kUid.end());
+    ASSERT_EQ(t.host.SelectApplication().sw, 0x9000);
+    ASSERT_TRUE(t.host.Authenticate(0, kZeroKey));
+    ASSERT_EQ(t.host.Command(0x5C, {0x00}, {0x02}, Mode::Full).sw, 0x9100);
+    t.card->WakeUpAndSelect();
+    EXPECT_EQ(t.card->Identity().uid, uid) << "in effect only after a power cycle";
+
+    std::set<Bytes> ids;
+    for (int tap = 0; tap < 3; ++tap) {
+        t.card->FieldReset();
+        EXPECT_EQ(t.card->Request(), std::optional<uint16_t>(0x0304));
+        const auto cl1 = t.card->Anticollision(1, {}, 0);
+        ASSERT_TRUE(cl1.has_value());
+        EXPECT_EQ((*cl1)[0], 0x08);
+        EXPECT_EQ((*cl1)[4], (*cl1)[0] ^ (*cl1)[1] ^ (*cl1)[2] ^ (*cl1)[3]) << "BCC";
+        EXPECT_EQ(t.card->Select(1, *cl1), std::optional<uint8_t>(0x20));
+        ids.insert(Bytes(cl1->begin(), cl1->begin() + 4));
+    }
+    EXPECT_EQ(ids.size(), 3u);
+
+    t.host.Forget();
+    EXPECT_EQ(t.Apdu("9060000000"), Hex("0404023000110591AF"));
+    EXPECT_EQ(t.Apdu("90AF000000"), Hex("0404020102110591AF"));
+    EXPECT_EQ(t.Apdu("90AF000000"), Hex("00000000000000 544C5652 40 12 26 9100")) << "no UID";
+    EXPECT_EQ(t.Apdu("903C0000010000"), Hex("910B")) << "no signature without a session";
+    ASSERT_EQ(t.host.SelectApplication().sw, 0x9000);
+    ASSERT_TRUE(t.host.Authenticate(0, kZeroKey));
+    const Answer real = t.host.Command(0x51, {}, {}, Mode::Full);
+    EXPECT_EQ(real.sw, 0x9100);
+    EXPECT_EQ(real.data, uid);
+    const Answer sig = t.host.Command(0x3C, {0x00}, {}, Mode::Full);
+    EXPECT_EQ(sig.sw, 0x9100);
+    EXPECT_TRUE(n::VerifyReadSig(n::ReadSigTestPublicKey(), uid, sig.data));
 }
 
 }  // namespace

@@ -255,6 +255,31 @@ TEST(ReaderFirmware, PoweringTheSlotResetsTheCardOnly) {
     EXPECT_EQ(ToHex(firmware.Transmit(FromHex("FF CA 00 00 00"))), "63 00");
 }
 
+// A card whose random ID is on: it draws 08 00 00 01, 08 00 00 02... at
+// its activations, with the ATQA of a single-size UID.
+class RandomIdCard final : public sim::Card {
+public:
+    RandomIdCard() : Card({0x0344, 0x20, {0x04, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66}}) {}
+
+protected:
+    std::optional<std::vector<uint8_t>> RandomId() override { return std::vector<uint8_t>{0x08, 0x00, 0x00, ++drawn_}; }
+
+private:
+    uint8_t drawn_ = 0;
+};
+
+// GET DATA gives the identity of the card's activation at each power-up.
+TEST(ReaderFirmware, GetDataFollowsARandomId) {
+    ReaderFirmware firmware(std::make_unique<RandomIdCard>(), true);
+    EXPECT_EQ(ToHex(firmware.Transmit(FromHex("FF CA 00 00 00"))), "08 00 00 01 90 00");
+    firmware.Reset();
+    EXPECT_EQ(ToHex(firmware.Transmit(FromHex("FF CA 00 00 00"))), "08 00 00 02 90 00");
+    firmware.PowerOff();
+    firmware.PowerOn();
+    EXPECT_EQ(ToHex(firmware.Transmit(FromHex("FF CA 00 00 00"))), "08 00 00 03 90 00");
+    EXPECT_EQ(firmware.Card()->Identity().atqa, 0x0304);
+}
+
 TEST(ReaderFirmware, UpdateBinaryWritesTheCard) {
     ReaderFirmware firmware(sim::MakeCard(sim::CardKind{"classic4k"}), true);
     auto& classic = dynamic_cast<sim::ClassicCard&>(*firmware.Card());

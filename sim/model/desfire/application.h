@@ -37,6 +37,9 @@ public:
     void Reset();
 
     std::span<const uint8_t> Ats() const;
+    // With the random UID on (SetConfiguration): a new 4-byte ID, 08 first,
+    // from the card's random source; nothing otherwise.
+    std::optional<Bytes> RandomId();
     const Picc& State() const { return picc_; }
     size_t Capacity() const;
 

@@ -18,6 +18,7 @@ public:
 
 protected:
     void ResetSession() override { app_.Reset(); }
+    std::optional<std::vector<uint8_t>> RandomId() override { return app_.RandomId(); }
     std::vector<uint8_t> ProcessApdu(std::span<const uint8_t> apdu) override { return app_.Process(apdu); }
 
 private:

@@ -181,6 +181,17 @@ DesfireApp::Reply DesfireApp::FreeMem() {
     return Reply{Status::Ok, std::move(data), Protect::Plain, {}, kFrameData};
 }
 
+std::optional<Bytes> DesfireApp::RandomId() {
+    if (!picc_.randomUid) {
+        return std::nullopt;
+    }
+    Bytes id{0x08, 0, 0, 0};
+    for (size_t i = 1; i < id.size(); ++i) {
+        id[i] = static_cast<uint8_t>(random_());
+    }
+    return id;
+}
+
 DesfireApp::Reply DesfireApp::GetCardUid() {
     if (session_.Active() == Scheme::None) {
         return Fail(Status::AuthenticationError);

@@ -35,6 +35,11 @@ public:
     // Field off or deselected: no authentication, no read run, nothing half
     // done, the PICC level selected. Files, keys and counters stay.
     void Reset();
+    // The field went off: a Random ID set since takes effect from the next power-up.
+    void PowerCycled() { randomIdOn_ = randomIdSet_; }
+    // With Random ID in effect: a new 4-byte ID, 08 first, for the
+    // activation that begins; nothing otherwise.
+    std::optional<Bytes> RandomId();
 
     // For tests: the state a backend cannot read directly.
     uint32_t SdmReadCounter() const { return files_[1].readCtr; }
@@ -113,6 +118,8 @@ private:
     std::array<File, 3> files_;
     uint8_t hwSubtype_ = 0x02;  // strong back modulation (SetConfiguration option 0B)
     std::array<uint8_t, 2> userPdCap_{};  // PDCap2.5 and .6 (option 05)
+    bool randomIdSet_ = false;  // SetConfiguration option 00, for good
+    bool randomIdOn_ = false;   // in effect: set before the last power-up
 
     bool applicationSelected_ = false;
     File* currentFile_ = nullptr;  // the ISO layer's current EF

@@ -14,6 +14,7 @@ namespace {
 
 // Return codes (SW2 after 91).
 constexpr uint8_t kOk = 0x00;
+constexpr uint8_t kCommandNotFound = 0x0B;
 constexpr uint8_t kIllegalCommand = 0x1C;
 constexpr uint8_t kIntegrityError = 0x1E;
 constexpr uint8_t kNoSuchKey = 0x40;
@@ -190,8 +191,9 @@ Application::Reply Application::ContinueVersion() {
         return Reply{kAdditionalFrame, software, Answer::Plain, false};
     }
     pending_ = Pending::None;
-    // UID, batch number, fab key, calendar week and year of production (BCD).
-    Bytes production = uid_;
+    // UID (zeros behind a Random ID), batch number, fab key, calendar week
+    // and year of production (BCD).
+    Bytes production = randomIdOn_ ? Bytes(uid_.size(), 0x00) : uid_;
     const Bytes rest{0x54, 0x4C, 0x56, 0x52, 0x40, 0x12, 0x26};
     production.insert(production.end(), rest.begin(), rest.end());
     if (!versionMaced_ || !session_.Active()) {
@@ -499,6 +501,15 @@ Application::Reply Application::GetKeyVersion(std::span<const uint8_t> data) {
     return Reply{kOk, {keyVersions_[keyNo]}, mode == CommMode::Mac ? Answer::Mac : Answer::Plain, true};
 }
 
+std::optional<Bytes> Application::RandomId() {
+    if (!randomIdOn_) {
+        return std::nullopt;
+    }
+    Bytes id{0x08, 0, 0, 0};
+    random_(std::span(id).subspan(1));
+    return id;
+}
+
 Application::Reply Application::GetCardUid(std::span<const uint8_t> data) {
     if (!session_.Active()) {
         return Fail(kAuthenticationError);
@@ -529,14 +540,18 @@ Application::Reply Application::ReadSig(std::span<const uint8_t> data) {
     if (header[0] != 0x00) {
         return Fail(kParameterError);
     }
+    if (randomIdOn_ && !session_.Active()) {
+        return Fail(kCommandNotFound);  // the signature would give the UID away
+    }
     const auto signature = ReadSigSignature(uid_);
     return Reply{kOk, Bytes(signature.begin(), signature.end()),
                  mode == CommMode::Full ? Answer::Full : Answer::Plain, true};
 }
 
-// Options 05 (the user bytes of PDCap2) and 0B (back modulation) take
-// effect; Random ID (00), the secure messaging options (04) and the
-// failed-authentication counter (0A) are not simulated and answer 9E.
+// Options 00 (Random ID, from the next power-up on), 05 (the user bytes of
+// PDCap2) and 0B (back modulation) take effect; the secure messaging
+// options (04) and the failed-authentication counter (0A) are not
+// simulated and answer 9E.
 Application::Reply Application::SetConfiguration(std::span<const uint8_t> data) {
     if (data.empty()) {
         return Fail(kLengthError);
@@ -550,6 +565,15 @@ Application::Reply Application::SetConfiguration(std::span<const uint8_t> data) 
         return Fail(kIntegrityError);
     }
     switch (header[0]) {
+    case 0x00:
+        if (body->size() != 1) {
+            return Fail(kLengthError);
+        }
+        if (((*body)[0] & ~0x02) != 0) {
+            return Fail(kParameterError);
+        }
+        randomIdSet_ = randomIdSet_ || (*body)[0] != 0;  // no way back
+        break;
     case 0x05:
         if (body->size() != 10) {
             return Fail(kLengthError);
