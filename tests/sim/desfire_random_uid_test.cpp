@@ -11,10 +11,10 @@
 #include <optional>
 #include <set>
 
+#include "card/block_cipher.h"
 #include "card/crc.h"
 #include "reader/reader_status.h"
 #include "sim/model/card_factory.h"
-#include "sim/model/desfire/cipher.h"
 #include "sim/model/simulator.h"
 #include "tests/sim/desfire_hex.h"
 
@@ -22,8 +22,8 @@ namespace {
 
 using desfire_test::Hex;
 using sim::desfire::Bytes;
-using sim::desfire::Cipher;
-using sim::desfire::CipherKind;
+using card::Cipher;
+using card::CipherKind;
 
 const Cipher kZeroDes(CipherKind::Des, Bytes(8, 0x00));
 
@@ -112,7 +112,7 @@ Activation ActivateAfterPowerCycle(sim::Card& card) {
 }
 
 TEST(DesfireRandomUid, AnticollisionAnswersANewRandomIdGetCardUidTheRealOne) {
-    auto card = sim::MakeCard(sim::CardKind::DesfireEv1_4K, {}, 7);
+    auto card = sim::MakeCard(sim::CardKind{"desfire-ev1-4k"}, {}, 7);
     ASSERT_NE(card, nullptr);
     const Bytes realUid = card->Identity().uid;
     ASSERT_EQ(realUid.size(), 7u);
@@ -167,7 +167,7 @@ TEST(DesfireRandomUid, AnticollisionAnswersANewRandomIdGetCardUidTheRealOne) {
 TEST(DesfireRandomUid, TheSeedDecidesTheIds) {
     std::array<Bytes, 2> first;
     for (auto& id : first) {
-        auto card = sim::MakeCard(sim::CardKind::DesfireEv1_2K, {}, 11);
+        auto card = sim::MakeCard(sim::CardKind{"desfire-ev1-2k"}, {}, 11);
         card->WakeUpAndSelect();
         const auto session = AuthenticateLegacy(*card);
         ASSERT_TRUE(session.has_value());
@@ -179,7 +179,7 @@ TEST(DesfireRandomUid, TheSeedDecidesTheIds) {
 
 // The simulator library's select reports the ID of each activation.
 TEST(DesfireRandomUid, TheLibrarySelectReportsEachNewId) {
-    auto card = sim::MakeCard(sim::CardKind::DesfireEv1_8K, {}, 3);
+    auto card = sim::MakeCard(sim::CardKind{"desfire-ev1-8k"}, {}, 3);
     card->WakeUpAndSelect();
     const auto session = AuthenticateLegacy(*card);
     ASSERT_TRUE(session.has_value());
