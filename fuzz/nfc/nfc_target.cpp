@@ -27,9 +27,9 @@
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/operation_sequence.h"
 #include "nfc/nfc_reader.h"
+#include "reader/pn53x/uart_frames.h"
 #include "sim/model/card_factory.h"
 #include "sim/model/card_kinds.h"
-#include "vreader/pty/pn532_uart_frames.h"
 
 #include <nfc/nfc.h>
 
@@ -67,13 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto card = sim::MakeCard(sim::CardKind{kinds[operations.Byte() % kinds.size()].name});
     fuzz::ChipAnswers chip(chipInput, card.get());
     // The chip answers each host frame at once: the ACK, then its answer.
-    vreader::Pn532UartDeframer hostFrames;
+    pn53x::UartFrameReader hostFrames;
     auto answer = [&](std::span<const uint8_t> hostBytes) {
         std::vector<uint8_t> bytes;
         hostFrames.Feed(hostBytes);
-        while (auto frame = hostFrames.NextFrame()) {
-            const auto ack = vreader::AckFrame();
-            const auto frameBytes = vreader::AnswerFrame(chip.Answer(*frame));
+        while (auto frame = hostFrames.Next()) {
+            if (frame->kind != pn53x::UartFrame::Kind::Info) {
+                continue;  // libnfc's ACKs abort nothing here; it never sends a NACK
+            }
+            const auto ack = pn53x::AckFrame();
+            const auto frameBytes = pn53x::InfoFrame(chip.Answer(frame->body));
             bytes.insert(bytes.end(), ack.begin(), ack.end());
             bytes.insert(bytes.end(), frameBytes.begin(), frameBytes.end());
         }
@@ -81,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     nfc_reader::NfcReader reader("pn532_uart:chip-in-process",
                                  [&](const std::string&, int, std::string&) -> std::unique_ptr<nfc_reader::GuardedPort> {
-                                     hostFrames = vreader::Pn532UartDeframer{};
+                                     hostFrames = pn53x::UartFrameReader{};
                                      return std::make_unique<fuzz::PortInProcess>(answer);
                                  },
                                  /*watched=*/false);  // the chip never keeps a call waiting
