@@ -10,12 +10,8 @@
 // serial port is fuzz/nfc/port_in_process.h, whose bytes pass through the
 // library's answer relay, as a serial line's pass through the answer guard.
 // Each input gets its own chip and reader, so the device is opened afresh
-// each time.
-#include <dlfcn.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
-
+// each time; what libnfc does per open that this chip does not need is cut
+// short (libnfc_shortcuts.cpp).
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -30,24 +26,6 @@
 #include "reader/pn53x/uart_frames.h"
 #include "sim/model/card_factory.h"
 #include "sim/model/card_kinds.h"
-
-#include <nfc/nfc.h>
-
-// libnfc sleeps 50 ms after opening a serial port, for the line to settle
-// (and for a chip to wake). This chip is in the process and answers only
-// when asked, so libnfc's sleeps end at once; everybody else sleeps as asked.
-// Without it each input would cost 50 ms or more per open.
-extern "C" int nanosleep(const timespec* request, timespec* remaining) {
-    static const void* const libnfcBase = [] {
-        Dl_info info{};
-        return dladdr(reinterpret_cast<const void*>(&nfc_open), &info) != 0 ? info.dli_fbase : nullptr;
-    }();
-    Dl_info caller{};
-    if (libnfcBase != nullptr && dladdr(__builtin_return_address(0), &caller) != 0 && caller.dli_fbase == libnfcBase) {
-        return 0;
-    }
-    return static_cast<int>(syscall(SYS_nanosleep, request, remaining));
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // libnfc must look at no other device, and say nothing.
