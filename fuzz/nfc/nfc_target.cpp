@@ -10,12 +10,8 @@
 // serial port is fuzz/nfc/port_in_process.h, whose bytes pass through the
 // library's answer relay, as a serial line's pass through the answer guard.
 // Each input gets its own chip and reader, so the device is opened afresh
-// each time.
-#include <dlfcn.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
-
+// each time; what libnfc does per open that this chip does not need is cut
+// short (libnfc_shortcuts.cpp).
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -28,26 +24,8 @@
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/operation_sequence.h"
 #include "nfc/nfc_reader.h"
+#include "reader/pn53x/uart_frames.h"
 #include "sim/model/card_factory.h"
-#include "vreader/pty/pn532_uart_frames.h"
-
-#include <nfc/nfc.h>
-
-// libnfc sleeps 50 ms after opening a serial port, for the line to settle
-// (and for a chip to wake). This chip is in the process and answers only
-// when asked, so libnfc's sleeps end at once; everybody else sleeps as asked.
-// Without it each input would cost 50 ms or more per open.
-extern "C" int nanosleep(const timespec* request, timespec* remaining) {
-    static const void* const libnfcBase = [] {
-        Dl_info info{};
-        return dladdr(reinterpret_cast<const void*>(&nfc_open), &info) != 0 ? info.dli_fbase : nullptr;
-    }();
-    Dl_info caller{};
-    if (libnfcBase != nullptr && dladdr(__builtin_return_address(0), &caller) != 0 && caller.dli_fbase == libnfcBase) {
-        return 0;
-    }
-    return static_cast<int>(syscall(SYS_nanosleep, request, remaining));
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // libnfc must look at no other device, and say nothing.
@@ -67,13 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto card = sim::MakeCard(sim::CardKind{kinds[operations.Byte() % kinds.size()].name});
     fuzz::ChipAnswers chip(chipInput, card.get());
     // The chip answers each host frame at once: the ACK, then its answer.
-    vreader::Pn532UartDeframer hostFrames;
+    pn53x::UartFrameReader hostFrames;
     auto answer = [&](std::span<const uint8_t> hostBytes) {
         std::vector<uint8_t> bytes;
         hostFrames.Feed(hostBytes);
-        while (auto frame = hostFrames.NextFrame()) {
-            const auto ack = vreader::AckFrame();
-            const auto frameBytes = vreader::AnswerFrame(chip.Answer(*frame));
+        while (auto frame = hostFrames.Next()) {
+            if (frame->kind != pn53x::UartFrame::Kind::Info) {
+                continue;  // libnfc's ACKs abort nothing here; it never sends a NACK
+            }
+            const auto ack = pn53x::AckFrame();
+            const auto frameBytes = pn53x::InfoFrame(chip.Answer(frame->body));
             bytes.insert(bytes.end(), ack.begin(), ack.end());
             bytes.insert(bytes.end(), frameBytes.begin(), frameBytes.end());
         }
@@ -81,10 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     nfc_reader::NfcReader reader("pn532_uart:chip-in-process",
                                  [&](const std::string&, int, std::string&) -> std::unique_ptr<nfc_reader::GuardedPort> {
-                                     hostFrames = vreader::Pn532UartDeframer{};
+                                     hostFrames = pn53x::UartFrameReader{};
                                      return std::make_unique<fuzz::PortInProcess>(answer);
                                  },
                                  /*watched=*/false);  // the chip never keeps a call waiting
-    fuzz::RunOperationSequence(reader, operations, fuzz::SequenceOptions{.honestCard = false, .nullRefusedFirst = true});
+    // At most 16 operations: each costs libnfc one or more frames, and the
+    // corpus a 64-operation cap grew in 10 minutes reaches no more edges cut
+    // to 16 (3,156 against 3,145) at 1.5 ms of CPU an input instead of 2.2.
+    fuzz::RunOperationSequence(reader, operations,
+                               fuzz::SequenceOptions{.honestCard = false, .nullRefusedFirst = true, .maxOperations = 16});
     return 0;
 }

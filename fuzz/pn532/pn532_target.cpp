@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // The virtual reader's serial front end as libnfc's pn532_uart driver (or
 // anyone who opens the pty) talks to it: a byte stream cut into host frames
-// (vreader/pty/pn532_uart_frames), each frame's body answered by the PN53x
+// (reader/pn53x/uart_frames, as vreader/pty/pn532_pty_server reads them),
+// each frame's body answered by the PN53x
 // engine over a card model of the input's choosing.
 //
 // The stream is built from pieces the input picks: well-formed frames (normal
-// or extended, checksums right), ACK and NACK frames, wake-up fill, and raw
+// or extended, checksums right, bodies up to the chip's 264 bytes), ACK and NACK frames, wake-up fill, and raw
 // bytes (broken frames, noise). Promises:
 // - how the bytes arrive does not matter: the stream fed whole and fed one
 //   byte at a time gives the same frames and the same request to resend;
@@ -24,10 +25,10 @@
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "reader/pn53x/pn53x.h"
+#include "reader/pn53x/uart_frames.h"
 #include "sim/model/card_factory.h"
 #include "card/card_kinds.h"
 #include "vreader/engine/pn53x_engine.h"
-#include "vreader/pty/pn532_uart_frames.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ HostStream BuildStream(fuzz::FuzzInput& input) {
         case 0:
         case 1: {
             Bytes body{pn53x::kHostFrame};
-            const std::string rest = input.Text(300);
+            const std::string rest = input.Text(pn53x::kMaxFrameBody - 1);
             body.insert(body.end(), rest.begin(), rest.end());
             AppendFrame(stream.bytes, body, input.Bool());
             stream.frames.push_back(body);
@@ -105,22 +106,30 @@ struct Deframed {
     bool resend = false;
 };
 
+// What the virtual reader's serial loop makes of the frames it reads: host
+// frames to answer, a NACK as a request to resend; ACKs (an abort) and
+// malformed frames are dropped.
+void Take(pn53x::UartFrameReader& reader, Deframed& out) {
+    while (auto frame = reader.Next()) {
+        if (frame->kind == pn53x::UartFrame::Kind::Info) out.frames.push_back(std::move(frame->body));
+        if (frame->kind == pn53x::UartFrame::Kind::Nack) out.resend = true;
+    }
+}
+
 Deframed DeframeWhole(const Bytes& stream) {
-    vreader::Pn532UartDeframer deframer;
+    pn53x::UartFrameReader reader;
     Deframed out;
-    deframer.Feed(stream);
-    while (auto frame = deframer.NextFrame()) out.frames.push_back(*frame);
-    out.resend = deframer.TakeResendRequest();
+    reader.Feed(stream);
+    Take(reader, out);
     return out;
 }
 
 Deframed DeframeByteByByte(const Bytes& stream) {
-    vreader::Pn532UartDeframer deframer;
+    pn53x::UartFrameReader reader;
     Deframed out;
     for (const uint8_t byte : stream) {
-        deframer.Feed(std::span<const uint8_t>(&byte, 1));
-        while (auto frame = deframer.NextFrame()) out.frames.push_back(*frame);
-        out.resend = deframer.TakeResendRequest() || out.resend;
+        reader.Feed(std::span<const uint8_t>(&byte, 1));
+        Take(reader, out);
     }
     return out;
 }
@@ -155,7 +164,7 @@ void CheckAnswer(const Bytes& frame, const Bytes& answer) {
     const bool silent = answer.empty() && frame.size() >= 2 && frame[1] == pn53x::kDiagnose;
     FUZZ_CHECK(errorFrame || chipAnswer || silent, "an answer is D5 and the command's code plus one, or 7F");
     if (!answer.empty()) {
-        const auto wrapped = ReadAnswerFrame(vreader::AnswerFrame(answer));
+        const auto wrapped = ReadAnswerFrame(pn53x::InfoFrame(answer));
         FUZZ_CHECK(wrapped && *wrapped == answer, "an answer frame reads back as its body");
     }
 }

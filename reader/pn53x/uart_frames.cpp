@@ -11,8 +11,7 @@ uint8_t Checksum(std::span<const uint8_t> bytes) {
     return static_cast<uint8_t>(0x100 - std::accumulate(bytes.begin(), bytes.end(), 0u));
 }
 
-// Noise that never holds a start code is not kept for ever.
-constexpr size_t kMaxPending = 4096;
+constexpr size_t kStartCode = 2;
 
 }  // namespace
 
@@ -21,15 +20,14 @@ void UartFrameReader::Feed(std::span<const uint8_t> bytes) {
 }
 
 std::optional<UartFrame> UartFrameReader::Next() {
+    // Noise never piles up: all but a last byte that may begin a start
+    // code goes here.
     size_t start = 0;
     while (start + 1 < pending_.size() && !(pending_[start] == 0x00 && pending_[start + 1] == 0xFF)) {
         ++start;
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start));
     if (pending_.size() < 4) {
-        if (pending_.size() > kMaxPending) {
-            pending_.clear();
-        }
         return std::nullopt;
     }
     auto consume = [this](size_t count, UartFrame frame) {
@@ -51,15 +49,15 @@ std::optional<UartFrame> UartFrameReader::Next() {
             return std::nullopt;
         }
         if (static_cast<uint8_t>(pending_[4] + pending_[5] + pending_[6]) != 0) {
-            return consume(7, {});
+            return consume(kStartCode, {});
         }
         header = 7;
         bodyLength = static_cast<size_t>(pending_[4]) << 8 | pending_[5];
     } else if (static_cast<uint8_t>(len + lcs) != 0) {
-        return consume(4, {});
+        return consume(kStartCode, {});
     }
     if (bodyLength == 0 || bodyLength > kMaxFrameBody) {
-        return consume(header, {});
+        return consume(kStartCode, {});
     }
     if (pending_.size() < header + bodyLength + 1) {
         return std::nullopt;  // the rest is still on its way
@@ -76,7 +74,7 @@ std::vector<uint8_t> AckFrame() { return {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00}; }
 
 std::vector<uint8_t> InfoFrame(std::span<const uint8_t> body) {
     std::vector<uint8_t> frame{0x00, 0x00, 0xFF};
-    if (body.size() > 0xFF) {
+    if (body.size() > kMaxNormalBody) {
         const auto high = static_cast<uint8_t>(body.size() >> 8);
         const auto low = static_cast<uint8_t>(body.size());
         frame.insert(frame.end(), {0xFF, 0xFF, high, low, static_cast<uint8_t>(0x100 - ((high + low) & 0xFF))});

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "vreader/pty/pn532_uart_frames.h"
+#include "reader/pn53x/uart_frames.h"
 #include "vreader/pty/pty_port.h"
 
 namespace vreader {
@@ -30,7 +30,7 @@ void WriteAll(int fd, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 void ServePn532(PtyPort& port, const FrameHandler& handle, int stopFd) {
-    Pn532UartDeframer deframer;
+    pn53x::UartFrameReader hostFrames;
     std::vector<uint8_t> lastAnswer;
     uint8_t buffer[512];
     for (;;) {
@@ -51,15 +51,25 @@ void ServePn532(PtyPort& port, const FrameHandler& handle, int stopFd) {
         if (n <= 0) {
             continue;
         }
-        deframer.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
-        while (auto body = deframer.NextFrame()) {
-            std::vector<uint8_t> out = AckFrame();
-            lastAnswer = AnswerFrame(handle(*body));
-            out.insert(out.end(), lastAnswer.begin(), lastAnswer.end());
-            WriteAll(port.MasterFd(), out);
-        }
-        if (deframer.TakeResendRequest() && !lastAnswer.empty()) {
-            WriteAll(port.MasterFd(), lastAnswer);
+        hostFrames.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
+        while (auto frame = hostFrames.Next()) {
+            switch (frame->kind) {
+                case pn53x::UartFrame::Kind::Info: {
+                    std::vector<uint8_t> out = pn53x::AckFrame();
+                    lastAnswer = pn53x::InfoFrame(handle(frame->body));
+                    out.insert(out.end(), lastAnswer.begin(), lastAnswer.end());
+                    WriteAll(port.MasterFd(), out);
+                    break;
+                }
+                case pn53x::UartFrame::Kind::Nack:  // the host asks for the last answer again
+                    if (!lastAnswer.empty()) {
+                        WriteAll(port.MasterFd(), lastAnswer);
+                    }
+                    break;
+                case pn53x::UartFrame::Kind::Ack:        // the host aborts; nothing runs here in the background
+                case pn53x::UartFrame::Kind::Malformed:  // dropped, as the chip drops it
+                    break;
+            }
         }
     }
 }
