@@ -21,7 +21,7 @@
 namespace {
 
 using desfire_test::Hex;
-using sim::desfire::Bytes;
+using Bytes = card::Cipher::Bytes;
 using card::Cipher;
 using card::CipherKind;
 
